@@ -1,0 +1,18 @@
+# Sourced by run.sh, test.sh, bench.sh and fuzz.sh: installs the Debian packages named, only
+# those not yet installed, so a second run on a ready machine costs nothing.
+qo_install_packages() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# What every build needs: compiler, CMake, Ninja, ccache, GoogleTest and Google Benchmark.
+QO_BUILD_PACKAGES=(g++ cmake ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
