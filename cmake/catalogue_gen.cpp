@@ -35,10 +35,18 @@ bool unescape(const std::string& in, std::string& out, std::string& why) {
         }
         char e = in[++i];
         switch (e) {
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case 'n': out += '\n'; break;
-            case '\\': out += '\\'; break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case '\\':
+                out += '\\';
+                break;
             case 'x': {
                 int hi = i + 1 < in.size() ? hexDigit(in[i + 1]) : -1;
                 int lo = i + 2 < in.size() ? hexDigit(in[i + 2]) : -1;
@@ -82,14 +90,15 @@ int main(int argc, char** argv) {
         std::string why;
         long number = 0;
         std::string text;
-        if (tab == std::string::npos || tab == 0 ||
-            line.find_first_not_of("0123456789") != tab) {
+        if (tab == std::string::npos || tab == 0 || line.find_first_not_of("0123456789") != tab) {
             why = "expected NUMBER<TAB>TEXT";
         } else {
             number = std::stol(line.substr(0, tab));
-            if (number <= 0 || number > 99999) why = "number out of range";
+            if (number <= 0 || number > 99999)
+                why = "number out of range";
             else if (!unescape(line.substr(tab + 1), text, why)) {
-            } else if (text.size() > 2047) why = "text longer than 2047 bytes";
+            } else if (text.size() > 2047)
+                why = "text longer than 2047 bytes";
         }
         if (!why.empty()) {
             std::cerr << argv[1] << ":" << lineNo << ": " << why << "\n";
@@ -120,8 +129,10 @@ int main(int argc, char** argv) {
             for (unsigned char c : e.text) {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\%03o", c);
-                if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?') out << c;
-                else out << buf;
+                if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?')
+                    out << c;
+                else
+                    out << buf;
             }
             out << "\", " << e.text.size() << "},\n";
         }

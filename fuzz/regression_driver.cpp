@@ -23,7 +23,9 @@ void run(const std::string& input) {
 
 std::string mutate(std::string s, const std::vector<std::string>& seeds, std::mt19937& rng) {
     static const char kInteresting[] = "\t\n\r\",-.09!eENn#$\\\x01\x02\x03\xdc\xe9\xff";
-    auto pick = [&](std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    auto pick = [&](std::size_t n) {
+        return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
     int steps = 1 + static_cast<int>(pick(4));
     for (int i = 0; i < steps; ++i) {
         switch (pick(7)) {
@@ -55,7 +57,8 @@ std::string mutate(std::string s, const std::vector<std::string>& seeds, std::mt
                 break;
             }
             default:
-                s.insert(pick(s.size() + 1), std::string(1 + pick(12), static_cast<char>('0' + pick(10))));
+                s.insert(pick(s.size() + 1),
+                         std::string(1 + pick(12), static_cast<char>('0' + pick(10))));
                 break;
         }
     }
@@ -84,7 +87,8 @@ int main(int argc, char** argv) {
     const long mutations = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 3000;
     for (const auto& s : seeds) run(s);
     std::mt19937 rng(20261209u);
-    for (long i = 0; i < mutations; ++i) run(mutate(seeds[i % static_cast<long>(seeds.size())], seeds, rng));
+    for (long i = 0; i < mutations; ++i)
+        run(mutate(seeds[i % static_cast<long>(seeds.size())], seeds, rng));
     std::printf("%zu seeds and %ld mutations ran without a fault\n", seeds.size(), mutations);
     return 0;
 }

@@ -27,12 +27,24 @@ constexpr int kMsgValueOfClassNull = 12287;
 constexpr int64_t kDigitGuard = 214748354;
 constexpr int kMaxBufferSize = 2147483632;
 
-inline unsigned char u(char c) { return static_cast<unsigned char>(c); }
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
-inline char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline int len(std::string_view s) { return static_cast<int>(s.size()); }
+inline unsigned char u(char c) {
+    return static_cast<unsigned char>(c);
+}
+inline bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+inline char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+inline char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+inline bool isLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+inline int len(std::string_view s) {
+    return static_cast<int>(s.size());
+}
 
 std::string_view digitsOf(std::string_view s, bool& negative) {
     negative = s.size() > 1 && s[0] == '-';
@@ -54,7 +66,8 @@ std::string substring(std::string_view s, int begin) {
 std::string substringEnd(std::string_view s, int begin, int end) {
     if (begin < 0 || begin > end || end > len(s))
         throw JStringIndexOutofBoundsException(kMsgSubstringEnd, {begin, end});
-    return std::string(s.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
+    return std::string(
+        s.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
 }
 
 int indexOf(std::string_view s, char c, int from) {
@@ -124,7 +137,9 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-std::string intToText(int32_t value) { return std::to_string(value); }
+std::string intToText(int32_t value) {
+    return std::to_string(value);
+}
 
 std::string realToText(double value) {
     char buf[400];
@@ -280,7 +295,8 @@ bool startsWithIgnoreCase(std::string_view s, std::string_view prefix) {
 }
 
 bool endsWithIgnoreCase(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && equalsIgnoreCase(s.substr(s.size() - suffix.size()), suffix);
+    return s.size() >= suffix.size() &&
+           equalsIgnoreCase(s.substr(s.size() - suffix.size()), suffix);
 }
 
 int indexOfIgnoreCase(std::string_view s, std::string_view needle) {
@@ -520,10 +536,12 @@ std::string left(std::string_view s, int n) {
 
 std::string replaceFileName(std::string_view path, std::string_view name) {
     auto sep = path.rfind(kPathSeparator);
-    std::string_view folder = sep == std::string_view::npos ? std::string_view{} : path.substr(0, sep);
+    std::string_view folder =
+        sep == std::string_view::npos ? std::string_view{} : path.substr(0, sep);
     std::string_view base = sep == std::string_view::npos ? path : path.substr(sep + 1);
     auto dot = base.rfind('.');
-    std::string ext = dot == std::string_view::npos ? std::string() : std::string(base.substr(dot + 1));
+    std::string ext =
+        dot == std::string_view::npos ? std::string() : std::string(base.substr(dot + 1));
     return formatMessage(kMsgPathTemplate, {}, {std::string(folder), std::string(name), ext});
 }
 
@@ -544,8 +562,10 @@ std::string swapControlChars(std::string_view s) {
     std::string r(s);
     for (char& c : r) {
         unsigned char b = u(c);
-        if (b <= 0x1F) c = static_cast<char>(b + 0xDC);
-        else if (b >= 0xDC && b <= 0xFB) c = static_cast<char>(b - 0xDC);
+        if (b <= 0x1F)
+            c = static_cast<char>(b + 0xDC);
+        else if (b >= 0xDC && b <= 0xFB)
+            c = static_cast<char>(b - 0xDC);
     }
     return r;
 }
@@ -568,7 +588,9 @@ void JStringBuffer::reserveFor(std::size_t added) {
     if (need < m_capacity) return;
     int64_t grown = std::max<int64_t>(int64_t{2} * m_capacity, need + 1);
     if (grown > kMaxBufferSize) grown = kMaxBufferSize;
-    if (need >= kMaxBufferSize) throw JSegmentSizeError(kMsgSegmentSize, {static_cast<int32_t>(std::min<int64_t>(need, INT32_MAX))});
+    if (need >= kMaxBufferSize)
+        throw JSegmentSizeError(kMsgSegmentSize,
+                                {static_cast<int32_t>(std::min<int64_t>(need, INT32_MAX))});
     m_capacity = static_cast<int>(grown);
     m_text.reserve(static_cast<std::size_t>(m_capacity));
 }
@@ -579,9 +601,13 @@ JStringBuffer& JStringBuffer::append(std::string_view s) {
     return *this;
 }
 
-JStringBuffer& JStringBuffer::appendChar(char c) { return append(std::string_view(&c, 1)); }
+JStringBuffer& JStringBuffer::appendChar(char c) {
+    return append(std::string_view(&c, 1));
+}
 
-JStringBuffer& JStringBuffer::appendInt(int32_t value) { return append(intToText(value)); }
+JStringBuffer& JStringBuffer::appendInt(int32_t value) {
+    return append(intToText(value));
+}
 
 JStringBuffer& JStringBuffer::insert(int position, std::string_view s) {
     if (position < 0 || position > length())
@@ -591,10 +617,13 @@ JStringBuffer& JStringBuffer::insert(int position, std::string_view s) {
     return *this;
 }
 
-char JStringBuffer::charAt(int index) const { return qo::charAt(m_text, index); }
+char JStringBuffer::charAt(int index) const {
+    return qo::charAt(m_text, index);
+}
 
 void JStringBuffer::setCharAt(int index, char c) {
-    if (index < 0 || index >= length()) throw JStringIndexOutofBoundsException(kMsgSetCharAt, {index});
+    if (index < 0 || index >= length())
+        throw JStringIndexOutofBoundsException(kMsgSetCharAt, {index});
     m_text[static_cast<std::size_t>(index)] = c;
 }
 

@@ -12,20 +12,20 @@
 namespace qo {
 
 // ---- byte-string basics (raise JStringIndexOutofBoundsException on bad indexes) ----
-char charAt(std::string_view s, int index);                       // 12273
-std::string substring(std::string_view s, int begin);             // 12277
-std::string substringEnd(std::string_view s, int begin, int end); // 12278
-int indexOf(std::string_view s, char c, int from = 0);            // -1 when absent or from outside
+char charAt(std::string_view s, int index);                        // 12273
+std::string substring(std::string_view s, int begin);              // 12277
+std::string substringEnd(std::string_view s, int begin, int end);  // 12278
+int indexOf(std::string_view s, char c, int from = 0);             // -1 when absent or from outside
 int lastIndexOf(std::string_view s, char c);
-int indexOf(std::string_view s, std::string_view needle, int from = 0); // -1 for an empty needle
+int indexOf(std::string_view s, std::string_view needle, int from = 0);  // -1 for an empty needle
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
-int compareToIgnoreCase(std::string_view a, std::string_view b); // a-z folded up, then unsigned
-bool startsWith(std::string_view s, std::string_view prefix);    // false for an empty prefix
-bool endsWith(std::string_view s, std::string_view suffix);      // true for an empty suffix
+int compareToIgnoreCase(std::string_view a, std::string_view b);  // a-z folded up, then unsigned
+bool startsWith(std::string_view s, std::string_view prefix);     // false for an empty prefix
+bool endsWith(std::string_view s, std::string_view suffix);       // true for an empty suffix
 std::string replaceChar(std::string_view s, char from, char to);
 std::string toLowerCase(std::string_view s);
 std::string toUpperCase(std::string_view s);
-std::string trim(std::string_view s); // drops bytes <= 0x20 at both ends
+std::string trim(std::string_view s);  // drops bytes <= 0x20 at both ends
 
 // ---- numbers to text ----
 std::string intToText(int32_t value);  // plain decimal
@@ -63,8 +63,8 @@ bool isNumberText(std::string_view s);
 bool containsDigit(std::string_view s);
 // Drops one final path separator ("/" on this platform) if present.
 std::string removeTrailingBackslash(std::string_view s);
-int32_t digitsValue(std::string_view s);        // all digits in order; overflow raises 12255
-int32_t leadingDigitsValue(std::string_view s); // 0 when the text does not start with a digit
+int32_t digitsValue(std::string_view s);         // all digits in order; overflow raises 12255
+int32_t leadingDigitsValue(std::string_view s);  // 0 when the text does not start with a digit
 int32_t hashCode8(std::string_view s);
 int64_t hashCode8(std::string_view s, int64_t innerModulus, int64_t finalModulus);
 int naturalCompare(std::string_view a, std::string_view b);
@@ -73,24 +73,24 @@ std::string afterFirst(std::string_view s, char c);
 std::string beforeLast(std::string_view s, char c);
 std::string afterLast(std::string_view s, char c);
 std::string left(std::string_view s, int n);
-std::string replaceFileName(std::string_view path, std::string_view name); // "folder/name.ext"
+std::string replaceFileName(std::string_view path, std::string_view name);  // "folder/name.ext"
 std::vector<std::string> split(std::string_view s, std::string_view delimiters);
-std::string swapControlChars(std::string_view s); // 0x00-0x1F <-> 0xDC-0xFB
+std::string swapControlChars(std::string_view s);  // 0x00-0x1F <-> 0xDC-0xFB
 
 // A growable byte buffer with the catalogue's capacity rule (256 to start, at least doubling).
 class JStringBuffer {
 public:
     JStringBuffer();
-    explicit JStringBuffer(std::string_view initial); // capacity length + 256
-    explicit JStringBuffer(int capacity);             // 12280 when negative, 12279 when too large
+    explicit JStringBuffer(std::string_view initial);  // capacity length + 256
+    explicit JStringBuffer(int capacity);              // 12280 when negative, 12279 when too large
 
     JStringBuffer& append(std::string_view s);
     JStringBuffer& appendChar(char c);
     JStringBuffer& appendInt(int32_t value);
     JStringBuffer& insert(int position, std::string_view s);
     char charAt(int index) const;
-    void setCharAt(int index, char c); // 12282
-    void setLength(int length);        // shortens only; 12283
+    void setCharAt(int index, char c);  // 12282
+    void setLength(int length);         // shortens only; 12283
     int length() const { return static_cast<int>(m_text.size()); }
     int capacity() const { return m_capacity; }
     const std::string& toString() const { return m_text; }

@@ -30,9 +30,13 @@ std::string JResourceStrings::getString(int number) const {
     return text + std::to_string(number);
 }
 
-bool JResourceStrings::contains(int number) const { return findEntry(number) != nullptr; }
+bool JResourceStrings::contains(int number) const {
+    return findEntry(number) != nullptr;
+}
 
-std::size_t JResourceStrings::size() const { return detail::kCatalogueCount; }
+std::size_t JResourceStrings::size() const {
+    return detail::kCatalogueCount;
+}
 
 std::string JResourceStrings::format(int number, const std::vector<int32_t>& ints,
                                      const std::vector<std::string>& strings) const {
@@ -45,15 +49,19 @@ std::string JResourceStrings::formatText(std::string_view templ, const std::vect
     afterInts.reserve(templ.size() + 16);
     std::size_t next = 0;
     for (char c : templ) {
-        if (c == '#' && next < ints.size()) afterInts += std::to_string(ints[next++]);
-        else afterInts += c;
+        if (c == '#' && next < ints.size())
+            afterInts += std::to_string(ints[next++]);
+        else
+            afterInts += c;
     }
     std::string result;
     result.reserve(afterInts.size() + 32);
     next = 0;
     for (char c : afterInts) {
-        if (c == '$' && next < strings.size()) result += strings[next++];
-        else result += c;
+        if (c == '$' && next < strings.size())
+            result += strings[next++];
+        else
+            result += c;
     }
     return result;
 }

@@ -39,7 +39,9 @@ public:
     std::string yes() const { return getString(kMsgYes); }
     std::string no() const { return getString(kMsgNo); }
     static std::string blank() { return " "; }
-    static std::string charString(unsigned char byte) { return std::string(1, static_cast<char>(byte)); }
+    static std::string charString(unsigned char byte) {
+        return std::string(1, static_cast<char>(byte));
+    }
     static char pathSeparator() { return kPathSeparator; }
 
 private:
@@ -47,7 +49,9 @@ private:
 };
 
 // Shorthands for the common calls.
-inline std::string message(int number) { return JResourceStrings::instance().getString(number); }
+inline std::string message(int number) {
+    return JResourceStrings::instance().getString(number);
+}
 inline std::string formatMessage(int number, const std::vector<int32_t>& ints = {},
                                  const std::vector<std::string>& strings = {}) {
     return JResourceStrings::instance().format(number, ints, strings);

@@ -124,7 +124,9 @@ void JStringTokenizer::skipDelimiters() {
     while (m_pos < m_text.size() && m_delimiters.find(m_text[m_pos]) != std::string::npos) ++m_pos;
 }
 
-bool JStringTokenizer::hasMoreTokens() const { return m_pos < m_text.size(); }
+bool JStringTokenizer::hasMoreTokens() const {
+    return m_pos < m_text.size();
+}
 
 std::string JStringTokenizer::nextToken() {
     if (!hasMoreTokens()) {
@@ -143,7 +145,8 @@ std::string JStringTokenizer::nextToken() {
 
 std::string JQOStringParser::readUntil(std::string_view delimiters) {
     std::size_t start = m_pos;
-    while (m_pos < m_text.size() && delimiters.find(m_text[m_pos]) == std::string_view::npos) ++m_pos;
+    while (m_pos < m_text.size() && delimiters.find(m_text[m_pos]) == std::string_view::npos)
+        ++m_pos;
     return m_text.substr(start, m_pos - start);
 }
 

@@ -15,13 +15,13 @@ public:
 
     bool hasMoreTokens() const;
     std::optional<std::string> nextToken();
-    int countTokens() const;          // from the start; the cursor does not move
-    std::string tokenAt(int n);       // restarts, skips n tokens; empty when there is none
-    int32_t nextInt();                // -1 when no token remains
-    double nextReal();                // -1 when none remains, 0 when the token overflows
-    std::optional<std::string> rest(); // the unread remainder; nullopt at the end
-    void reset();                     // back to the start, TAB, skipRepeats off
-    void setSeparator(char separator); // also restarts
+    int countTokens() const;            // from the start; the cursor does not move
+    std::string tokenAt(int n);         // restarts, skips n tokens; empty when there is none
+    int32_t nextInt();                  // -1 when no token remains
+    double nextReal();                  // -1 when none remains, 0 when the token overflows
+    std::optional<std::string> rest();  // the unread remainder; nullopt at the end
+    void reset();                       // back to the start, TAB, skipRepeats off
+    void setSeparator(char separator);  // also restarts
     void setSkipRepeats(bool on) { m_skipRepeats = on; }
     const std::string& text() const { return m_text; }
 
@@ -39,7 +39,7 @@ public:
     explicit JStringTokenizer(std::string text, std::string delimiters = "\t\n\r ");
 
     bool hasMoreTokens() const;
-    std::string nextToken(); // JNoSuchElementException when none is left
+    std::string nextToken();  // JNoSuchElementException when none is left
     int countTokens() const { return m_count; }
 
 private:
@@ -61,7 +61,7 @@ public:
     bool hasMore() const { return m_pos < m_text.size(); }
     std::string readUntil(std::string_view delimiters);
     bool skipOne(std::string_view delimiters);
-    void skipDelimiters(std::string_view delimiters, int n = -1); // all of them when n < 0
+    void skipDelimiters(std::string_view delimiters, int n = -1);  // all of them when n < 0
     void reset() { m_pos = 0; }
 
 private:

@@ -12,8 +12,9 @@ namespace qo {
 namespace {
 
 TEST(Placeholders, FillIntegersThenStringsWithoutRescanning) {
-    EXPECT_EQ(JResourceStrings::formatText(" $ is not in the range from # to #.", {0, 100}, {"Mark"}),
-              " Mark is not in the range from 0 to 100.");
+    EXPECT_EQ(
+        JResourceStrings::formatText(" $ is not in the range from # to #.", {0, 100}, {"Mark"}),
+        " Mark is not in the range from 0 to 100.");
     EXPECT_EQ(JResourceStrings::formatText("# of #", {3}), "3 of #");
     EXPECT_EQ(JResourceStrings::formatText("$ done", {7, 8}, {"50$#"}), "50$# done");
     EXPECT_EQ(JResourceStrings::formatText("#-#", {-5, 2147483647}), "-5-2147483647");
@@ -166,7 +167,10 @@ TEST(Ordering, NaturalCompareAndHash) {
 TEST(SwapControlChars, ExchangesControlBytesBothWays) {
     std::string s = "a\tb\rc\n";
     std::string swapped = swapControlChars(s);
-    EXPECT_EQ(swapped, "a\xE5" "b\xE9" "c\xE6");
+    EXPECT_EQ(swapped,
+              "a\xE5"
+              "b\xE9"
+              "c\xE6");
     EXPECT_EQ(swapControlChars(swapped), s);
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);

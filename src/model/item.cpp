@@ -1,0 +1,302 @@
+#include "model/item.h"
+
+#include "foundation/exceptions.h"
+#include "foundation/qo_string.h"
+#include "model/item_list.h"
+
+namespace qo {
+
+namespace {
+const std::string kEmpty;
+}
+
+JItem::JItem(const JItemDescriptor& descriptor)
+    : m_descriptor(&descriptor),
+      m_kind(descriptor.kind()),
+      m_slots(static_cast<std::size_t>(descriptor.fieldCount())) {
+    for (int f = 0; f < descriptor.fieldCount(); ++f) {
+        Slot& s = m_slots[static_cast<std::size_t>(f)];
+        switch (descriptor.fieldType(f)) {
+            case kFieldText:
+                s.text = descriptor.defaultText(f);
+                break;
+            case kFieldInt: {
+                const std::string& d = descriptor.defaultText(f);
+                s.number = d.empty() ? 0 : valueOfClass(&d);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (descriptor.descriptorFlags() & kDescriptorAutoKey) {
+        if (JItemList* own = descriptor.fieldList(0)) m_slots[0].number = own->newKey();
+    }
+    m_compose = true;
+    initialise();
+}
+
+void JItem::rebind(const JItemDescriptor& descriptor) {
+    if (descriptor.fieldCount() != m_descriptor->fieldCount())
+        throw JException(
+            LiteralText{"JItem.rebind(" + descriptor.name() + ") field count differs"});
+    m_descriptor = &descriptor;
+}
+
+const JItem::Slot& JItem::slot(int field) const {
+    if (field < 0 || field >= static_cast<int>(m_slots.size()))
+        throw JArrayIndexOutofBoundsException(LiteralText{
+            "JItem(" + m_descriptor->name() + ") has no field " + std::to_string(field)});
+    return m_slots[static_cast<std::size_t>(field)];
+}
+
+JItem::Slot& JItem::slot(int field) {
+    return const_cast<Slot&>(static_cast<const JItem*>(this)->slot(field));
+}
+
+std::string JItem::getText(int field) const {
+    const Slot& s = slot(field);
+    switch (m_descriptor->fieldType(field)) {
+        case kFieldText:
+            return s.text;
+        case kFieldInt:
+            return intToText(s.number);
+        default:
+            return {};
+    }
+}
+
+int32_t JItem::getInt(int field) const {
+    const Slot& s = slot(field);
+    switch (m_descriptor->fieldType(field)) {
+        case kFieldInt:
+            return s.number;
+        case kFieldText:
+            return valueOfClass(&s.text);
+        default:
+            return -1;
+    }
+}
+
+const std::string& JItem::getValue(int field) const {
+    const Slot& s = slot(field);
+    return m_descriptor->fieldType(field) == kFieldText ? s.text : kEmpty;
+}
+
+void JItem::checkValid(int field, const std::string& text) const {
+    if (!(m_descriptor->fieldFlags(field) & kFieldValidated)) return;
+    if (const JFieldValidator* v = m_descriptor->validator(field)) {
+        if (auto why = v->reject(field, text)) throw JValidateException(LiteralText{*why});
+    }
+}
+
+void JItem::set(int field, std::string_view text) {
+    Slot& s = slot(field);
+    const uint32_t type = m_descriptor->fieldType(field);
+    if (m_descriptor->fieldFlags(field) & kFieldValidated) checkValid(field, std::string(text));
+    if (type == kFieldText) {
+        s.text.assign(text);
+    } else if (type == kFieldInt) {
+        std::string t(text);
+        s.number = valueOfClass(&t);  // raises before anything changes
+    }
+    if (m_compose && m_descriptor->isNameComponent(field)) composeName();
+    m_flags |= kItemChanged;
+}
+
+void JItem::setInt(int field, int32_t value) {
+    Slot& s = slot(field);
+    const uint32_t type = m_descriptor->fieldType(field);
+    if (m_descriptor->fieldFlags(field) & kFieldValidated) checkValid(field, intToText(value));
+    if (type == kFieldInt)
+        s.number = value;
+    else if (type == kFieldText)
+        s.text = intToText(value);
+    m_flags |= kItemChanged;
+}
+
+void JItem::addInt(int field, int32_t delta) {
+    setInt(field, static_cast<int32_t>(static_cast<uint32_t>(getInt(field)) +
+                                       static_cast<uint32_t>(delta)));
+}
+
+void JItem::setReal(int field, double value) {
+    set(field, realToText(value));
+}
+
+double JItem::getReal(int field) const {
+    return realValue(m_descriptor->fieldType(field) == kFieldText ? slot(field).text
+                                                                  : getText(field));
+}
+
+void JItem::setObject(int field, std::shared_ptr<JItemObject> object) {
+    slot(field);
+    for (auto& entry : m_objects) {
+        if (entry.first == field) {
+            entry.second = std::move(object);
+            return;
+        }
+    }
+    if (object) m_objects.emplace_back(field, std::move(object));
+}
+
+JItemObject* JItem::getObject(int field) const {
+    slot(field);
+    for (const auto& entry : m_objects)
+        if (entry.first == field) return entry.second.get();
+    return nullptr;
+}
+
+void JItem::composeName() {
+    const int nameField = m_descriptor->nameField();
+    if (nameField < 0) return;
+    m_compose = false;
+    std::string joined;
+    bool first = true;
+    for (int f : m_descriptor->nameComponents()) {
+        const std::string& part = slot(f).text;
+        if (!first) joined += ' ';
+        first = false;
+        if (m_descriptor->fieldFlags(f) & kFieldUpperComponent)
+            joined += toUpperCase(part);
+        else if (hasNoLowercase(part))
+            joined += capitaliseWords(part);
+        else
+            joined += part;
+    }
+    try {
+        set(nameField, trim(joined));
+    } catch (...) {
+        m_compose = true;
+        throw;
+    }
+    m_compose = true;
+}
+
+void JItem::copyFrom(const JItem& other) {
+    if (&other == this) return;
+    if (other.m_descriptor->fieldCount() != m_descriptor->fieldCount())
+        throw JException(
+            LiteralText{"JItem.copyFrom(" + m_descriptor->name() + ") field count differs"});
+    m_slots = other.m_slots;
+    m_objects = other.m_objects;
+    m_kind = other.m_kind;
+    m_flags = other.m_flags;
+    m_attached = other.m_attached;
+    m_attachedInt = other.m_attachedInt;
+}
+
+bool JItem::sameValues(const JItem& other) const {
+    if (other.m_descriptor != m_descriptor) return false;
+    for (int f = 0; f < m_descriptor->fieldCount(); ++f) {
+        const Slot& a = m_slots[static_cast<std::size_t>(f)];
+        const Slot& b = other.m_slots[static_cast<std::size_t>(f)];
+        switch (m_descriptor->fieldType(f)) {
+            case kFieldText:
+                if (a.text != b.text) return false;
+                break;
+            case kFieldInt:
+                if (a.number != b.number) return false;
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+int JItem::compareField(const JItem& other, int field) const {
+    switch (m_descriptor->fieldType(field)) {
+        case kFieldText:
+            return compareToIgnoreCase(slot(field).text, other.slot(field).text);
+        case kFieldInt: {
+            int64_t d = int64_t{slot(field).number} - other.slot(field).number;
+            return d < 0 ? -1 : (d > 0 ? 1 : 0);
+        }
+        default:
+            return 0;
+    }
+}
+
+bool JItem::readText(std::string_view line) {
+    const int n = m_descriptor->fieldCount();
+    std::size_t pos = 0;
+    for (int f = 0; f < n; ++f) {
+        if (pos > line.size()) return false;  // fewer values than fields
+        std::size_t tab = line.find('\t', pos);
+        std::string_view value =
+            line.substr(pos, tab == std::string_view::npos ? std::string_view::npos : tab - pos);
+        pos = tab == std::string_view::npos ? line.size() + 1 : tab + 1;
+        const uint32_t type = m_descriptor->fieldType(f);
+        if (type != kFieldText && type != kFieldInt) continue;  // consumed and ignored
+        try {
+            set(f, value);
+        } catch (const JNumberFormatException&) {
+            return false;
+        } catch (const JValidateException&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string JItem::toString() const {
+    std::string line;
+    line.reserve(m_slots.size() * 4);
+    for (int f = 0; f < m_descriptor->fieldCount(); ++f) {
+        if (f > 0) line += '\t';
+        const Slot& s = m_slots[static_cast<std::size_t>(f)];
+        switch (m_descriptor->fieldType(f)) {
+            case kFieldText:
+                line += s.text;
+                break;
+            case kFieldInt:
+                line += intToText(s.number);
+                break;
+            default:
+                line += "-1";
+                break;
+        }
+    }
+    return line;
+}
+
+std::string JItem::columnText(int column) const {
+    const int field = m_descriptor->columnField(column);
+    const int flag = m_descriptor->columnFlag(column);
+    if (flag < 0) return getText(field);
+    const auto& fc = m_descriptor->flagColumn(flag);
+    return hasBits(field, fc.mask) ? fc.setText : fc.clearText;
+}
+
+void JItem::setColumnText(int column, std::string_view text) {
+    const int field = m_descriptor->columnField(column);
+    if (m_descriptor->fieldFlags(field) & kFieldReadOnly) return;
+    const int flag = m_descriptor->columnFlag(column);
+    if (flag < 0) {
+        set(field, text);
+    } else if (!text.empty()) {
+        const auto& fc = m_descriptor->flagColumn(flag);
+        const char first = toUpperCase(text.substr(0, 1))[0];
+        const bool on = !fc.setText.empty() && first == toUpperCase(fc.setText.substr(0, 1))[0];
+        on ? setBits(field, fc.mask) : clearBits(field, fc.mask);
+    }
+    m_flags |= kItemChanged;
+}
+
+std::string JItem::columnName(int column) const {
+    const int flag = m_descriptor->columnFlag(column);
+    if (flag < 0) return m_descriptor->fieldName(m_descriptor->columnField(column));
+    return m_descriptor->flagColumn(flag).caption;
+}
+
+std::string JItem::linkedName(int field) const {
+    const int32_t key = getInt(field);
+    if (key == 0) return {};
+    const JItemList* list = m_descriptor->fieldList(field);
+    if (!list) return {};
+    const JItem* item = list->findKey(key);
+    return item ? item->name() : std::string();
+}
+
+}  // namespace qo

@@ -1,0 +1,115 @@
+#pragma once
+
+// One described record: a value per field of its descriptor. Text fields hold bytes, integer
+// fields int32 values, object fields a shared reference (copies of an item share the object).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/item_descriptor.h"
+
+namespace qo {
+
+// Base of the objects an item may hold in an object field (a task's calculation engine).
+class JItemObject {
+public:
+    virtual ~JItemObject() = default;
+};
+
+// Item flag word: set whenever a field value is set. The other bits belong to the owner.
+inline constexpr int32_t kItemChanged = 0x20000000;
+
+class JItem {
+public:
+    explicit JItem(const JItemDescriptor& descriptor);
+    virtual ~JItem() = default;
+    JItem(const JItem&) = delete;
+    JItem& operator=(const JItem&) = delete;
+
+    // Clears the run-time state; called by the owner after creation and after a read.
+    virtual void initialise() {}
+
+    const JItemDescriptor& descriptor() const { return *m_descriptor; }
+    // Binds the item to another descriptor of the same field count (preference items are read
+    // with the generic descriptor and then given their own).
+    void rebind(const JItemDescriptor& descriptor);
+    int32_t kind() const { return m_kind; }
+    void setKind(int32_t kind) { m_kind = kind; }
+
+    int32_t key() const { return getInt(0); }
+    const std::string& name() const { return getValue(1); }
+
+    std::string getText(int field) const;
+    int32_t getInt(int field) const;
+    const std::string& getValue(int field) const;  // the stored text (empty for non-text fields)
+    void set(int field, std::string_view text);
+    void setInt(int field, int32_t value);
+    void addInt(int field, int32_t delta);
+    void setReal(int field, double value);
+    double getReal(int field) const;
+    void setObject(int field, std::shared_ptr<JItemObject> object);
+    JItemObject* getObject(int field) const;
+
+    bool hasBits(int field, int32_t mask) const { return (getInt(field) & mask) == mask; }
+    void setBits(int field, int32_t mask) { setInt(field, getInt(field) | mask); }
+    void clearBits(int field, int32_t mask) { setInt(field, getInt(field) & ~mask); }
+    void changeBits(int field, int32_t setMask, int32_t clearMask) {
+        setInt(field, setMask | (getInt(field) & ~clearMask));
+    }
+
+    int32_t flags() const { return m_flags; }
+    bool hasFlags(int32_t mask) const { return (m_flags & mask) == mask; }
+    void setFlags(int32_t mask) { m_flags |= mask; }
+    void clearFlags(int32_t mask) { m_flags &= ~mask; }
+
+    void copyFrom(const JItem& other);
+    bool sameValues(const JItem& other) const;
+    int compareField(const JItem& other, int field) const;
+
+    // The tab-separated text line of the file: false when the line has too few values or an
+    // integer value does not parse (the fields read before it keep their new values).
+    bool readText(std::string_view line);
+    std::string toString() const;
+
+    int columnCount() const { return m_descriptor->columnCount(); }
+    std::string columnText(int column) const;
+    void setColumnText(int column, std::string_view text);
+    std::string columnName(int column) const;
+    bool isFlagColumn(int column) const { return m_descriptor->columnFlag(column) >= 0; }
+
+    // The name of the item whose key a reference field holds, from the field's linked list.
+    std::string linkedName(int field) const;
+
+    void* attachedObject() const { return m_attached; }
+    void setAttachedObject(void* object) { m_attached = object; }
+    int32_t attachedInt() const { return m_attachedInt; }
+    void setAttachedInt(int32_t value) { m_attachedInt = value; }
+
+protected:
+    bool composing() const { return m_compose; }
+
+private:
+    struct Slot {
+        std::string text;
+        int32_t number = 0;
+    };
+    const Slot& slot(int field) const;
+    Slot& slot(int field);
+    void checkValid(int field, const std::string& text) const;
+    void composeName();
+
+    const JItemDescriptor* m_descriptor;
+    int32_t m_kind;
+    int32_t m_flags = 0;
+    std::vector<Slot> m_slots;
+    std::vector<std::pair<int, std::shared_ptr<JItemObject>>> m_objects;
+    void* m_attached = nullptr;
+    int32_t m_attachedInt = 0;
+    bool m_compose = false;
+};
+
+}  // namespace qo
