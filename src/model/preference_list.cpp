@@ -1,0 +1,159 @@
+#include "model/preference_list.h"
+
+#include <utility>
+
+#include "foundation/qo_string.h"
+#include "foundation/resource_strings.h"
+#include "model/item.h"
+#include "model/item_descriptor.h"
+#include "model/markbook_items.h"
+
+namespace qo {
+
+namespace {
+
+constexpr int kMsgKeyTemplate = 12020;  // "$.$"
+constexpr int kMsgRemovalSet = 12203;   // the characters dropped from names in keys
+constexpr int kMsgPreference = 12081;   // "preference"
+constexpr int kMsgPreferenceName = 18038;
+constexpr int kMsgKey = 18036;
+constexpr int kMsgName = 18037;
+constexpr int kMsgFlags = 18039;
+constexpr int kMsgIntA = 18040;  // Int A..Int D are 18040..18043, Str A..Str D 18044..18047
+
+}  // namespace
+
+std::unique_ptr<JItemDescriptor> createGenericPreferenceDescriptor() {
+    std::vector<std::string> names{message(kMsgKey), message(kMsgName), message(kMsgFlags)};
+    std::vector<uint32_t> flags{kFlagKey, 0x1110FF, kFlagFlagsField};
+    std::vector<std::string> defaults{"0", message(kMsgPreferenceName), "0"};
+    for (int i = 0; i < 4; ++i) {
+        names.push_back(message(kMsgIntA + i));
+        flags.push_back(kFlagInt);
+        defaults.emplace_back("0");
+    }
+    for (int i = 0; i < 4; ++i) {
+        names.push_back(message(kMsgIntA + 4 + i));
+        flags.push_back(kFlagText31);
+        defaults.emplace_back();
+    }
+    return std::make_unique<JItemDescriptor>(message(kMsgPreference), std::move(names),
+                                             std::move(flags), std::move(defaults),
+                                             kMarkbookDescriptorFlags, kKindPreference);
+}
+
+JPreferenceList::JPreferenceList()
+    : m_descriptor(createGenericPreferenceDescriptor()),
+      m_removalSet(message(kMsgRemovalSet)),
+      m_keyTemplate(message(kMsgKeyTemplate)) {}
+
+JPreferenceList::~JPreferenceList() = default;
+
+std::string JPreferenceList::keyOf(const JItem& item, int field) const {
+    return JResourceStrings::formatText(
+        m_keyTemplate, {},
+        {removeChars(item.getValue(kPrefName), m_removalSet), item.descriptor().fieldName(field)});
+}
+
+std::size_t JPreferenceList::searchSorted(std::string_view key, bool& found) const {
+    found = false;
+    std::ptrdiff_t low = 0;
+    std::ptrdiff_t high = static_cast<std::ptrdiff_t>(m_entries.size()) - 1;
+    while (low <= high) {
+        const std::ptrdiff_t mid = (low + high) / 2;
+        const int r = compareToIgnoreCase(m_entries[static_cast<std::size_t>(mid)].key, key);
+        if (r == 0) {
+            found = true;
+        }
+        if (r < 0) {
+            low = mid + 1;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return static_cast<std::size_t>(low);
+}
+
+const PreferenceEntry* JPreferenceList::lookupKey(std::string_view key) const {
+    bool found = false;
+    const std::size_t at = searchSorted(key, found);
+    return found ? &m_entries[at] : nullptr;
+}
+
+PreferenceEntry* JPreferenceList::findEntry(std::string_view key) {
+    bool found = false;
+    const std::size_t at = searchSorted(key, found);
+    return found ? &m_entries[at] : nullptr;
+}
+
+const PreferenceEntry* JPreferenceList::lookup(const JItem& item, int field) const {
+    return lookupKey(keyOf(item, field));
+}
+
+void JPreferenceList::insertSorted(std::string key, std::string value) {
+    bool found = false;
+    const std::size_t at = searchSorted(key, found);
+    m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(at),
+                     PreferenceEntry{std::move(key), std::move(value)});
+}
+
+std::string JPreferenceList::fieldValueText(const JItem& item, int field) const {
+    return item.getText(field);
+}
+
+void JPreferenceList::storeItem(const JItem& item) {
+    const int count = item.descriptor().fieldCount();
+    for (int field = kPrefFlags; field < count; ++field) {
+        std::string key = keyOf(item, field);
+        std::string value = fieldValueText(item, field);
+        if (PreferenceEntry* entry = findEntry(key)) {
+            entry->value = std::move(value);
+        } else {
+            insertSorted(std::move(key), std::move(value));
+        }
+    }
+}
+
+bool JPreferenceList::applySaved(JItem& item) const {
+    bool any = false;
+    const int count = item.descriptor().fieldCount();
+    for (int field = kPrefFlags; field < count; ++field) {
+        if (const PreferenceEntry* entry = lookup(item, field)) {
+            item.set(field, entry->value);
+            any = true;
+        }
+    }
+    return any;
+}
+
+void JPreferenceList::applySavedWithDefault(JItem& item, int defaultField,
+                                            std::string_view defaultText) {
+    bool usedDefault = false;
+    const int count = item.descriptor().fieldCount();
+    for (int field = kPrefFlags; field < count; ++field) {
+        const PreferenceEntry* entry = lookup(item, field);
+        if (field == defaultField && (entry == nullptr || entry->value.empty())) {
+            item.set(field, std::string(defaultText));
+            usedDefault = true;
+        } else if (entry != nullptr) {
+            item.set(field, entry->value);
+        }
+    }
+    if (usedDefault) {
+        storeItem(item);
+    }
+}
+
+bool JPreferenceList::read() {
+    return false;
+}
+
+bool JPreferenceList::write() {
+    return false;
+}
+
+void JPreferenceList::clear() {
+    m_entries.clear();
+}
+
+}  // namespace qo

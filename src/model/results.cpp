@@ -1,0 +1,343 @@
+#include "model/results.h"
+
+#include <cstdint>
+
+#include "foundation/exceptions.h"
+#include "foundation/resource_strings.h"
+#include "model/item.h"
+#include "model/markbook_items.h"
+
+namespace qo {
+
+namespace {
+
+constexpr int kMsgOverMaximum = 18076;
+constexpr int kMsgNotApplicable = 18075;  // "N/A"
+
+// The conversion's guard: before a digit is added to the whole part, a value this large means
+// the text cannot be converted.
+constexpr int64_t kConversionGuard = 214748354;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// True when the whole part of a number text is too long for the real conversion. The text must
+// already satisfy isResultNumber.
+bool wholePartOverflows(std::string_view number) noexcept {
+    std::size_t i = (!number.empty() && number[0] == '-') ? 1 : 0;
+    int64_t p = 0;
+    for (; i < number.size() && number[i] != '.'; ++i) {
+        if (p >= kConversionGuard) {
+            return true;
+        }
+        p = p * 10 + (number[i] - '0');
+    }
+    return false;
+}
+
+// The value of a text that satisfies isResultNumber and does not overflow.
+double convert(std::string_view number) noexcept {
+    try {
+        return realValue(number);
+    } catch (...) {
+        return 0.0;  // unreachable after the overflow check; a decode never throws
+    }
+}
+
+// Rounds a number text (isResultNumber) half up on its written digits into buf, as
+// roundDecimals does. Answers the rounded text, or an empty view when buf is too small.
+std::string_view roundInto(std::string_view number, int places, char* buf,
+                           std::size_t size) noexcept {
+    if (places < 0) {
+        places = 0;
+    }
+    const std::size_t dot = number.find('.');
+    if (dot == std::string_view::npos) {
+        const std::size_t needed = number.size() + (places > 0 ? 1 + places : 0);
+        if (needed > size) {
+            return {};
+        }
+        std::size_t n = number.copy(buf, number.size());
+        if (places > 0) {
+            buf[n++] = '.';
+            for (int k = 0; k < places; ++k) {
+                buf[n++] = '0';
+            }
+        }
+        return {buf, n};
+    }
+    const std::size_t decimals = number.size() - dot - 1;
+    const std::size_t last = dot + static_cast<std::size_t>(places);  // last kept index
+    if (decimals <= static_cast<std::size_t>(places)) {
+        const std::size_t needed = number.size() + (places - decimals);
+        if (needed > size) {
+            return {};
+        }
+        std::size_t n = number.copy(buf, number.size());
+        for (std::size_t k = decimals; k < static_cast<std::size_t>(places); ++k) {
+            buf[n++] = '0';
+        }
+        return {buf, n};
+    }
+    // One extra byte in front for a carry out of the leading digit.
+    if (last + 3 > size) {
+        return {};
+    }
+    char* text = buf + 1;
+    std::size_t n = number.copy(text, last + 1);
+    bool carry = number[last + 1] > '4';
+    std::size_t start = 0;  // where a carried "1" would go
+    if (carry) {
+        std::size_t i = last + 1;
+        while (i > 0 && carry) {
+            --i;
+            char& c = text[i];
+            if (c == '.') {
+                continue;
+            }
+            if (!isDigit(c)) {
+                start = i + 1;
+                break;
+            }
+            if (c < '9') {
+                ++c;
+                carry = false;
+            } else {
+                c = '0';
+            }
+        }
+    }
+    std::string_view result(text, n);
+    if (carry) {
+        // Insert "1" at start (after a sign, or at the very front).
+        if (start == 0) {
+            buf[0] = '1';
+            result = std::string_view(buf, n + 1);
+        } else {
+            for (std::size_t k = n; k > start; --k) {
+                text[k] = text[k - 1];
+            }
+            text[start] = '1';
+            result = std::string_view(text, n + 1);
+        }
+    }
+    if (!result.empty() && result.back() == '.') {
+        result.remove_suffix(1);
+    }
+    return result;
+}
+
+double decodeStripped(std::string_view number, JResultFlags& flags) noexcept {
+    if (isResultNumber(number) && !wholePartOverflows(number)) {
+        flags.setBits(JResultFlags::kNumber);
+        return convert(number);
+    }
+    flags.setBits(JResultFlags::kNotNumber);
+    return 0.0;
+}
+
+int decimalPlacesOf(const JItem& task) {
+    try {
+        return task.getInt(kTaskDecimalPlaces);
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+bool isResultNumber(std::string_view text) noexcept {
+    std::size_t i = (!text.empty() && text[0] == '-') ? 1 : 0;
+    bool digit = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isDigit(c)) {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+std::string_view stripResultMarker(std::string_view text, JResultFlags& flags) noexcept {
+    flags.clearBits(JResultFlags::kNumber | JResultFlags::kLocked);
+    if (text.size() < 2) {
+        return text;
+    }
+    switch (text[0]) {
+        case '!':
+            flags.setBits(JResultFlags::kLocked);
+            return text.substr(1);
+        case 'e':
+        case 'E':
+            flags.setBits(JResultFlags::kEstimate);
+            return text.substr(1);
+        case 'n':
+        case 'N':
+            if (text.size() == 2 && text[1] == '0') {
+                flags.setBits(JResultFlags::kNonScoring);
+            }
+            return text.substr(1);
+        default:
+            return text;
+    }
+}
+
+double decodeResultText(std::string_view text, JResultFlags& flags) noexcept {
+    return decodeStripped(stripResultMarker(text, flags), flags);
+}
+
+double decodeResultTextRounded(std::string_view text, int decimalPlaces,
+                               JResultFlags& flags) noexcept {
+    const std::string_view number = stripResultMarker(text, flags);
+    if (!isResultNumber(number) || wholePartOverflows(number)) {
+        flags.setBits(JResultFlags::kNotNumber);
+        return 0.0;
+    }
+    char buf[64];
+    std::string_view rounded = roundInto(number, decimalPlaces, buf, sizeof buf);
+    std::string longText;  // only for texts far longer than a result slot holds
+    if (rounded.empty()) {
+        try {
+            longText = roundDecimals(number, decimalPlaces);
+        } catch (...) {
+            longText = number;
+        }
+        rounded = longText;
+    }
+    if (wholePartOverflows(rounded)) {  // a carry may add a digit
+        flags.setBits(JResultFlags::kNotNumber);
+        return 0.0;
+    }
+    flags.setBits(JResultFlags::kNumber);
+    return convert(rounded);
+}
+
+std::string calculatedResultText(double value, const JResultFlags& flags, int decimalPlaces) {
+    if (flags.testAll(JResultFlags::kNotNumber)) {
+        return message(kMsgNotApplicable);
+    }
+    if (value < kResultTolerance && !flags.testAll(JResultFlags::kKeepNegative)) {
+        value = 0.0;
+    }
+    if (flags.testAll(JResultFlags::kEstimate)) {
+        return "e" + roundDecimals(realToText(value), (decimalPlaces < 0 ? 0 : decimalPlaces) + 1);
+    }
+    return realToText(value);
+}
+
+bool isLockedResultText(std::string_view text) noexcept {
+    return text.size() >= 2 && text[0] == '!';
+}
+
+std::string_view resultText(const JItem& student, const JItem& task) noexcept {
+    const int32_t key = task.key();
+    if (!isResultTaskKey(key)) {
+        return {};
+    }
+    return student.getValue(resultSlot(key));
+}
+
+double resultValue(const JItem& student, const JItem& task, JResultFlags& flags) noexcept {
+    return decodeResultText(resultText(student, task), flags);
+}
+
+double resultValueRounded(const JItem& student, const JItem& task, JResultFlags& flags) noexcept {
+    return decodeResultTextRounded(resultText(student, task), decimalPlacesOf(task), flags);
+}
+
+bool isTaskLocked(const JItem& task) {
+    return task.hasBits(kTaskFlags, kTaskLocked);
+}
+
+bool storeCalculatedResult(JItem& student, const JItem& task, double value,
+                           const JResultFlags& flags) {
+    if (!isResultTaskKey(task.key()) || isTaskLocked(task)) {
+        return false;
+    }
+    if (isLockedResultText(resultText(student, task))) {
+        return false;
+    }
+    student.set(resultSlot(task.key()), calculatedResultText(value, flags, decimalPlacesOf(task)));
+    return true;
+}
+
+bool storeResultText(JItem& student, const JItem& task, std::string_view text) {
+    if (!isResultTaskKey(task.key()) || isTaskLocked(task)) {
+        return false;
+    }
+    student.set(resultSlot(task.key()), std::string(text));
+    return true;
+}
+
+bool storeResultTextUnlocked(JItem& student, const JItem& task, std::string_view text) {
+    if (isLockedResultText(resultText(student, task))) {
+        return false;
+    }
+    return storeResultText(student, task, text);
+}
+
+double taskMaximum(JMkTaskItem& task) noexcept {
+    try {
+        if (!task.hasCachedMaximum()) {
+            const std::string_view text = task.getValue(kTaskMaximum);
+            double value = 0.0;
+            if (isResultNumber(text) && !wholePartOverflows(text)) {
+                value = convert(text);
+            }
+            if (value < kResultTolerance) {
+                task.setCachedMaximum(kUnusableMaximum);
+                task.changeBits(kTaskFlags, kTaskMaximumCached, kTaskMaximumPositive);
+            } else {
+                task.setCachedMaximum(value);
+                task.setBits(kTaskFlags, kTaskMaximumCached | kTaskMaximumPositive);
+            }
+        }
+    } catch (...) {
+        return kUnusableMaximum;
+    }
+    return task.cachedMaximum();
+}
+
+void discardTaskMaximum(JMkTaskItem& task) {
+    task.clearBits(kTaskFlags, kTaskMaximumCached | kTaskMaximumPositive);
+}
+
+void setTaskMaximumText(JMkTaskItem& task, std::string_view text) {
+    task.set(kTaskMaximum, std::string(text));
+    discardTaskMaximum(task);
+}
+
+double resultPercentage(double value, JMkTaskItem& task) noexcept {
+    return value * 100.0 / taskMaximum(task);
+}
+
+bool exceedsMaximum(double value, JMkTaskItem& task) noexcept {
+    return value > taskMaximum(task) + kResultTolerance;
+}
+
+std::string overMaximumMessage() {
+    return message(kMsgOverMaximum);
+}
+
+std::string checkAgainstMaximum(std::string_view text, JMkTaskItem& task) {
+    JResultFlags flags;
+    const double value = decodeResultText(text, flags);
+    if (flags.isNumber() && exceedsMaximum(value, task)) {
+        return overMaximumMessage();
+    }
+    return {};
+}
+
+bool isOverlargeResultNumber(std::string_view text) noexcept {
+    JResultFlags flags;
+    const std::string_view number = stripResultMarker(text, flags);
+    return isResultNumber(number) && wholePartOverflows(number);
+}
+
+}  // namespace qo
