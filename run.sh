@@ -3,11 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/packages.sh
-qo_install_packages "${QO_BUILD_PACKAGES[@]}"
-
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQO_SANITIZE=ON -DQO_BUILD_TESTS=ON >/dev/null
-cmake --build build
+qo_build_tests
 if [ -x build/src/gui/qotally ]; then
     exec build/src/gui/qotally resources/sample.mk "$@"
 fi

@@ -16,3 +16,12 @@ qo_install_packages() {
 
 # What every build needs: compiler, CMake, Ninja, ccache, GoogleTest and Google Benchmark.
 QO_BUILD_PACKAGES=(g++ cmake ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+
+# Configures and builds the test configuration (sanitizers on) in build/, the one build that
+# run.sh and test.sh share so nothing is compiled twice.
+qo_build_tests() {
+    qo_install_packages "${QO_BUILD_PACKAGES[@]}"
+    export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQO_SANITIZE=ON -DQO_BUILD_TESTS=ON >/dev/null
+    cmake --build build
+}

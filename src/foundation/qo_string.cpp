@@ -482,19 +482,27 @@ int naturalCompare(std::string_view a, std::string_view b) {
     std::size_t n = std::min(a.size(), b.size());
     std::size_t i = 0;
     while (i < n && a[i] == b[i]) ++i;
-    // Compares the numbers formed by all digits of each text; done on the digit strings so
-    // that long digit runs in names can never overflow or throw in the middle of a sort.
+    // Compares the numbers formed by all digits of each text, digit by digit in place, so that
+    // long digit runs in names can never overflow or throw in the middle of a sort.
     auto byDigits = [&] {
-        auto digits = [](std::string_view t) {
-            std::string d;
-            for (char c : t)
-                if (isDigit(c) && !(d.empty() && c == '0')) d += c;
-            return d;
+        auto significant = [](std::string_view t, std::size_t& first) {
+            std::size_t count = 0;
+            first = t.size();
+            for (std::size_t k = 0; k < t.size(); ++k) {
+                if (!isDigit(t[k]) || (count == 0 && t[k] == '0')) continue;
+                if (count++ == 0) first = k;
+            }
+            return count;
         };
-        std::string da = digits(a), db = digits(b);
-        if (da.size() != db.size()) return da.size() < db.size() ? -1 : 1;
-        int c = da.compare(db);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        std::size_t fa, fb;
+        const std::size_t na = significant(a, fa), nb = significant(b, fb);
+        if (na != nb) return na < nb ? -1 : 1;
+        for (std::size_t left = na; left > 0; --left, ++fa, ++fb) {
+            while (!isDigit(a[fa])) ++fa;
+            while (!isDigit(b[fb])) ++fb;
+            if (a[fa] != b[fb]) return a[fa] < b[fb] ? -1 : 1;
+        }
+        return 0;
     };
     if (i == n) {
         if (a.size() == b.size()) return 0;

@@ -226,7 +226,9 @@ std::string calculatedResultText(double value, const JResultFlags& flags, int de
         value = 0.0;
     }
     if (flags.testAll(JResultFlags::kEstimate)) {
-        return "e" + roundDecimals(realToText(value), (decimalPlaces < 0 ? 0 : decimalPlaces) + 1);
+        std::string text(1, 'e');
+        text += roundDecimals(realToText(value), (decimalPlaces < 0 ? 0 : decimalPlaces) + 1);
+        return text;
     }
     return realToText(value);
 }
