@@ -4,8 +4,13 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/qo_string.h"
+#include "foundation/resource_strings.h"
 
 namespace qo {
+
+namespace {
+constexpr int kMsgNoSuchToken = 18024;  // "... No Such Element %d", the position for %d
+}
 
 JQOStringTokenizer::JQOStringTokenizer(std::string text, char separator)
     : m_text(std::move(text)), m_separator(separator) {}
@@ -130,7 +135,7 @@ bool JStringTokenizer::hasMoreTokens() const {
 
 std::string JStringTokenizer::nextToken() {
     if (!hasMoreTokens()) {
-        std::string text = "JStringTokenizer.nextToken reports No Such Element %d";
+        std::string text = message(kMsgNoSuchToken);
         text.replace(text.find("%d"), 2, std::to_string(m_taken));
         throw JNoSuchElementException(LiteralText{text});
     }

@@ -1,0 +1,82 @@
+#include "foundation/status.h"
+
+#include "foundation/resource_strings.h"
+
+namespace qo {
+
+namespace {
+constexpr int kMsgInformation = 13080;
+constexpr int kMsgImportant = 13081;
+constexpr int kMsgConfirm = 13082;
+}  // namespace
+
+void JDelphiStatus::showMessage(int number) {
+    show(message(number));
+}
+
+void JDelphiStatus::reportImportant(const std::string& text) {
+    setImportant();
+    show(text);
+}
+
+void JDelphiStatus::reportImportantMessage(int number, const std::vector<int32_t>& ints,
+                                           const std::vector<std::string>& strings) {
+    reportImportant(formatMessage(number, ints, strings));
+}
+
+bool JDelphiStatus::confirmMessage(int number, const std::vector<int32_t>& ints,
+                                   const std::vector<std::string>& strings) {
+    return confirm(formatMessage(number, ints, strings));
+}
+
+JLabelStatus::JLabelStatus(StatusLabelPort& label)
+    : m_label(label), m_original(label.background()) {
+    clear();
+}
+
+void JLabelStatus::clear() {
+    m_label.setBackground(m_original);
+    m_label.setText({});
+}
+
+JMessageBoxStatus::JMessageBoxStatus(MessageBoxPort& boxes, int captionTemplate)
+    : m_boxes(boxes), m_captionTemplate(captionTemplate) {
+    setInformation();
+}
+
+std::string JMessageBoxStatus::caption(int kindWord) const {
+    return formatMessage(m_captionTemplate, {}, {message(kindWord)});
+}
+
+void JMessageBoxStatus::setInformation() {
+    m_kindWord = kMsgInformation;
+    m_icon = MessageIcon::Information;
+}
+
+void JMessageBoxStatus::setImportant() {
+    m_kindWord = kMsgImportant;
+    m_icon = MessageIcon::Warning;
+}
+
+void JMessageBoxStatus::show(const std::string& text) {
+    m_boxes.showOk(caption(m_kindWord), text, m_icon);
+    setInformation();  // an Important box is for this one message only
+}
+
+bool JMessageBoxStatus::confirm(const std::string& text) {
+    const bool defaultYes = m_confirmDefaultYes;
+    m_confirmDefaultYes = false;
+    return m_boxes.askYesNo(caption(kMsgConfirm), text, defaultYes);
+}
+
+void RecordingStatus::show(const std::string& text) {
+    m_entries.push_back({m_important ? "Important" : "Information", text});
+    m_important = false;
+}
+
+bool RecordingStatus::confirm(const std::string& text) {
+    m_entries.push_back({"Confirm", text});
+    return m_answer;
+}
+
+}  // namespace qo

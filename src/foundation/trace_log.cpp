@@ -1,0 +1,32 @@
+#include "foundation/trace_log.h"
+
+#include <fstream>
+
+namespace qo {
+
+JTraceLog& JTraceLog::instance() {
+    static JTraceLog traceLog;
+    return traceLog;
+}
+
+void JTraceLog::log(const std::string& text) {
+    m_lines.push_back(text);
+    if (m_tracePath.empty()) return;
+    std::ofstream out(m_tracePath, std::ios::binary | std::ios::app);
+    out << text << "\r\n";
+}
+
+void JTraceLog::startTraceFile(const std::string& path) {
+    m_tracePath = path;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "--------------------\r\n";
+}
+
+bool JTraceLog::writeLog(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (const auto& line : m_lines) out << line << "\r\n";
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+}  // namespace qo
