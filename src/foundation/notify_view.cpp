@@ -1,14 +1,39 @@
 #include "foundation/notify_view.h"
 
-#include <stdexcept>
+#include <algorithm>
 
+#include "foundation/exceptions.h"
 #include "foundation/resource_strings.h"
 
 namespace qo {
 
+namespace {
+
+// Every channel 0 kind up to the message box starts muted, so nothing reaches a window that has
+// not yet said which kinds it handles.
+constexpr uint32_t kInitiallyMutedWindowKinds = 0x7FFF;
+
+// A handler that keeps sending to itself must not loop for ever; a few rounds cover every
+// legitimate chain (an error line sent while a refresh is handled, and so on).
+constexpr int kMaxHandlerRounds = 8;
+
+// Restores a flag when the scope ends, even when the handler throws.
+class FlagRestorer {
+public:
+    FlagRestorer(bool& flag, bool value) : m_flag(flag), m_saved(flag) { m_flag = value; }
+    ~FlagRestorer() { m_flag = m_saved; }
+    FlagRestorer(const FlagRestorer&) = delete;
+    FlagRestorer& operator=(const FlagRestorer&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_saved;
+};
+
+}  // namespace
+
 JNotifyView::JNotifyView() {
-    // Channel 0 starts with its window kinds muted until the main window enables them.
-    channel(kChannelWindow).muted = 0x7FFF;
+    m_channels[kChannelWindow].muted = kInitiallyMutedWindowKinds;
 }
 
 JNotifyView& JNotifyView::instance() {
@@ -16,27 +41,33 @@ JNotifyView& JNotifyView::instance() {
     return hub;
 }
 
-JNotifyView::Channel& JNotifyView::channel(int index) {
-    if (index < 0 || index >= kNotifyChannels)
-        throw std::out_of_range("notification channel " + std::to_string(index));
-    return m_channels[static_cast<std::size_t>(index)];
+JNotifyView::Channel& JNotifyView::at(int channel) {
+    return const_cast<Channel&>(static_cast<const JNotifyView&>(*this).at(channel));
 }
 
-const JNotifyView::Channel& JNotifyView::channel(int index) const {
-    return const_cast<JNotifyView*>(this)->channel(index);
+const JNotifyView::Channel& JNotifyView::at(int channel) const {
+    if (channel < 0 || channel >= kNotifyChannels) {
+        throw JArrayIndexOutofBoundsException(LiteralText{
+            "JNotifyView reports channel " + std::to_string(channel) + " out of range"});
+    }
+    return m_channels[static_cast<std::size_t>(channel)];
 }
 
-void JNotifyView::enable(int ch, int32_t kinds) {
-    Channel& c = channel(ch);
+void JNotifyView::enable(int channel, uint32_t kinds) {
+    Channel& c = at(channel);
     c.enabled |= kinds;
     c.muted &= ~kinds;
-    if (ch > m_highestChannel) m_highestChannel = ch;
+    m_highestChannel = std::max(m_highestChannel, channel);
 }
 
-void JNotifyView::mute(int ch, int32_t kinds) {
-    Channel& c = channel(ch);
+void JNotifyView::mute(int channel, uint32_t kinds) {
+    Channel& c = at(channel);
     c.muted |= kinds;
     c.enabled &= ~kinds;
+}
+
+void JNotifyView::setHandler(NotifyHandler handler) {
+    m_handler = std::move(handler);
 }
 
 void JNotifyView::setDeferred(bool on) {
@@ -44,49 +75,58 @@ void JNotifyView::setDeferred(bool on) {
     if (!on) clearAll();
 }
 
-void JNotifyView::post(int ch, int32_t kinds) {
-    Channel& c = channel(ch);
-    if (!m_active || (c.muted & kinds) || (c.enabled & kinds) != kinds) return;
-    c.pending |= kinds;
+void JNotifyView::deactivate() {
+    m_active = false;
 }
 
-void JNotifyView::send(int ch, int32_t kinds) {
-    Channel& c = channel(ch);
+void JNotifyView::post(int channel, uint32_t kinds) {
+    Channel& c = at(channel);
+    if (!m_active) return;
+    // Each kind is judged on its own, so a mixed request keeps the kinds the window handles.
+    c.pending |= kinds & c.enabled & ~c.muted;
+}
+
+void JNotifyView::send(int channel, uint32_t kinds) {
+    Channel& c = at(channel);
     c.pending |= kinds;
     c.urgent |= kinds;
-    if (ch > m_highestChannel) m_highestChannel = ch;  // so the scan can see what was sent
-    if (m_handler) m_handler();
+    // A sent kind must be seen by the scans even on a channel nobody enabled.
+    m_highestChannel = std::max(m_highestChannel, channel);
+    invoke();
 }
 
-void JNotifyView::postText(int ch, int32_t kinds, std::string text) {
+void JNotifyView::postText(int channel, uint32_t kinds, std::string text) {
     m_messageText = std::move(text);
-    post(ch, kinds);
+    post(channel, kinds);
 }
 
-void JNotifyView::sendText(int ch, int32_t kinds, std::string text) {
+void JNotifyView::sendText(int channel, uint32_t kinds, std::string text) {
     m_messageText = std::move(text);
-    send(ch, kinds);
+    send(channel, kinds);
 }
 
-void JNotifyView::sendMessage(int ch, int32_t kinds, int number) {
-    sendText(ch, kinds, message(number));
+void JNotifyView::sendMessage(int channel, uint32_t kinds, int number) {
+    sendText(channel, kinds, message(number));
 }
 
-void JNotifyView::sendFormatted(int ch, int32_t kinds, int number, const std::vector<int32_t>& ints,
+void JNotifyView::sendFormatted(int channel, uint32_t kinds, int number,
+                                const std::vector<int32_t>& ints,
                                 const std::vector<std::string>& strings) {
-    sendText(ch, kinds, formatMessage(number, ints, strings));
+    sendText(channel, kinds, formatMessage(number, ints, strings));
 }
 
-void JNotifyView::postInt(int ch, int32_t kinds, int32_t value) {
-    if (m_intCount < static_cast<int>(m_ints.size()))
-        m_ints[static_cast<std::size_t>(m_intCount++)] = value;
-    post(ch, kinds);
+void JNotifyView::pushInt(int32_t value) {
+    if (m_intCount < kNotifyIntStackSize) m_ints[static_cast<std::size_t>(m_intCount++)] = value;
 }
 
-void JNotifyView::sendInt(int ch, int32_t kinds, int32_t value) {
-    if (m_intCount < static_cast<int>(m_ints.size()))
-        m_ints[static_cast<std::size_t>(m_intCount++)] = value;
-    send(ch, kinds);
+void JNotifyView::postInt(int channel, uint32_t kinds, int32_t value) {
+    pushInt(value);
+    post(channel, kinds);
+}
+
+void JNotifyView::sendInt(int channel, uint32_t kinds, int32_t value) {
+    pushInt(value);
+    send(channel, kinds);
 }
 
 int32_t JNotifyView::popInt() {
@@ -94,65 +134,108 @@ int32_t JNotifyView::popInt() {
     return m_ints[static_cast<std::size_t>(--m_intCount)];
 }
 
-bool JNotifyView::isPending(int ch, int32_t kinds) const {
-    const Channel& c = channel(ch);
+void JNotifyView::setHint(int channel, uint32_t kinds, int32_t int1, int32_t int2,
+                          std::string text) {
+    m_hintText = std::move(text);
+    m_hintInt1 = int1;
+    m_hintInt2 = int2;
+    post(channel, kinds);
+}
+
+bool JNotifyView::isPending(int channel, uint32_t kinds) const {
+    const Channel& c = at(channel);
     return (c.urgent & kinds) == kinds || (c.pending & kinds) == kinds;
 }
 
+uint32_t JNotifyView::pendingBits(int channel) const {
+    return at(channel).pending;
+}
+uint32_t JNotifyView::urgentBits(int channel) const {
+    return at(channel).urgent;
+}
+uint32_t JNotifyView::enabledBits(int channel) const {
+    return at(channel).enabled;
+}
+uint32_t JNotifyView::mutedBits(int channel) const {
+    return at(channel).muted;
+}
+
 bool JNotifyView::anyUrgent() const {
-    for (int ch = 0; ch <= m_highestChannel; ++ch)
-        if (m_channels[static_cast<std::size_t>(ch)].urgent) return true;
-    return false;
+    return std::any_of(m_channels.begin(), m_channels.end(),
+                       [](const Channel& c) { return c.urgent != 0; });
 }
 
 bool JNotifyView::anyPending() {
-    bool anything = false;
-    for (int ch = 0; ch <= m_highestChannel; ++ch) {
-        const Channel& c = m_channels[static_cast<std::size_t>(ch)];
-        if (c.urgent || (c.pending && m_deferred && !m_busy)) return m_active;
-        anything = anything || c.pending || c.urgent;
+    bool anyBits = false;
+    for (int i = 0; i <= m_highestChannel; ++i) {
+        const Channel& c = m_channels[static_cast<std::size_t>(i)];
+        if (c.urgent != 0 || (c.pending != 0 && m_deferred && !m_busy)) return m_active;
+        anyBits = anyBits || c.pending != 0;
     }
-    if (!anything) m_intCount = 0;
+    // Integers left behind by kinds nobody took would otherwise be popped by a later kind.
+    if (!anyBits) m_intCount = 0;
     return false;
 }
 
-bool JNotifyView::testAndClear(int ch, int32_t kinds) {
-    Channel& c = channel(ch);
-    if (c.urgent) {
+bool JNotifyView::testAndClear(int channel, uint32_t kinds) {
+    Channel& c = at(channel);
+    if (c.urgent != 0) {
         if ((c.urgent & kinds) != kinds) return false;
         c.urgent &= ~kinds;
         c.pending &= ~kinds;
         return true;
     }
-    if (!anyUrgent() && !m_busy) {
-        const bool all = (c.pending & kinds) == kinds;
-        c.pending &= ~kinds;
-        return all;
-    }
-    return false;
+    // Urgent kinds anywhere go first, and posted kinds never run inside a command.
+    if (anyUrgent() || m_busy) return false;
+    const bool all = (c.pending & kinds) == kinds;
+    c.pending &= ~kinds;
+    return all;
 }
 
-void JNotifyView::setHint(int ch, int32_t kinds, int32_t first, int32_t second, std::string text) {
-    m_hintInt1 = first;
-    m_hintInt2 = second;
-    m_hintText = std::move(text);
-    post(ch, kinds);
+void JNotifyView::startCommand() {
+    m_busy = true;
+}
+
+void JNotifyView::endCommand() {
+    m_busy = false;
+    deliverPending();
+}
+
+bool JNotifyView::deliverPending() {
+    if (!anyPending()) return false;
+    invoke();
+    return true;
 }
 
 void JNotifyView::callHandler() {
-    const bool wasBusy = m_busy;
-    m_busy = false;
-    try {
-        if (m_handler) m_handler();
-    } catch (...) {
-        m_busy = wasBusy;
-        throw;
+    FlagRestorer notBusy(m_busy, false);
+    invoke();
+}
+
+void JNotifyView::invoke() {
+    if (!m_active || !m_handler) return;
+    if (m_inHandler) {
+        // Sent from inside the handler: the running call picks it up when it returns rather
+        // than re-entering the window's code half-way through.
+        m_sentDuringHandler = true;
+        return;
     }
-    m_busy = wasBusy;
+    FlagRestorer inside(m_inHandler, true);
+    // A copy, so a handler that replaces itself does not destroy the function it is running.
+    const NotifyHandler handler = m_handler;
+    for (int round = 0; round < kMaxHandlerRounds; ++round) {
+        m_sentDuringHandler = false;
+        handler(*this);
+        if (!m_sentDuringHandler) break;
+    }
+    m_sentDuringHandler = false;
 }
 
 void JNotifyView::clearAll() {
-    for (Channel& c : m_channels) c.pending = c.urgent = 0;
+    for (Channel& c : m_channels) {
+        c.pending = 0;
+        c.urgent = 0;
+    }
     m_intCount = 0;
 }
 

@@ -31,6 +31,7 @@ bool JDelphiStatus::confirmMessage(int number, const std::vector<int32_t>& ints,
 
 JLabelStatus::JLabelStatus(StatusLabelPort& label)
     : m_label(label), m_original(label.background()) {
+    m_label.setOpaque();
     clear();
 }
 
@@ -69,13 +70,16 @@ bool JMessageBoxStatus::confirm(const std::string& text) {
     return m_boxes.askYesNo(caption(kMsgConfirm), text, defaultYes);
 }
 
+// The kinds follow the message box: Important holds for one message, Yes-as-default for one
+// question, so the record shows what a user would have seen.
 void RecordingStatus::show(const std::string& text) {
-    m_entries.push_back({m_important ? "Important" : "Information", text});
+    m_entries.push_back({message(m_important ? kMsgImportant : kMsgInformation), text, false});
     m_important = false;
 }
 
 bool RecordingStatus::confirm(const std::string& text) {
-    m_entries.push_back({"Confirm", text});
+    m_entries.push_back({message(kMsgConfirm), text, m_defaultYes});
+    m_defaultYes = false;
     return m_answer;
 }
 

@@ -34,6 +34,9 @@ public:
     virtual void setText(const std::string& text) = 0;
     virtual void setBackground(uint32_t rgb) = 0;
     virtual uint32_t background() const = 0;
+    // The coloured background only shows on an opaque label; toolkits that paint it anyway
+    // need not act.
+    virtual void setOpaque() {}
 };
 
 class JLabelStatus : public JDelphiStatus {
@@ -86,17 +89,22 @@ public:
     struct Entry {
         std::string kind;  // "Information", "Important" or "Confirm"
         std::string text;
+        bool defaultYes = false;  // for Confirm: whether Yes was the default button
     };
     explicit RecordingStatus(bool confirmAnswer = false) : m_answer(confirmAnswer) {}
     void show(const std::string& text) override;
     void setInformation() override { m_important = false; }
     void setImportant() override { m_important = true; }
     bool confirm(const std::string& text) override;
+    void setConfirmDefaultYes() override { m_defaultYes = true; }
+    void setConfirmAnswer(bool answer) { m_answer = answer; }
     const std::vector<Entry>& entries() const { return m_entries; }
+    void clearEntries() { m_entries.clear(); }
 
 private:
     std::vector<Entry> m_entries;
     bool m_important = false;
+    bool m_defaultYes = false;
     bool m_answer;
 };
 

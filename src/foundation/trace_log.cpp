@@ -30,3 +30,19 @@ bool JTraceLog::writeLog(const std::string& path) const {
 }
 
 }  // namespace qo
+
+namespace qo {
+
+bool JTraceLog::hasTraceSwitch(const std::vector<std::string>& arguments) {
+    for (const auto& argument : arguments) {
+        if (argument == "/L" || argument == "/l") return true;
+    }
+    return false;
+}
+
+std::string JTraceLog::traceFileFor(const std::string& programPath) {
+    const std::size_t keep = programPath.size() >= 3 ? programPath.size() - 3 : 0;
+    return programPath.substr(0, keep) + "LOG";
+}
+
+}  // namespace qo
