@@ -50,6 +50,8 @@ public:
     JItem* findInt(int field, int32_t value) const;
     int findNext(int start, int field, std::string_view text) const;
     int32_t newKey() const;
+    // To be called after the key of a listed item was changed in place.
+    void keysChanged() { m_keyIndexValid = false; }
 
     void clear();
     void setCount(int n);  // shortens without destroying (empties a non-owning list)
