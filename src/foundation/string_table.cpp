@@ -1,0 +1,393 @@
+#include "foundation/string_table.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "foundation/clipboard.h"
+#include "foundation/exceptions.h"
+#include "foundation/qo_string.h"
+#include "foundation/resource_strings.h"
+#include "foundation/string_table_files.h"
+
+namespace qo {
+
+namespace {
+
+constexpr int kMsgRemoveRow = 18034;      // "JTable.removeRow reports No Such Element %d"
+constexpr int kMsgRemoveColumn = 18035;   // "JTable.removeColumn reports No Such Element %d"
+constexpr int kMsgPutOutOfRange = 18884;  // row #, column #
+constexpr int kMsgWriteWord = 18030;      // "PFWrite"
+constexpr int kOpWriteRange = 602;
+constexpr int kDetectBytes = 255;
+
+const std::string kEmpty;
+
+std::function<void()>& eventPump() {
+    static std::function<void()> pump;
+    return pump;
+}
+
+[[noreturn]] void throwNoSuchElement(int number, int index) {
+    std::string text = message(number);
+    auto p = text.find("%d");
+    if (p != std::string::npos) text.replace(p, 2, std::to_string(index));
+    throw JNoSuchElementException(LiteralText{text});
+}
+
+}  // namespace
+
+// ---- JTable ----
+
+std::size_t JTable::lowerBound(int32_t key) const {
+    auto it = std::lower_bound(m_items.begin(), m_items.end(), key,
+                               [](const JTableItemStr& item, int32_t k) { return item.key < k; });
+    return static_cast<std::size_t>(it - m_items.begin());
+}
+
+void JTable::put(int row, int column, std::string text) {
+    if (!isValidCell(row, column))
+        throw JArrayIndexOutofBoundsException(kMsgPutOutOfRange, {row, column});
+    const int32_t key = keyOf(row, column);
+    m_modified = true;
+    // Reading and exporting fill tables in key order: append without searching.
+    if (m_items.empty() || m_items.back().key < key) {
+        m_items.push_back({key, std::move(text)});
+        invalidateCounts();
+        return;
+    }
+    const std::size_t at = lowerBound(key);
+    if (m_items[at].key == key) {
+        m_items[at].text = std::move(text);
+        return;
+    }
+    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(at), {key, std::move(text)});
+    invalidateCounts();
+}
+
+void JTable::putInt(int row, int column, int32_t value) {
+    put(row, column, intToText(value));
+}
+
+void JTable::putReal(int row, int column, int decimals, double value) {
+    put(row, column, roundDecimals(realToText(value), decimals));
+}
+
+const std::string& JTable::get(int row, int column) const {
+    if (!isValidCell(row, column)) return kEmpty;
+    const int32_t key = keyOf(row, column);
+    const std::size_t at = lowerBound(key);
+    return at < m_items.size() && m_items[at].key == key ? m_items[at].text : kEmpty;
+}
+
+bool JTable::hasCell(int row, int column) const {
+    if (!isValidCell(row, column)) return false;
+    const int32_t key = keyOf(row, column);
+    const std::size_t at = lowerBound(key);
+    return at < m_items.size() && m_items[at].key == key;
+}
+
+int32_t JTable::getInt(int row, int column) const {
+    return hasCell(row, column) ? intValue(get(row, column)) : -1;
+}
+
+int JTable::rowCount() const {
+    if (m_rowCount < 0) m_rowCount = m_items.empty() ? 0 : m_items.back().row() + 1;
+    return m_rowCount;
+}
+
+int JTable::columnCount() const {
+    if (m_columnCount < 0) {
+        int highest = -1;
+        for (const auto& item : m_items) highest = std::max(highest, item.column());
+        m_columnCount = highest + 1;
+    }
+    return m_columnCount;
+}
+
+int JTable::firstRow() const {
+    return m_items.empty() ? -1 : m_items.front().row();
+}
+
+int JTable::lastRow() const {
+    return m_items.empty() ? -1 : m_items.back().row();
+}
+
+int JTable::lastColumnInRow(int row) const {
+    if (row < 0 || row >= kMaxRows) return -1;
+    const std::size_t next = lowerBound(keyOf(row + 1, 0));
+    if (next == 0) return -1;
+    const JTableItemStr& item = m_items[next - 1];
+    return item.row() == row ? item.column() : -1;
+}
+
+void JTable::removeRow(int row) {
+    if (m_items.empty()) throwNoSuchElement(kMsgRemoveRow, row);
+    std::vector<JTableItemStr> kept;
+    kept.reserve(m_items.size());
+    for (auto& item : m_items) {
+        if (item.row() == row) continue;
+        if (item.row() > row) item.key -= 256;
+        kept.push_back(std::move(item));
+    }
+    m_items = std::move(kept);
+    m_modified = true;
+    invalidateCounts();
+}
+
+void JTable::removeColumn(int column) {
+    if (m_items.empty()) throwNoSuchElement(kMsgRemoveColumn, column);
+    std::vector<JTableItemStr> kept;
+    kept.reserve(m_items.size());
+    for (auto& item : m_items) {
+        if (item.column() == column) continue;
+        if (item.column() > column) item.key -= 1;  // stays in its row: column > 0 here
+        kept.push_back(std::move(item));
+    }
+    m_items = std::move(kept);
+    m_modified = true;
+    invalidateCounts();
+}
+
+void JTable::clear() {
+    if (!m_items.empty()) m_modified = true;
+    m_items.clear();
+    invalidateCounts();
+}
+
+void JTable::trimAll() {
+    for (auto& item : m_items) {
+        std::string trimmed = trim(item.text);
+        if (trimmed.size() != item.text.size()) {
+            item.text = std::move(trimmed);
+            m_modified = true;
+        }
+    }
+}
+
+int JTable::findRow(int startRow, int column, std::string_view text) const {
+    const int rows = rowCount();
+    for (int r = std::max(startRow, 0); r < rows; ++r)
+        if (equalsIgnoreCase(get(r, column), text)) return r;
+    return -1;
+}
+
+// ---- JStringTable ----
+
+void JStringTable::setEventPump(std::function<void()> pump) {
+    eventPump() = std::move(pump);
+}
+
+void JStringTable::writeRows(JStringTableWriter& writer, bool callBegin, bool ragged) const {
+    if (callBegin) writer.begin();
+    const int rows = rowCount();
+    const int columns = columnCount();
+    auto it = items().begin();
+    const auto stop = items().end();
+    for (int r = 0; r < rows; ++r) {
+        const int last = ragged ? lastColumnInRow(r) : columns - 1;
+        for (int k = 0; k <= last; ++k) {
+            if (k > 0) writer.writeSeparator();
+            writer.writeQuote();
+            // Walk the sorted cells alongside instead of searching for every position.
+            while (it != stop && it->key < keyOf(r, k)) ++it;
+            writer.writeText(it != stop && it->key == keyOf(r, k) ? std::string_view(it->text)
+                                                                  : std::string_view());
+            writer.writeQuote();
+        }
+        writer.endRow();
+    }
+    writer.end();
+}
+
+void JStringTable::write(JStringTableWriter& writer, bool callBegin) const {
+    writeRows(writer, callBegin, false);
+}
+
+void JStringTable::writeRagged(JStringTableWriter& writer, bool callBegin) const {
+    writeRows(writer, callBegin, true);
+}
+
+void JStringTable::read(JStringTableReader& reader) {
+    m_droppedCells = 0;
+    int row = firstReadRow();
+    reader.begin();
+    while (reader.hasMore()) {
+        if (const auto& pump = eventPump()) pump();
+        for (int i = 0; reader.hasMoreCells(); ++i) {
+            std::string cell = reader.readCell();
+            if (isValidCell(row, i))
+                put(row, i, std::move(cell));
+            else
+                ++m_droppedCells;
+            reader.afterCell();
+        }
+        reader.afterLine();
+        if (row < kMaxRows) ++row;
+    }
+    reader.end();
+}
+
+std::unique_ptr<JStringTable> JStringTable::clone() const {
+    return std::make_unique<JStringTable>(*this);
+}
+
+std::string JStringTable::toString() const {
+    std::string out;
+    const int rows = rowCount();
+    const int columns = columnCount();
+    for (int r = 0; r < rows; ++r) {
+        if (r > 0) out += "\r\n";
+        for (int k = 0; k < columns; ++k) {
+            if (k > 0) out += '\t';
+            out += get(r, k);
+        }
+    }
+    return out;
+}
+
+// ---- writers ----
+
+std::string tabCellText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return out;
+}
+
+std::string csvCellText(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 4);
+    out += '"';
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+JStringTableClipboardWriter::JStringTableClipboardWriter() : m_clipboard(JClipboard::instance()) {}
+
+void JStringTableClipboardWriter::begin() {
+    m_clipboard.startOutput();
+}
+
+void JStringTableClipboardWriter::end() {
+    m_clipboard.copyOut();
+}
+
+void JStringTableClipboardWriter::writeSeparator() {
+    m_clipboard.appendChar('\t');
+}
+
+void JStringTableClipboardWriter::endRow() {
+    m_clipboard.appendText("\r\n");
+}
+
+void JStringTableClipboardWriter::writeText(std::string_view text) {
+    m_clipboard.appendText(tabCellText(text));
+}
+
+void JStringTableClipboardWriter::writeChar(char c) {
+    m_clipboard.appendChar(c);
+}
+
+void JStringTableStreamWriter::writeText(std::string_view text) {
+    putText(tabCellText(text));
+}
+
+void JStringTableStreamWriter::end() {
+    errno = 0;
+    m_out->flush();
+    if (!m_out->good()) throwTableFileError(errno, message(kMsgWriteWord), kOpWriteRange);
+}
+
+void JStringTableCSVStreamWriter::writeText(std::string_view text) {
+    putText(csvCellText(text));
+}
+
+// ---- readers ----
+
+int JStringTableReader::peek() {
+    if (!m_peeked) {
+        m_peekedChar = readChar();
+        m_peeked = true;
+    }
+    return m_peekedChar;
+}
+
+int JStringTableReader::next() {
+    const int c = peek();
+    m_peeked = false;
+    return c;
+}
+
+bool JStringTableReader::hasMoreCells() {
+    const int c = peek();
+    return c != kEnd && c != lineEnd1() && c != lineEnd2();
+}
+
+std::string JStringTableReader::readCell() {
+    std::string cell;
+    const int q = quote();
+    if (q != kNone && peek() == q) {
+        next();
+        while (hasMore()) {
+            const int c = next();
+            if (c != q) {
+                cell += static_cast<char>(c);
+            } else if (peek() == q) {  // a doubled quote stands for one
+                cell += static_cast<char>(next());
+            } else {
+                break;
+            }
+        }
+    }
+    for (int c = peek(); c != kEnd && c != separator() && c != lineEnd1() && c != lineEnd2();
+         c = peek())
+        cell += static_cast<char>(next());
+    return cell;
+}
+
+void JStringTableStandardReader::afterCell() {
+    if (peek() == separator()) next();
+}
+
+void JStringTableStandardReader::afterLine() {
+    // CR LF is one line end; a lone LF or a lone CR is one too, so LF LF is a blank line.
+    if (next() == '\r' && peek() == '\n') next();
+}
+
+JStringTableClipboardReader::JStringTableClipboardReader() : m_clipboard(JClipboard::instance()) {}
+
+void JStringTableClipboardReader::begin() {
+    JStringTableStandardReader::begin();
+    m_clipboard.loadText();
+    m_clipboard.rewind();
+}
+
+int JStringTableClipboardReader::readChar() {
+    return m_clipboard.readChar();
+}
+
+void JStringTableStreamReader::begin() {
+    JStringTableStandardReader::begin();
+    m_pos = 0;
+}
+
+TableTextFormat detectTableFormat(std::string_view text) {
+    int marks = 0;
+    const std::size_t n = std::min<std::size_t>(text.size(), kDetectBytes);
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (c == '\t') return TableTextFormat::Tab;
+        if (c == '"' || c == ',') {
+            if (++marks > 3) return TableTextFormat::Csv;
+        }
+    }
+    return TableTextFormat::Csv;
+}
+
+}  // namespace qo
