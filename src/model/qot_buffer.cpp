@@ -973,12 +973,14 @@ void JQotBuffer::computeStatistics(bool includeEstimates) {
             else
                 variance = squares / (n - 1) - sum * sum / (n * n - n);
             if (variance < 0.0001) variance = 0;
-            std::sort(values.begin(), values.end());
+            // Only the middle value of the ascending order is needed.
+            const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+            std::nth_element(values.begin(), middle, values.end());
             task.setReal(kTaskMean, mean);
             task.setReal(kTaskSD, std::sqrt(variance));
             task.setReal(kTaskLow, low);
             task.setReal(kTaskHigh, high);
-            task.setReal(kTaskMedian, values[values.size() / 2]);
+            task.setReal(kTaskMedian, *middle);
         } else {
             for (int field : {kTaskMean, kTaskSD, kTaskLow, kTaskHigh, kTaskMedian})
                 task.set(field, "0");
