@@ -592,6 +592,39 @@ TEST_F(Store, UndoSkipsARecordWhoseItemIsGoneAndAnEmptyGroupTakesThePreviousOne)
     EXPECT_EQ(other->toString(), untouched);
 }
 
+TEST_F(Store, UndoOfAMoveOfStudentsAndOfTaskOrderRestoresBoth) {
+    JItem* a = addClass("A");
+    JItem* b = addClass("B");
+    JItem* s1 = addStudent(a, "One", "One");
+    JItem* s2 = addStudent(a, "Two", "Two");
+    JItem* t1 = addTask("T1");
+    JItem* t2 = addTask("T2");
+    store->undoList().clearRecords();
+
+    store->undoList().beginGroup();  // Move Students to class B
+    for (JItem* s : {s1, s2}) {
+        store->recordStudentEdit(*s);
+        s->setInt(kStudentClassKey, b->key());
+    }
+    store->undoList().endGroup();
+    store->undoList().beginGroup();  // Move Tasks: T2 first
+    for (JItem* t : {t2, t1}) store->recordEdit(*t);
+    t2->setInt(kTaskSequence, 0);
+    t1->setInt(kTaskSequence, 1);
+    store->undoList().endGroup();
+    store->refreshView();
+    ASSERT_EQ(store->tasks().at(0), t2);
+
+    store->undo();
+    store->refreshView();
+    EXPECT_EQ(store->tasks().at(0), t1);
+    store->undo();
+    EXPECT_EQ(s1->getInt(kStudentClassKey), a->key());
+    EXPECT_EQ(s2->getInt(kStudentClassKey), a->key());
+    store->refreshView();
+    EXPECT_EQ(store->classSize(*a), 2);
+}
+
 TEST_F(Store, ActionLogKeepsTheLastEightyLines) {
     JItem* c = addClass("C");
     JItem* s = addStudent(c, "A", "A");
