@@ -914,83 +914,93 @@ void JQotBuffer::sortViewByTask(const JItem& task, bool highestFirst) {
 }
 
 void JQotBuffer::computeStatistics(bool includeEstimates) {
-    const bool totalPopulation = methodFlag(kMethodSDTotalPopulation);
     std::vector<double> values;
     values.reserve(static_cast<std::size_t>(m_view->count()));
-    for (JItem* item : *m_tasks) {
-        auto& task = static_cast<JMkTaskItem&>(*item);
-        int present = 0;
-        int absent = 0;
-        int female = 0;
-        int male = 0;
-        double high = 0;
-        double low = 1000000.0;
-        double sum = 0;
-        double squares = 0;
-        bool numeric = true;
-        bool kindChecked = false;
-        values.clear();
-        for (JItem* s : *m_view) {
-            JResultFlags flags;
-            const double value = resultValue(*s, task, flags);
-            if (flags.isNumber() && (includeEstimates || !flags.isEstimate())) {
-                values.push_back(value);
-                ++present;
-                high = std::max(high, value);
-                low = std::min(low, value);
-                sum += value;
-                squares += value * value;
-            } else if (resultText(*s, task).empty()) {
-                ++absent;
-            } else {
-                if (!kindChecked) {
-                    kindChecked = true;
-                    const int kind = calculationKind(task.getValue(kTaskCalculationArgs));
-                    task.setInt(kTaskCalculationType, kind);
-                    taskMaximum(task);
-                    if (kind == kCalcRank || kind == kCalcGradeNumber ||
-                        kind == kCalcGradePercent || kind == kCalcGradeCutoff ||
-                        kind == kCalcGradeAverage ||
-                        !task.hasBits(kTaskFlags, kTaskMaximumPositive))
-                        numeric = false;
-                }
-                if (numeric)
-                    ++absent;
-                else
-                    ++present;
-            }
-            if (s->hasBits(kStudentFlags, kStudentMale))
-                ++male;
-            else
-                ++female;
-        }
-        if (present > 0 && numeric) {
-            const double n = present;
-            const double mean = sum / n;
-            double variance = 0;
-            if (totalPopulation || present == 1)
-                variance = squares / n - mean * mean;
-            else
-                variance = squares / (n - 1) - sum * sum / (n * n - n);
-            if (variance < 0.0001) variance = 0;
-            // Only the middle value of the ascending order is needed.
-            const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-            std::nth_element(values.begin(), middle, values.end());
-            task.setReal(kTaskMean, mean);
-            task.setReal(kTaskSD, std::sqrt(variance));
-            task.setReal(kTaskLow, low);
-            task.setReal(kTaskHigh, high);
-            task.setReal(kTaskMedian, *middle);
-        } else {
-            for (int field : {kTaskMean, kTaskSD, kTaskLow, kTaskHigh, kTaskMedian})
-                task.set(field, "0");
-        }
-        task.setInt(kTaskPresent, present);
-        task.setInt(kTaskAbsent, absent);
-        task.setInt(kTaskFemale, female);
-        task.setInt(kTaskMale, male);
-    }
+    for (JItem* item : *m_tasks)
+        computeTaskStatistics(static_cast<JMkTaskItem&>(*item), includeEstimates, values);
     if (includeEstimates) clearModeBits(kModeStatisticsStale);
+}
+
+void JQotBuffer::computeStatistics(bool includeEstimates, const std::vector<JItem*>& tasks) {
+    std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(m_view->count()));
+    for (JItem* item : tasks)
+        if (auto* task = dynamic_cast<JMkTaskItem*>(item))
+            computeTaskStatistics(*task, includeEstimates, values);
+}
+
+void JQotBuffer::computeTaskStatistics(JMkTaskItem& task, bool includeEstimates,
+                                       std::vector<double>& values) {
+    const bool totalPopulation = methodFlag(kMethodSDTotalPopulation);
+    int present = 0;
+    int absent = 0;
+    int female = 0;
+    int male = 0;
+    double high = 0;
+    double low = 1000000.0;
+    double sum = 0;
+    double squares = 0;
+    bool numeric = true;
+    bool kindChecked = false;
+    values.clear();
+    for (JItem* s : *m_view) {
+        JResultFlags flags;
+        const std::string_view text = resultText(*s, task);
+        const double value = decodeResultText(text, flags);
+        if (flags.isNumber() && (includeEstimates || !flags.isEstimate())) {
+            values.push_back(value);
+            ++present;
+            high = std::max(high, value);
+            low = std::min(low, value);
+            sum += value;
+            squares += value * value;
+        } else if (text.empty()) {
+            ++absent;
+        } else {
+            if (!kindChecked) {
+                kindChecked = true;
+                const int kind = calculationKind(task.getValue(kTaskCalculationArgs));
+                task.setInt(kTaskCalculationType, kind);
+                taskMaximum(task);
+                if (kind == kCalcRank || kind == kCalcGradeNumber || kind == kCalcGradePercent ||
+                    kind == kCalcGradeCutoff || kind == kCalcGradeAverage ||
+                    !task.hasBits(kTaskFlags, kTaskMaximumPositive))
+                    numeric = false;
+            }
+            if (numeric)
+                ++absent;
+            else
+                ++present;
+        }
+        if (s->hasBits(kStudentFlags, kStudentMale))
+            ++male;
+        else
+            ++female;
+    }
+    if (present > 0 && numeric) {
+        const double n = present;
+        const double mean = sum / n;
+        double variance = 0;
+        if (totalPopulation || present == 1)
+            variance = squares / n - mean * mean;
+        else
+            variance = squares / (n - 1) - sum * sum / (n * n - n);
+        if (variance < 0.0001) variance = 0;
+        // Only the middle value of the ascending order is needed.
+        const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+        std::nth_element(values.begin(), middle, values.end());
+        task.setReal(kTaskMean, mean);
+        task.setReal(kTaskSD, std::sqrt(variance));
+        task.setReal(kTaskLow, low);
+        task.setReal(kTaskHigh, high);
+        task.setReal(kTaskMedian, *middle);
+    } else {
+        for (int field : {kTaskMean, kTaskSD, kTaskLow, kTaskHigh, kTaskMedian}) task.set(field, "0");
+    }
+    task.setInt(kTaskPresent, present);
+    task.setInt(kTaskAbsent, absent);
+    task.setInt(kTaskFemale, female);
+    task.setInt(kTaskMale, male);
 }
 
 // ---- finding ----

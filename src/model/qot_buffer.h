@@ -178,6 +178,9 @@ public:
     void markShown();
     void sortViewByTask(const JItem& task, bool highestFirst);
     void computeStatistics(bool includeEstimates = true);
+    // The same for the given tasks only (a calculation reads the statistics of its own sources,
+    // and the refresh rewrites every task at its end). Leaves mode bit 512 as it is.
+    void computeStatistics(bool includeEstimates, const std::vector<JItem*>& tasks);
 
     // ---- finding ----
     bool findStudent(std::string_view text);
@@ -231,6 +234,8 @@ private:
     void undoRecord(UndoRecord& record, JItem*& student, JItem*& klass, JItem*& task,
                     bool& classSet);
     JItemList* listOfKind(int32_t kind) const;
+    void computeTaskStatistics(JMkTaskItem& task, bool includeEstimates,
+                               std::vector<double>& values);
 
     JNotifyView& m_hub;
     const JPreferenceList* m_appPreferences;
