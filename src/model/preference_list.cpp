@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "foundation/exceptions.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "model/item.h"
@@ -101,16 +102,37 @@ std::string JPreferenceList::fieldValueText(const JItem& item, int field) const 
     return item.getText(field);
 }
 
+std::optional<std::string> JPreferenceList::admitValue(std::string_view /*key*/,
+                                                       std::string value) const {
+    return value;
+}
+
 void JPreferenceList::storeItem(const JItem& item) {
     const int count = item.descriptor().fieldCount();
     for (int field = kPrefFlags; field < count; ++field) {
         std::string key = keyOf(item, field);
-        std::string value = fieldValueText(item, field);
-        if (PreferenceEntry* entry = findEntry(key)) {
-            entry->value = std::move(value);
-        } else {
-            insertSorted(std::move(key), std::move(value));
+        std::optional<std::string> value = admitValue(key, fieldValueText(item, field));
+        if (!value) {
+            continue;
         }
+        if (PreferenceEntry* entry = findEntry(key)) {
+            entry->value = std::move(*value);
+        } else {
+            insertSorted(std::move(key), std::move(*value));
+        }
+    }
+}
+
+bool JPreferenceList::applyEntry(JItem& item, int field, const std::string& value) const {
+    if (!skipsUnsuitableValues()) {
+        item.set(field, value);
+        return true;
+    }
+    try {
+        item.set(field, value);  // raises before the field changes
+        return true;
+    } catch (const JException&) {
+        return false;
     }
 }
 
@@ -119,8 +141,7 @@ bool JPreferenceList::applySaved(JItem& item) const {
     const int count = item.descriptor().fieldCount();
     for (int field = kPrefFlags; field < count; ++field) {
         if (const PreferenceEntry* entry = lookup(item, field)) {
-            item.set(field, entry->value);
-            any = true;
+            any = applyEntry(item, field, entry->value) || any;
         }
     }
     return any;
@@ -132,11 +153,12 @@ void JPreferenceList::applySavedWithDefault(JItem& item, int defaultField,
     const int count = item.descriptor().fieldCount();
     for (int field = kPrefFlags; field < count; ++field) {
         const PreferenceEntry* entry = lookup(item, field);
-        if (field == defaultField && (entry == nullptr || entry->value.empty())) {
+        const bool applied =
+            entry != nullptr && !(field == defaultField && entry->value.empty()) &&
+            applyEntry(item, field, entry->value);
+        if (field == defaultField && !applied) {
             item.set(field, std::string(defaultText));
             usedDefault = true;
-        } else if (entry != nullptr) {
-            item.set(field, entry->value);
         }
     }
     if (usedDefault) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +46,9 @@ public:
     // a new entry is inserted in order.
     void storeItem(const JItem& item);
 
-    // Sets every field from 2 on that has an entry; answers whether any entry was found.
-    // A non-integer value for an integer field raises JNumberFormatException (12285).
+    // Sets every field from 2 on that has an entry; answers whether any entry was applied.
+    // A non-integer value for an integer field raises JNumberFormatException (12285), unless
+    // the list skips unsuitable values (skipsUnsuitableValues), when that field keeps its value.
     bool applySaved(JItem& item) const;
 
     // As applySaved, but the field at `field` takes defaultText when its entry is missing or
@@ -70,7 +72,15 @@ public:
     // whether an equal key was met.
     std::size_t searchSorted(std::string_view key, bool& found) const;
 
+protected:
+    // A list whose entries come from outside (a file the user may edit, written by an older
+    // release) passes over a value that does not suit its field instead of raising.
+    virtual bool skipsUnsuitableValues() const { return false; }
+    // The value storeItem keeps under the key, or nullopt to keep nothing for that field.
+    virtual std::optional<std::string> admitValue(std::string_view key, std::string value) const;
+
 private:
+    bool applyEntry(JItem& item, int field, const std::string& value) const;
     PreferenceEntry* findEntry(std::string_view key);
     std::string fieldValueText(const JItem& item, int field) const;
 
