@@ -19,29 +19,15 @@ constexpr int kMsgTaskMarker = 18313;
 constexpr int kMsgStrArgMarker = 18314;
 constexpr int kMsgValArgMarker = 18315;
 
-bool isSectionMarker(std::string_view token) {
-    static const std::array<std::string, 5> markers = {
+const std::array<std::string, kCalcSectionCount>& markers() {
+    static const std::array<std::string, kCalcSectionCount> m = {
         message(kMsgCalcMarker), message(kMsgClassMarker), message(kMsgTaskMarker),
         message(kMsgStrArgMarker), message(kMsgValArgMarker)};
-    for (const std::string& m : markers)
-        if (token == m) return true;
-    return false;
+    return m;
 }
 
-std::vector<std::string_view> tokens(std::string_view text) {
-    std::vector<std::string_view> out;
-    if (text.empty()) return out;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t bar = text.find('|', start);
-        if (bar == std::string_view::npos) {
-            out.push_back(text.substr(start));
-            break;
-        }
-        out.push_back(text.substr(start, bar - start));
-        start = bar + 1;
-    }
-    return out;
+bool isSectionMarker(std::string_view token) {
+    return calculationMarkerSection(token) != kCalcSectionNone;
 }
 
 // A plain decimal integer with an optional minus sign, within int32; anything else is rejected
@@ -65,6 +51,35 @@ bool wholeNumber(std::string_view token, int32_t& value) {
 
 }  // namespace
 
+const std::string& calculationMarker(int section) {
+    static const std::string none;
+    if (section < 0 || section >= kCalcSectionCount) return none;
+    return markers()[static_cast<std::size_t>(section)];
+}
+
+int calculationMarkerSection(std::string_view token) {
+    const auto& m = markers();
+    for (int i = 0; i < kCalcSectionCount; ++i)
+        if (token == m[static_cast<std::size_t>(i)]) return i;
+    return kCalcSectionNone;
+}
+
+std::vector<std::string_view> calculationTokens(std::string_view text) {
+    std::vector<std::string_view> out;
+    if (text.empty()) return out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t bar = text.find('|', start);
+        if (bar == std::string_view::npos) {
+            out.push_back(text.substr(start));
+            break;
+        }
+        out.push_back(text.substr(start, bar - start));
+        start = bar + 1;
+    }
+    return out;
+}
+
 const std::string& calculationKeyword(int kind) {
     static const std::array<std::string, kCalcKindCount> keywords = [] {
         std::array<std::string, kCalcKindCount> k;
@@ -77,7 +92,7 @@ const std::string& calculationKeyword(int kind) {
 }
 
 int calculationKind(std::string_view tokenText) {
-    const std::vector<std::string_view> t = tokens(tokenText);
+    const std::vector<std::string_view> t = calculationTokens(tokenText);
     const std::string& marker = message(kMsgCalcMarker);
     for (std::size_t i = 0; i + 1 < t.size(); ++i) {
         if (t[i] != marker) continue;
@@ -90,7 +105,7 @@ int calculationKind(std::string_view tokenText) {
 
 std::vector<std::string> calculationSection(std::string_view tokenText, std::string_view marker) {
     std::vector<std::string> out;
-    const std::vector<std::string_view> t = tokens(tokenText);
+    const std::vector<std::string_view> t = calculationTokens(tokenText);
     std::size_t i = 0;
     while (i < t.size() && t[i] != marker) ++i;
     for (++i; i < t.size() && !isSectionMarker(t[i]); ++i) out.emplace_back(t[i]);

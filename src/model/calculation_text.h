@@ -29,6 +29,23 @@ const std::string& calculationKeyword(int kind);
 // keyword. The stored Calculation Type is never trusted: this is the one derivation.
 int calculationKind(std::string_view tokenText);
 
+// The sections of the token text, in their stored order; the marker of each.
+inline constexpr int kCalcSectionNone = -1;
+inline constexpr int kCalcSectionKind = 0;     // "MKCalc:"
+inline constexpr int kCalcSectionClasses = 1;  // "MKClass:"
+inline constexpr int kCalcSectionTasks = 2;    // "MKTask:"
+inline constexpr int kCalcSectionText = 3;     // "MKStrArg:"
+inline constexpr int kCalcSectionNumbers = 4;  // "MKValArg:"
+inline constexpr int kCalcSectionCount = 5;
+
+// The marker text of a section (empty outside 0..4).
+const std::string& calculationMarker(int section);
+// The section a token is the marker of, or kCalcSectionNone when it is no marker.
+int calculationMarkerSection(std::string_view token);
+
+// The text split at every "|" (an empty text has no tokens; "a||b" has an empty middle one).
+std::vector<std::string_view> calculationTokens(std::string_view tokenText);
+
 // The tokens of one section ("MKClass:", "MKTask:", "MKStrArg:", "MKValArg:"): those after its
 // marker up to the next marker.
 std::vector<std::string> calculationSection(std::string_view tokenText, std::string_view marker);

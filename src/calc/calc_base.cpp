@@ -1,0 +1,480 @@
+#include "calc/calc_base.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "foundation/exceptions.h"
+#include "foundation/qo_string.h"
+#include "foundation/resource_strings.h"
+#include "model/qot_buffer.h"
+
+namespace qo {
+
+// ---- the kind table ----
+
+namespace {
+
+constexpr std::array<CalcKindInfo, kCalcKindCount> kKinds = {{
+    {18267, 18289, "JCalcNop", "JNopTokenBuilder", false},
+    {18268, 18268, "JCalcAverage", "JAverageTokenBuilder", false},
+    {18269, 18269, "JCalcCombine", "JCombineTokenBuilder", true},
+    {18270, 18270, "JCalcWeight", "JWeightTokenBuilder", true},
+    {18278, 18290, "JCalcElectiveWeight", "JElectiveWeightTokenBuilder", true},
+    {18271, 18291, "JCalcLinear", "JLinearTokenBuilder", false},
+    {18272, 18272, "JCalcStandardise", "JStandardiseTokenBuilder", true},
+    {18273, 18273, "JCalcRange", "JRangeTokenBuilder", true},
+    {18274, 18274, "JCalcRank", "JRankTokenBuilder", true},
+    {18275, 18293, "JCalcGradeNumber", "JGradeNumberTokenBuilder", true},
+    {18276, 18294, "JCalcGradePercent", "JGradePercentTokenBuilder", true},
+    {18277, 18295, "JCalcGradeCutoff", "JGradeCutoffTokenBuilder", true},
+    {18283, 18296, "JCalcGradeAverage", "JGradeAverageTokenBuilder", false},
+    {18279, 18279, "JCalcModerate", "JModerateTokenBuilder", false},
+    {18280, 18297, "JCalcLinearMapping", "JLinearMapTokenBuilder", true},
+    {18282, 18282, "JCalcRound", "JRoundTokenBuilder", false},
+    {18281, 18281, "JCalcCopy", "JCopyTokenBuilder", false},
+    {18298, 18298, "JCalcQuartile", "JQuartileTokenBuilder", false},
+    {18299, 18299, "JCalcDecile", "JDecileTokenBuilder", false},
+    {18300, 18301, "JCalcCompare", "JCompareTokenBuilder", false},
+    {18302, 18303, "JCalcGradeWeight", "JGradeWeightTokenBuilder", true},
+    {18304, 18305, "JCalcConvertZScores", "JConvertZScoresTokenBuilder", true},
+    {18306, 18307, "JCalcAverageHighest", "JAverageHighestTokenBuilder", true},
+    {18308, 18309, "JCalcCombineHighest", "JCombineHighestTokenBuilder", true},
+    {18310, 18311, "JCalcGradePointAverage", "JGradePointAverageTokenBuilder", true},
+}};
+
+// The classes of a calculation addressed by key: one look-up per student instead of a walk over
+// the classes (the kinds visit every student of up to 1,023 once per calculation).
+class ClassByKey {
+public:
+    explicit ClassByKey(const JItemList& classes) {
+        int32_t top = 0;
+        for (JItem* c : classes) top = std::max(top, c->key());
+        m_byKey.assign(static_cast<std::size_t>(top) + 1, nullptr);
+        for (JItem* c : classes) {
+            const int32_t key = c->key();
+            if (key >= 0 && m_byKey[static_cast<std::size_t>(key)] == nullptr)
+                m_byKey[static_cast<std::size_t>(key)] = c;
+        }
+    }
+    JItem* of(const JItem& student) const {
+        const int32_t key = student.getInt(kStudentClassKey);
+        if (key < 0 || static_cast<std::size_t>(key) >= m_byKey.size()) return nullptr;
+        return m_byKey[static_cast<std::size_t>(key)];
+    }
+    std::size_t size() const { return m_byKey.size(); }
+
+private:
+    std::vector<JItem*> m_byKey;
+};
+
+int decimalPlaces(const JItem& task) {
+    try {
+        return task.getInt(kTaskDecimalPlaces);
+    } catch (...) {
+        return 0;
+    }
+}
+
+// "-0.000000", "e-0.0": a sign before digits that are all zero.
+void dropNegativeZero(std::string& text) {
+    const std::size_t minus = text.find('-');
+    if (minus == std::string::npos) return;
+    for (std::size_t i = minus + 1; i < text.size(); ++i)
+        if (text[i] >= '1' && text[i] <= '9') return;
+    text.erase(minus, 1);
+}
+
+}  // namespace
+
+const CalcKindInfo& calcKindInfo(int kind) {
+    if (kind < 0 || kind >= kCalcKindCount) return kKinds[0];
+    return kKinds[static_cast<std::size_t>(kind)];
+}
+
+const std::string& calcKindKeyword(int kind) {
+    return calculationKeyword(kind);
+}
+
+std::string calcKindDisplayName(int kind) {
+    if (kind < 0 || kind >= kCalcKindCount) return {};
+    return qo::message(calcKindInfo(kind).displayMessage);
+}
+
+// ---- JValidCalcObject ----
+
+JValidCalcObject::JValidCalcObject() : m_message(qo::message(kMsgUndefinedCalcError)) {}
+
+std::string JValidCalcObject::toString() const {
+    return "JValidCalcObject";
+}
+
+bool JValidCalcObject::isValid() {
+    return m_valid;
+}
+
+void JValidCalcObject::setMessage(int number) {
+    setMessageText(qo::message(number));
+}
+
+void JValidCalcObject::setMessage(int number, const std::vector<std::string>& texts) {
+    setMessageText(formatMessage(number, {}, texts));
+}
+
+void JValidCalcObject::setMessage(int number, const std::vector<int32_t>& ints) {
+    setMessageText(formatMessage(number, ints, {}));
+}
+
+void JValidCalcObject::setMessageText(std::string text) {
+    m_message = std::move(text);
+    m_hasMessage = true;
+}
+
+// ---- JCalcBase ----
+
+JCalcBase::JCalcBase() = default;
+JCalcBase::~JCalcBase() = default;
+
+void JCalcBase::attach(JQotBuffer& store) {
+    m_store = &store;
+    m_classes = std::make_unique<JItemList>(255, store.descriptors().klass(), false);
+    m_tasks = std::make_unique<JItemList>(255, store.descriptors().task(), false);
+}
+
+std::string JCalcBase::toString() const {
+    const int k = kind();
+    if (k < 0 || k >= kCalcKindCount) return "JCalcBase";
+    return calcKindInfo(k).evaluatingClass;
+}
+
+int JCalcBase::kind() const {
+    return -1;
+}
+
+void JCalcBase::checkResultTask(JQotBuffer&, JMkTaskItem&, const JItemList&) {}
+
+void JCalcBase::checkClass(JQotBuffer&, JMkTaskItem&, JItem&, const JItemList&, const JItemList&) {}
+
+void JCalcBase::checkSourceTask(JQotBuffer&, JMkTaskItem&, JMkTaskItem&, const JItemList&,
+                                const JItemList&) {}
+
+void JCalcBase::prepare(JQotBuffer&, const JItemList&, JMkTaskItem&, const JItemList&) {}
+
+void JCalcBase::run(JQotBuffer& store, JMkTaskItem& result) {
+    // A copy: a kind may not change the student list, but the walk must not depend on it.
+    const std::vector<JItem*> students(store.students().begin(), store.students().end());
+    const ClassByKey lookup(classes());
+    for (JItem* s : students)
+        if (JItem* klass = lookup.of(*s)) evaluateStudent(store, result, *s, *klass);
+}
+
+void JCalcBase::beforeStudent(JQotBuffer&, JMkTaskItem&, JItem*, JItem&, const JItemList&,
+                              const JItemList&) {}
+
+void JCalcBase::afterStudent(JQotBuffer&, JMkTaskItem&, JItem*, JItem&, const JItemList&,
+                             const JItemList&) {}
+
+void JCalcBase::calculateStudent(const JItemList&, const JItemList&, JMkTaskItem&, JItem&, JItem&) {
+}
+
+void JCalcBase::finish(JQotBuffer&, const JItemList&, JMkTaskItem&, const JItemList&) {}
+
+void JCalcBase::cleanUp(JQotBuffer&, const JItemList&, JMkTaskItem&, const JItemList&) {}
+
+bool JCalcBase::hasOptions() const {
+    const int k = kind();
+    return k >= 0 && k < kCalcKindCount && calcKindInfo(k).hasOptions;
+}
+
+JMkTaskItem& JCalcBase::sourceTask(int index) const {
+    return static_cast<JMkTaskItem&>(*m_tasks->at(index));
+}
+
+double JCalcBase::numberArg(int index, double fallback) const {
+    if (index < 0 || index >= m_numberArgs.count()) return fallback;
+    return m_numberArgs.get(index);
+}
+
+std::string JCalcBase::textArg(int index) const {
+    if (index < 0 || index >= m_textArgs.count()) return {};
+    return m_textArgs.get(index);
+}
+
+bool JCalcBase::hasOption(int messageNumber, int upTo) const {
+    const std::string word = qo::message(messageNumber);
+    const int n = std::min(upTo, m_textArgs.count());
+    for (int i = 0; i < n; ++i)
+        if (m_textArgs.get(i) == word) return true;
+    return false;
+}
+
+JItem* JCalcBase::classOf(const JItemList& classes, const JItem& student) {
+    const int32_t key = student.getInt(kStudentClassKey);
+    for (JItem* c : classes)
+        if (c->key() == key) return c;
+    return nullptr;
+}
+
+bool JCalcBase::inClasses(const JItemList& classes, const JItem& student) {
+    return classOf(classes, student) != nullptr;
+}
+
+bool JCalcBase::storeValue(JItem& student, JMkTaskItem& result, double value,
+                           const JResultFlags& flags) {
+    if (!isResultTaskKey(result.key()) || isTaskLocked(result)) return false;
+    if (isLockedResultText(resultText(student, result))) return false;
+    std::string text = calculatedResultText(value, flags, decimalPlaces(result));
+    dropNegativeZero(text);
+    student.set(resultSlot(result.key()), text);
+    return true;
+}
+
+bool JCalcBase::storeText(JItem& student, JMkTaskItem& result, std::string_view text) {
+    return storeResultText(student, result, text);
+}
+
+bool JCalcBase::storeGrade(JItem& student, JMkTaskItem& result, std::string_view text) {
+    return storeResultTextUnlocked(student, result, text);
+}
+
+bool JCalcBase::markNotAvailable(JItem& student, JMkTaskItem& result) {
+    return storeValue(student, result, 0.0, JResultFlags(JResultFlags::kNotNumber));
+}
+
+double JCalcBase::statMean(const JItem& task) {
+    return task.getReal(kTaskMean);
+}
+double JCalcBase::statSD(const JItem& task) {
+    return task.getReal(kTaskSD);
+}
+double JCalcBase::statLow(const JItem& task) {
+    return task.getReal(kTaskLow);
+}
+double JCalcBase::statHigh(const JItem& task) {
+    return task.getReal(kTaskHigh);
+}
+double JCalcBase::statMedian(const JItem& task) {
+    return task.getReal(kTaskMedian);
+}
+
+void JCalcBase::statisticsOverView(JQotBuffer& store) {
+    store.computeStatistics(true);
+}
+
+namespace {
+bool g_statisticsOfEveryTask = false;
+}  // namespace
+
+void JCalcBase::setStatisticsOfEveryTask(bool on) {
+    g_statisticsOfEveryTask = on;
+}
+
+void JCalcBase::statisticsOfCalculation(JQotBuffer& store, JMkTaskItem& result) const {
+    if (g_statisticsOfEveryTask) {
+        statisticsOverView(store);
+        return;
+    }
+    std::vector<JItem*> wanted(m_tasks->begin(), m_tasks->end());
+    wanted.push_back(&result);
+    store.computeStatistics(true, wanted);
+}
+
+void JCalcBase::viewOfClasses(JQotBuffer& store, const JItemList& classes) {
+    // One pass over the students into a list per class key, then the lists in class order
+    // (a class named twice brings its students twice, as the walk per class would).
+    const ClassByKey lookup(classes);
+    std::vector<std::vector<JItem*>> byKey(lookup.size());
+    for (JItem* s : store.students())
+        if (JItem* klass = lookup.of(*s))
+            byKey[static_cast<std::size_t>(klass->key())].push_back(s);
+    JItemList& view = store.view();
+    view.setCount(0);
+    for (JItem* klass : classes)
+        for (JItem* s : byKey[static_cast<std::size_t>(klass->key())]) view.push(s);
+}
+
+void JCalcBase::evaluateStudent(JQotBuffer& store, JMkTaskItem& result, JItem& student,
+                                JItem& klass) {
+    beforeStudent(store, result, &student, klass, tasks(), classes());
+    calculateStudent(classes(), tasks(), result, student, klass);
+    afterStudent(store, result, &student, klass, tasks(), classes());
+}
+
+// ---- JCalcWithRealValues ----
+
+bool JCalcWithRealValues::testMaximum(JMkTaskItem& result, JMkTaskItem& task) {
+    taskMaximum(task);
+    if (task.hasBits(kTaskFlags, kTaskMaximumPositive)) return true;
+    invalidate();
+    setMessage(kMsgMaximumNotNumber, std::vector<std::string>{result.name(), task.name()});
+    return false;
+}
+
+void JCalcWithRealValues::checkResultTask(JQotBuffer& store, JMkTaskItem& result,
+                                          const JItemList& tasks) {
+    JCalcBase::checkResultTask(store, result, tasks);
+    testMaximum(result, result);
+}
+
+void JCalcWithRealValues::checkSourceTask(JQotBuffer& store, JMkTaskItem& result, JMkTaskItem& task,
+                                          const JItemList& tasks, const JItemList& classes) {
+    JCalcBase::checkSourceTask(store, result, task, tasks, classes);
+    testMaximum(result, task);
+}
+
+void JCalcWithRealValues::prepare(JQotBuffer& store, const JItemList& classes, JMkTaskItem& result,
+                                  const JItemList& tasks) {
+    JCalcBase::prepare(store, classes, result, tasks);
+    m_ignoreMissing = store.methodFlag(kMethodIgnoreMissing);
+}
+
+double JCalcWithRealValues::fitToMaximum(double maximum, double value, double raw) {
+    if (value > maximum) return maximum + (value - maximum) / 1000.0;
+    if (value >= 0.0) return value;
+    if (raw >= 0.0) return raw / 1000.0;
+    return 0.0;
+}
+
+// ---- JCalcByClass ----
+
+void JCalcByClass::run(JQotBuffer& store, JMkTaskItem& result) {
+    JItemList& view = store.view();
+    const std::vector<JItem*> saved(view.begin(), view.end());
+    struct Restore {
+        JItemList& view;
+        const std::vector<JItem*>& saved;
+        ~Restore() {
+            view.setCount(0);
+            for (JItem* s : saved) view.push(s);
+        }
+    } restore{view, saved};
+    for (JItem* klass : classes()) {
+        store.showClass(klass);
+        beforeStudent(store, result, nullptr, *klass, tasks(), classes());
+        const std::vector<JItem*> students(view.begin(), view.end());
+        for (JItem* s : students) calculateStudent(classes(), tasks(), result, *s, *klass);
+    }
+}
+
+// ---- JCalcByClassWithStats ----
+
+void JCalcByClassWithStats::beforeStudent(JQotBuffer& store, JMkTaskItem& result, JItem* student,
+                                          JItem& klass, const JItemList& tasks,
+                                          const JItemList& classes) {
+    JCalcByClass::beforeStudent(store, result, student, klass, tasks, classes);
+    statisticsOfCalculation(store, result);
+}
+
+// ---- JCalcWithVisibleStudents ----
+
+void JCalcWithVisibleStudents::prepare(JQotBuffer& store, const JItemList& classes,
+                                       JMkTaskItem& result, const JItemList& tasks) {
+    JCalcWithRealValues::prepare(store, classes, result, tasks);
+    viewOfClasses(store, classes);
+}
+
+void JCalcWithVisibleStudents::run(JQotBuffer& store, JMkTaskItem& result) {
+    const std::vector<JItem*> students(store.view().begin(), store.view().end());
+    const ClassByKey lookup(classes());
+    for (JItem* s : students)
+        if (JItem* klass = lookup.of(*s)) evaluateStudent(store, result, *s, *klass);
+}
+
+// ---- JCalcWithStats ----
+
+void JCalcWithStats::prepare(JQotBuffer& store, const JItemList& classes, JMkTaskItem& result,
+                             const JItemList& tasks) {
+    JCalcWithVisibleStudents::prepare(store, classes, result, tasks);
+    statisticsOfCalculation(store, result);
+}
+
+// ---- JCalcGrade ----
+
+void JCalcGrade::checkResultTask(JQotBuffer&, JMkTaskItem&, const JItemList&) {
+    // The result is a grade: its maximum is not tested.
+}
+
+void JCalcGrade::prepare(JQotBuffer& store, const JItemList& classes, JMkTaskItem& result,
+                         const JItemList& tasks) {
+    JCalcWithVisibleStudents::prepare(store, classes, result, tasks);
+    if (tasks.count() > 0) store.sortViewByTask(*tasks.at(0), true);
+}
+
+// ---- creating and parsing ----
+
+JCalcBase* calcEngineOf(const JMkTaskItem& task) {
+    return dynamic_cast<JCalcBase*>(task.calcEngine());
+}
+
+JCalcBase& createEngine(JMkTaskItem& task, JQotBuffer& store) {
+    // The old object goes now unless a running calculate still holds it.
+    task.setCalcEngine(nullptr);
+    const int kind = calculationKind(task.getValue(kTaskCalculationArgs));
+    if (task.getInt(kTaskCalculationType) != kind) task.setInt(kTaskCalculationType, kind);
+    std::shared_ptr<JCalcBase> engine = createKindEngine(kind);
+    if (!engine) engine = createKindEngine(kCalcNone);
+    engine->attach(store);
+    JCalcBase& ref = *engine;
+    task.setCalcEngine(std::move(engine));
+    return ref;
+}
+
+void parse(JCalcBase& calc, JQotBuffer& store, JMkTaskItem& task) {
+    if (!calc.isAttached()) calc.attach(store);
+    calc.setParsed(false);
+    JItemList& classes = calc.classes();
+    JItemList& tasks = calc.tasks();
+    classes.setCount(0);
+    tasks.setCount(0);
+    calc.textArgs().clear();
+    calc.numberArgs().clear();
+
+    // A copy: the lookups below set flags on items, never this text, but the walk must not
+    // depend on that.
+    const std::string text = task.getValue(kTaskCalculationArgs);
+    int state = kCalcSectionNone;
+    bool kindPresent = false;
+    for (std::string_view token : calculationTokens(text)) {
+        const int marker = calculationMarkerSection(token);
+        if (marker != kCalcSectionNone) {
+            state = marker;
+            continue;
+        }
+        switch (state) {
+            case kCalcSectionClasses:
+                if (JItem* klass = store.findClassByCreateID(intValue(token))) {
+                    klass->setBits(kClassFlags, kClassChosen);
+                    classes.push(klass);
+                }
+                break;
+            case kCalcSectionTasks:
+                if (JItem* source = store.findTaskByCreateID(intValue(token))) {
+                    source->setBits(kTaskFlags, kTaskUsedByCalculation);
+                    tasks.push(source);
+                } else {
+                    calc.setMessage(kMsgCheckCalcTasks, std::vector<std::string>{task.name()});
+                }
+                break;
+            case kCalcSectionKind:
+                kindPresent = true;
+                break;
+            case kCalcSectionText:
+                calc.textArgs().add(std::string(token));
+                break;
+            case kCalcSectionNumbers:
+                calc.numberArgs().add(realValue(token));
+                break;
+            default:
+                break;
+        }
+    }
+    calc.setParsed(true);
+    if (kindPresent && classes.isEmpty()) {
+        for (JItem* klass : store.classes()) {
+            klass->setBits(kClassFlags, kClassChosen);
+            classes.push(klass);
+        }
+    }
+}
+
+}  // namespace qo

@@ -1,0 +1,464 @@
+#include "calc/grading.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/qo_string.h"
+#include "foundation/resource_strings.h"
+#include "model/qot_buffer.h"
+
+namespace qo {
+
+namespace {
+
+constexpr double kTolerance = 0.0001;
+constexpr int kMsgRankNumber = 12305;    // "#"
+constexpr int kMsgRankTied = 18354;      // "=#"
+constexpr int kMsgRankEstimate = 14513;  // "e$"
+constexpr int kGroupNameCount = 10;      // "1st" .. "10th"
+
+// The markers a rank comparison ignores: a locked 85 and an estimated 85 tie with 85.
+constexpr std::string_view kMarkerChars = "!eEnN";
+
+int decimalPlaces(const JItem& task) {
+    return task.getInt(kTaskDecimalPlaces);
+}
+
+// The alphabet position of a letter grade's first character, or -1.
+int letterPosition(char c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return c >= 'A' && c <= 'Z' ? c - 'A' : -1;
+}
+
+// Rounded to the nearest whole number, halves to the even neighbour.
+double roundHalfEven(double value) {
+    return std::nearbyint(value);
+}
+
+// The order of the stable insertion: each entry, in turn, goes into an ascending list before
+// the entries already there that equal it within the tolerance. When no two different keys lie
+// within the tolerance of each other, that insertion is exactly a sort by ascending key with
+// later entries first among equal keys, done in n log n; otherwise (keys such as 5.0 and
+// 5.00005, whose insertion order shows) the insertion itself is run.
+template <typename Entry>
+std::vector<Entry> insertionOrder(const std::vector<Entry>& entries) {
+    std::vector<double> keys;
+    keys.reserve(entries.size());
+    for (const Entry& e : entries) keys.push_back(e.key);
+    std::sort(keys.begin(), keys.end());
+    bool separated = true;
+    for (std::size_t i = 1; i < keys.size() && separated; ++i)
+        // The very comparison the insertion makes, so rounding cannot tell them apart.
+        if (keys[i] != keys[i - 1] && !(keys[i - 1] < keys[i] - kTolerance)) separated = false;
+
+    std::vector<Entry> ordered;
+    ordered.reserve(entries.size());
+    if (separated) {
+        std::vector<std::size_t> index(entries.size());
+        for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
+        // Exact comparisons: a strict weak order.
+        std::sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) {
+            if (entries[a].key != entries[b].key) return entries[a].key < entries[b].key;
+            return a > b;
+        });
+        for (std::size_t i : index) ordered.push_back(entries[i]);
+        return ordered;
+    }
+    for (const Entry& e : entries) {
+        std::size_t at = 0;
+        while (at < ordered.size() && ordered[at].key < e.key - kTolerance) ++at;
+        ordered.insert(ordered.begin() + static_cast<std::ptrdiff_t>(at), e);
+    }
+    return ordered;
+}
+
+}  // namespace
+
+// ---- ranking the view ----
+
+int rankViewByTask(JQotBuffer& store, JMkTaskItem& task, bool reverse) {
+    const bool ignoreNotNumbers = store.methodFlag(kMethodRankIgnoresNA);
+    const bool showEstimates = store.methodFlag(kMethodShowRankEstimates);
+
+    struct Entry {
+        double key;
+        JItem* student;
+        bool notNumber;
+        bool estimate;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<std::size_t>(store.view().count()));
+    for (JItem* s : store.view()) {
+        JResultFlags flags;
+        const double value = resultValue(*s, task, flags);
+        entries.push_back(Entry{flags.isNumber() ? value : kNotNumberSortKey, s, !flags.isNumber(),
+                                flags.isEstimate()});
+    }
+    // Keys within the tolerance are equal: the order is the stable insertion's.
+    const std::vector<Entry> ordered = insertionOrder(entries);
+
+    const int places = decimalPlaces(task);
+    const std::string notAvailable = message(kMsgNotAvailable);
+    int rank = 0;
+    int ties = 0;
+    int ranked = 0;
+    bool hasPrevious = false;
+    std::string previousText;
+    const Entry* previous = nullptr;
+    const auto visit = [&](const Entry& e) {
+        if (ignoreNotNumbers && e.notNumber) {
+            e.student->set(kStudentRank, notAvailable);
+            previous = &e;
+            return;
+        }
+        std::string shown =
+            removeChars(roundDecimals(resultText(*e.student, task), places), kMarkerChars);
+        ++ranked;
+        std::string text;
+        if (hasPrevious && shown == previousText) {
+            ++ties;
+            text = formatMessage(kMsgRankTied, {rank}, {});
+            if (previous != nullptr) {
+                std::string again = text;
+                if (showEstimates && previous->estimate)
+                    again = formatMessage(kMsgRankEstimate, {}, {again});
+                previous->student->set(kStudentRank, again);
+            }
+        } else {
+            rank = rank + 1 + ties;
+            ties = 0;
+            text = formatMessage(kMsgRankNumber, {rank}, {});
+        }
+        previousText = std::move(shown);
+        hasPrevious = true;
+        if (showEstimates && e.estimate) text = formatMessage(kMsgRankEstimate, {}, {text});
+        e.student->set(kStudentRank, text);
+        previous = &e;
+    };
+    if (reverse)
+        for (const Entry& e : ordered) visit(e);
+    else
+        for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) visit(*it);
+
+    task.setInt(kTaskPresent, ranked);
+    return ranked;
+}
+
+// ---- Rank ----
+
+void JCalcRank::checkResultTask(JQotBuffer&, JMkTaskItem&, const JItemList&) {
+    // The result holds positions: its maximum is written by the ranking, not tested.
+}
+
+void JCalcRank::prepare(JQotBuffer& store, const JItemList& classes, JMkTaskItem& result,
+                        const JItemList& tasks) {
+    JCalcWithVisibleStudents::prepare(store, classes, result, tasks);
+    m_numberRanked = 0;
+    if (tasks.count() < 1) {
+        // Nothing to rank by: the students' Rank fields hold another ranking, which must not
+        // be copied into this task.
+        skipEvaluation();
+        return;
+    }
+    auto& source = static_cast<JMkTaskItem&>(*tasks.at(0));
+    const bool separately = hasOption(kMsgOptionRankSeparately, 2);
+    const bool reverse = hasOption(kMsgOptionRankReverse, 2);
+    if (!separately) {
+        m_numberRanked = rankViewByTask(store, source, reverse);
+        return;
+    }
+    JItemList& view = store.view();
+    const std::vector<JItem*> all(view.begin(), view.end());
+    for (JItem* klass : classes) {
+        store.showClass(klass);
+        m_numberRanked = rankViewByTask(store, source, reverse);
+    }
+    view.setCount(0);
+    for (JItem* s : all) view.push(s);
+}
+
+void JCalcRank::calculateStudent(const JItemList&, const JItemList&, JMkTaskItem& result,
+                                 JItem& student, JItem&) {
+    storeText(student, result, student.getValue(kStudentRank));
+}
+
+void JCalcRank::finish(JQotBuffer& store, const JItemList& classes, JMkTaskItem& result,
+                       const JItemList& tasks) {
+    JCalcWithVisibleStudents::finish(store, classes, result, tasks);
+    // Also discards the cached maximum, so percentages of the task use the new one.
+    setTaskMaximumText(result, intToText(m_numberRanked));
+}
+
+// ---- Grade Number ----
+
+void JCalcGradeNumber::prepare(JQotBuffer& store, const JItemList& classes, JMkTaskItem& result,
+                               const JItemList& tasks) {
+    JCalcGrade::prepare(store, classes, result, tasks);
+    m_cursor = 0;
+    m_placesLeft = 0;
+    m_carried = 0;
+    m_previousText.clear();
+    m_currentGrade.clear();
+    makeGroups(store);
+    // A hand-edited definition without grades or counts has nothing to give.
+    if (tasks.count() < 1 || textArgs().count() < 1 || numberArgs().count() < 1) skipEvaluation();
+}
+
+void JCalcGradeNumber::makeGroups(JQotBuffer&) {}
+
+void JCalcGradeNumber::replaceNumbers(const std::vector<double>& values) {
+    numberArgs().clear();
+    for (double v : values) numberArgs().add(v);
+}
+
+int JCalcGradeNumber::gradeCount(int index) const {
+    if (index < 0 || index >= numberArgs().count()) return 0;
+    // Any count beyond the markbook's size behaves alike; the clamp keeps the place
+    // arithmetic inside int.
+    return std::clamp(numberArgs().getRounded(index), -1, 1000000);
+}
+
+void JCalcGradeNumber::calculateStudent(const JItemList&, const JItemList& tasks,
+                                        JMkTaskItem& result, JItem& student, JItem&) {
+    if (tasks.count() < 1) return;
+    const JItem& source = *tasks.at(0);
+    JResultFlags flags;
+    resultValue(student, source, flags);
+    if (!flags.isNumber()) {
+        markNotAvailable(student, result);
+        return;
+    }
+    std::string shown = roundDecimals(resultText(student, source), decimalPlaces(source));
+    if (m_cursor > 0 && shown == m_previousText && m_placesLeft < 1) {
+        // Equal to the previous result beyond the grade's quota: shares its grade, and the
+        // place it takes comes off the next grade.
+        ++m_carried;
+    } else {
+        if (m_placesLeft < 1) {
+            while (m_cursor < textArgs().count()) {
+                m_currentGrade = textArgs().get(m_cursor);
+                m_placesLeft = gradeCount(m_cursor) - m_carried;
+                m_carried = 0;
+                ++m_cursor;
+                if (m_placesLeft >= 1) break;
+            }
+        }
+        m_previousText = std::move(shown);
+    }
+    --m_placesLeft;
+    storeGrade(student, result, m_currentGrade);
+}
+
+// ---- Grade Percent ----
+
+void JCalcGradePercent::makeGroups(JQotBuffer& store) {
+    const int students = store.view().count();
+    if (!m_saved) {
+        m_percents.assign(numberArgs().count(), 0.0);
+        for (int i = 0; i < numberArgs().count(); ++i)
+            m_percents[static_cast<std::size_t>(i)] = numberArgs().get(i);
+        m_saved = true;
+    }
+    std::vector<double> counts;
+    counts.reserve(m_percents.size());
+    for (double p : m_percents) counts.push_back(std::max(1.0, students * p / 100.0));
+    replaceNumbers(counts);
+}
+
+void JCalcGradePercent::cleanUp(JQotBuffer& store, const JItemList& classes, JMkTaskItem& result,
+                                const JItemList& tasks) {
+    JCalcGradeNumber::cleanUp(store, classes, result, tasks);
+    if (!m_saved) return;
+    replaceNumbers(m_percents);
+    m_saved = false;
+}
+
+// ---- Quartiles and Deciles ----
+
+void JCalcQuartile::checkResultTask(JQotBuffer& store, JMkTaskItem& result,
+                                    const JItemList& tasks) {
+    JCalcGradeNumber::checkResultTask(store, result, tasks);
+    m_groups = 4;
+}
+
+void JCalcQuartile::makeGroups(JQotBuffer& store) {
+    const int groups = m_groups >= 1 && m_groups <= kGroupNameCount ? m_groups : 4;
+    const double students = store.view().count();
+    textArgs().clear();
+    std::vector<double> counts;
+    for (int g = 0; g < groups; ++g) {
+        textArgs().add(qo::message(kMsgFirstGroupName + g));
+        counts.push_back(std::max(1.0, students / groups));
+    }
+    replaceNumbers(counts);
+}
+
+void JCalcDecile::checkResultTask(JQotBuffer& store, JMkTaskItem& result, const JItemList& tasks) {
+    JCalcQuartile::checkResultTask(store, result, tasks);
+    setGroupCount(10);
+}
+
+// ---- Grade Cut-off ----
+
+void JCalcGradeCutoff::prepare(JQotBuffer& store, const JItemList& classes, JMkTaskItem& result,
+                               const JItemList& tasks) {
+    JCalcGrade::prepare(store, classes, result, tasks);
+    if (tasks.count() < 1 || textArgs().count() < 1 || numberArgs().count() < 1) skipEvaluation();
+}
+
+void JCalcGradeCutoff::calculateStudent(const JItemList&, const JItemList& tasks,
+                                        JMkTaskItem& result, JItem& student, JItem&) {
+    if (tasks.count() < 1 || textArgs().count() < 1) return;
+    JResultFlags flags;
+    const double value = resultValueRounded(student, *tasks.at(0), flags);
+    if (!flags.isNumber()) {
+        markNotAvailable(student, result);
+        return;
+    }
+    const int cutoffs = numberArgs().count();
+    int i = 0;
+    while (i < cutoffs && numberArgs().get(i) > value) ++i;
+    // Below every cut-off: the grade after the last one, or the last grade when there is none.
+    if (i >= textArgs().count()) i = textArgs().count() - 1;
+    storeGrade(student, result, textArgs().get(i));
+}
+
+// ---- Grade Average ----
+
+const std::string& JCalcGradeAverage::letters() {
+    static const std::string kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    return kLetters;
+}
+
+void JCalcGradeAverage::storeLetter(JItem& student, JMkTaskItem& result, double position) {
+    const double rounded = roundHalfEven(position);
+    if (!(rounded >= 0.0 && rounded < static_cast<double>(letters().size()))) {
+        markNotAvailable(student, result);
+        return;
+    }
+    storeText(student, result, letters().substr(static_cast<std::size_t>(rounded), 1));
+}
+
+void JCalcGradeAverage::calculateStudent(const JItemList&, const JItemList& tasks,
+                                         JMkTaskItem& result, JItem& student, JItem&) {
+    const std::string notAvailable = qo::message(kMsgNotAvailable);
+    int n = 0;
+    double sum = 0.0;
+    for (JItem* t : tasks) {
+        const std::string_view text = resultText(student, *t);
+        // "N/A" is what a calculation writes for a missing grade, not the letter N.
+        if (text.empty() || text == notAvailable) continue;
+        const int position = letterPosition(text[0]);
+        if (position < 0) continue;
+        ++n;
+        sum += position;
+    }
+    if (n < 1) {
+        markNotAvailable(student, result);
+        return;
+    }
+    storeLetter(student, result, sum / n);
+}
+
+// ---- Grade Weight ----
+
+void JCalcGradeWeight::prepare(JQotBuffer& store, const JItemList& classes, JMkTaskItem& result,
+                               const JItemList& tasks) {
+    JCalcGradeAverage::prepare(store, classes, result, tasks);
+    m_ignoreMissing = store.methodFlag(kMethodIgnoreMissing);
+    m_totalWeight = 0.0;
+    for (int i = 0; i < tasks.count(); ++i) m_totalWeight += numberArg(i, 0.0);
+    if (numberArgs().count() < 1) skipEvaluation();
+}
+
+void JCalcGradeWeight::calculateStudent(const JItemList&, const JItemList& tasks,
+                                        JMkTaskItem& result, JItem& student, JItem&) {
+    int n = 0;
+    double sum = 0.0;
+    bool other = false;
+    for (int j = 0; j < tasks.count(); ++j) {
+        const std::string_view text = resultText(student, *tasks.at(j));
+        if (text.empty()) continue;
+        const int position = text.size() == 1 ? letterPosition(text[0]) : -1;
+        if (position < 0) {
+            other = true;
+            continue;
+        }
+        // Divided by the weight of every source, so an empty result adds nothing.
+        if (m_totalWeight > kTolerance) sum += numberArg(j, 0.0) / m_totalWeight * position;
+        ++n;
+    }
+    if (n <= 0 || (other && !m_ignoreMissing)) {
+        markNotAvailable(student, result);
+        return;
+    }
+    storeLetter(student, result, sum);
+}
+
+// ---- Grade Point Average ----
+
+void JCalcGradePointAverage::prepare(JQotBuffer& store, const JItemList& classes,
+                                     JMkTaskItem& result, const JItemList& tasks) {
+    JCalcBase::prepare(store, classes, result, tasks);
+    const int grades = textArgs().count();
+    m_weighting = numberArg(grades, 0.0);
+    if (grades < 1 || numberArgs().count() < 1) skipEvaluation();
+}
+
+void JCalcGradePointAverage::calculateStudent(const JItemList&, const JItemList& tasks,
+                                              JMkTaskItem& result, JItem& student, JItem&) {
+    int n = 0;
+    double sum = 0.0;
+    bool unknown = false;
+    for (JItem* t : tasks) {
+        const std::string_view stored = resultText(student, *t);
+        if (stored.empty()) continue;
+        const std::string grade = trim(stored);
+        if (grade.empty()) continue;
+        const int i = textArgs().indexOfIgnoreCase(grade);
+        // A grade without a value (a value list shorter than the grades) is as unknown as a
+        // text that is no grade.
+        if (i < 0 || i >= numberArgs().count()) {
+            unknown = true;
+            continue;
+        }
+        double points = numberArgs().get(i);
+        if (t->hasBits(kTaskFlags, kTaskCombineOption)) points += m_weighting;
+        ++n;
+        sum += points;
+    }
+    if (n <= 0 || unknown) {
+        markNotAvailable(student, result);
+        return;
+    }
+    storeValue(student, result, std::max(0.0, sum / n), JResultFlags());
+}
+
+// ---- the factory hook ----
+
+std::shared_ptr<JCalcBase> createGradingEngine(int kind) {
+    switch (kind) {
+        case kCalcRank:
+            return std::make_shared<JCalcRank>();
+        case kCalcGradeNumber:
+            return std::make_shared<JCalcGradeNumber>();
+        case kCalcGradePercent:
+            return std::make_shared<JCalcGradePercent>();
+        case kCalcGradeCutoff:
+            return std::make_shared<JCalcGradeCutoff>();
+        case kCalcGradeAverage:
+            return std::make_shared<JCalcGradeAverage>();
+        case kCalcQuartiles:
+            return std::make_shared<JCalcQuartile>();
+        case kCalcDeciles:
+            return std::make_shared<JCalcDecile>();
+        case kCalcGradeWeight:
+            return std::make_shared<JCalcGradeWeight>();
+        case kCalcGradePointAverage:
+            return std::make_shared<JCalcGradePointAverage>();
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace qo
