@@ -39,16 +39,16 @@ std::function<void()>& eventPump() {
 
 // ---- JTable ----
 
-std::size_t JTable::lowerBound(int32_t key) const {
+std::size_t JTable::lowerBound(int64_t key) const {
     auto it = std::lower_bound(m_items.begin(), m_items.end(), key,
-                               [](const JTableItemStr& item, int32_t k) { return item.key < k; });
+                               [](const JTableItemStr& item, int64_t k) { return item.key < k; });
     return static_cast<std::size_t>(it - m_items.begin());
 }
 
 void JTable::put(int row, int column, std::string text) {
     if (!isValidCell(row, column))
         throw JArrayIndexOutofBoundsException(kMsgPutOutOfRange, {row, column});
-    const int32_t key = keyOf(row, column);
+    const int64_t key = keyOf(row, column);
     m_modified = true;
     // Reading and exporting fill tables in key order: append without searching.
     if (m_items.empty() || m_items.back().key < key) {
@@ -75,14 +75,14 @@ void JTable::putReal(int row, int column, int decimals, double value) {
 
 const std::string& JTable::get(int row, int column) const {
     if (!isValidCell(row, column)) return kEmpty;
-    const int32_t key = keyOf(row, column);
+    const int64_t key = keyOf(row, column);
     const std::size_t at = lowerBound(key);
     return at < m_items.size() && m_items[at].key == key ? m_items[at].text : kEmpty;
 }
 
 bool JTable::hasCell(int row, int column) const {
     if (!isValidCell(row, column)) return false;
-    const int32_t key = keyOf(row, column);
+    const int64_t key = keyOf(row, column);
     const std::size_t at = lowerBound(key);
     return at < m_items.size() && m_items[at].key == key;
 }
@@ -127,7 +127,7 @@ void JTable::removeRow(int row) {
     kept.reserve(m_items.size());
     for (auto& item : m_items) {
         if (item.row() == row) continue;
-        if (item.row() > row) item.key -= 256;
+        if (item.row() > row) item.key -= keyOf(1, 0);
         kept.push_back(std::move(item));
     }
     m_items = std::move(kept);
@@ -248,23 +248,36 @@ std::string JStringTable::toString() const {
 
 // ---- writers ----
 
+void appendTabCell(std::string& out, std::string_view text) {
+    const std::size_t start = out.size();
+    out += text;
+    for (std::size_t i = start; i < out.size(); ++i)
+        if (out[i] == '\t' || out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+}
+
 std::string tabCellText(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    std::string out;
+    appendTabCell(out, text);
     return out;
 }
 
-std::string csvCellText(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string out;
-    out.reserve(text.size() + 4);
+void appendCsvCell(std::string& out, std::string_view text) {
+    if ((text.empty() || text.front() != '"') &&
+        text.find_first_of(",\r\n") == std::string_view::npos) {
+        out += text;
+        return;
+    }
     out += '"';
     for (char c : text) {
         if (c == '"') out += '"';
         out += c;
     }
     out += '"';
+}
+
+std::string csvCellText(std::string_view text) {
+    std::string out;
+    appendCsvCell(out, text);
     return out;
 }
 
@@ -341,9 +354,10 @@ std::string JStringTableReader::readCell() {
             } else if (peek() == q) {  // a doubled quote stands for one
                 cell += static_cast<char>(next());
             } else {
-                break;
+                return cell;  // what follows the closing quote is the next cell
             }
         }
+        return cell;
     }
     for (int c = peek(); c != kEnd && c != separator() && c != lineEnd1() && c != lineEnd2();
          c = peek())

@@ -2,8 +2,10 @@
 
 // Tables of text cells and the readers and writers that move them to and from tab- and
 // comma-separated text. The table is sparse: only the cells that were put exist, and a missing
-// cell reads as the empty text. Cells are addressed by a 32-bit key, row * 256 + column, so a
-// table holds columns 0-255 and rows 0-8,388,607, ordered row by row, column by column.
+// cell reads as the empty text. Cells are addressed by a 64-bit key, row * 65536 + column, so a
+// table holds columns 0-65535 and rows 0-8,388,607, ordered row by row, column by column. The
+// width leaves room for every column an export makes (tasks, outcomes and their levels side by
+// side); only the importers drop the columns they cannot map.
 //
 // Readers and writers work on bytes in memory or on a std::ostream, so the parsing is the same
 // for files, the clipboard and the fuzz targets.
@@ -24,17 +26,17 @@ class JStringTableWriter;
 
 // One cell of a table: its position key and its text.
 struct JTableItemStr {
-    int32_t key = 0;
+    int64_t key = 0;
     std::string text;
 
-    int row() const { return key / 256; }
-    int column() const { return key & 255; }
+    int row() const { return static_cast<int>(key >> 16); }
+    int column() const { return static_cast<int>(key & 0xFFFF); }
 };
 
 // The sparse table with its cached extent.
 class JTable {
 public:
-    static constexpr int kMaxColumns = 256;
+    static constexpr int kMaxColumns = 65536;
     static constexpr int kMaxRows = 8388608;
 
     JTable() = default;
@@ -45,7 +47,9 @@ public:
     static bool isValidCell(int row, int column) {
         return row >= 0 && row < kMaxRows && column >= 0 && column < kMaxColumns;
     }
-    static int32_t keyOf(int row, int column) { return row * 256 + column; }
+    static int64_t keyOf(int row, int column) {
+        return (static_cast<int64_t>(row) << 16) + column;
+    }
 
     // A position outside the key's range raises JArrayIndexOutofBoundsException instead of
     // landing on another cell.
@@ -64,6 +68,8 @@ public:
     int lastRow() const;
     int lastColumnInRow(int row) const;
     int cellCount() const { return static_cast<int>(m_items.size()); }
+    // Room for this many cells, for a caller that knows how many it will put.
+    void reserve(std::size_t cells) { m_items.reserve(cells); }
     const std::vector<JTableItemStr>& items() const { return m_items; }
 
     // Both raise JNoSuchElementException on an empty table.
@@ -85,7 +91,7 @@ protected:
 
 private:
     // Index of the first item whose key is not below the given key.
-    std::size_t lowerBound(int32_t key) const;
+    std::size_t lowerBound(int64_t key) const;
 
     std::vector<JTableItemStr> m_items;  // sorted by key, keys unique
     mutable int m_rowCount = -1;
@@ -144,9 +150,13 @@ public:
 // Copies a table as tab-separated text. A TAB, CR or LF inside a cell becomes a blank, because
 // tab-separated text has no way to carry them and they would shift the cells that follow.
 std::string tabCellText(std::string_view text);
-// A CSV field: the text itself, or the text between double quotes with each double quote
-// doubled when it holds a comma, a double quote, a CR or an LF.
+void appendTabCell(std::string& out, std::string_view text);
+// A CSV field: the text between double quotes, each double quote inside doubled, when it holds
+// a comma or begins with a double quote; otherwise the text itself, so ‹Jo "J"› stays as it is.
+// A CR or LF would end the row, so a cell holding one is quoted too (no exported text holds
+// one: notes and comments are stored with their control bytes swapped).
 std::string csvCellText(std::string_view text);
+void appendCsvCell(std::string& out, std::string_view text);
 
 // Tab-separated rows ending in CR LF, placed on the clipboard by end.
 class JStringTableClipboardWriter : public JStringTableWriter {
@@ -289,7 +299,7 @@ public:
 
 // Comma-separated cells; a cell that starts with a double quote runs to the closing quote and
 // may hold commas, CR and LF; inside it two double quotes stand for one. Bytes after the closing
-// quote, up to the next comma, belong to the same cell.
+// quote start a further cell (‹"a"b,c› reads as ‹a›, ‹b›, ‹c›).
 class JStringTableCSVStreamReader : public JStringTableStreamReader {
 public:
     using JStringTableStreamReader::JStringTableStreamReader;

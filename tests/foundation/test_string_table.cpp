@@ -87,11 +87,19 @@ TEST(StringTable, SparseCellsCountsAndLimits) {
     EXPECT_EQ(t.lastColumnInRow(3), -1);
     EXPECT_EQ(t.cellCount(), 4);
 
-    // Positions beyond the key never alias another cell.
+    // An export of 200 tasks and 50 outcomes with their levels needs more than 256 columns;
+    // none of them may land on another cell.
     t.put(0, 0, "first");
-    EXPECT_EQ(t.get(0, 256), "");
+    for (int k = 250; k < 320; ++k) t.put(0, k, std::to_string(k));
+    EXPECT_EQ(t.get(0, 0), "first");
+    EXPECT_EQ(t.get(0, 256), "256");
+    EXPECT_EQ(t.get(0, 319), "319");
+    EXPECT_EQ(t.get(1, 63), "");
+    EXPECT_EQ(t.columnCount(), 320);
+    EXPECT_EQ(t.lastColumnInRow(0), 319);
+    EXPECT_EQ(t.get(0, JTable::kMaxColumns), "");
     EXPECT_EQ(t.get(-1, 0), "");
-    EXPECT_THROW(t.put(0, 256, "wraps"), JArrayIndexOutofBoundsException);
+    EXPECT_THROW(t.put(0, JTable::kMaxColumns, "wraps"), JArrayIndexOutofBoundsException);
     EXPECT_THROW(t.put(-1, 0, "x"), JArrayIndexOutofBoundsException);
     EXPECT_EQ(t.get(0, 0), "first");
 }
@@ -150,7 +158,16 @@ TEST(StringTableWriters, CsvRectangleAndQuoting) {
     t.put(0, 2, "c");
     t.put(1, 0, "say \"hi\"");
     t.put(1, 2, "f");
-    EXPECT_EQ(csvOf(t), "a,\"Smith, John\",c\r\n\"say \"\"hi\"\"\",,f\r\n");
+    // Only a comma or a leading double quote needs quoting; quotes inside stay as they are.
+    EXPECT_EQ(csvOf(t), "a,\"Smith, John\",c\r\nsay \"hi\",,f\r\n");
+    JStringTable q;
+    q.put(0, 0, "Jo \"J\"");
+    q.put(0, 1, "\"Doc\" Smith");
+    q.put(0, 2, "O\"Brien, \"Jo\"");
+    q.put(0, 3, "\"");
+    EXPECT_EQ(csvOf(q),
+              "Jo \"J\",\"\"\"Doc\"\" Smith\",\"O\"\"Brien, \"\"Jo\"\"\",\"\"\"\"\r\n");
+    EXPECT_EQ(rowOf(readCsv(csvOf(q)), 0), rowOf(q, 0));
 
     std::ostringstream ragged;
     JStringTableCSVStreamWriter w(ragged);
@@ -179,10 +196,12 @@ TEST(StringTableWriters, TabTextKeepsAccentsAndItsShape) {
 
 TEST(StringTableReaders, CsvQuotingRules) {
     EXPECT_EQ(rowOf(readCsv("a,\"b,c\",d"), 0), (Cells{"a", "b,c", "d"}));
-    // Doubled quotes inside a quoted cell stand for one; text after the closing quote stays in
-    // the cell instead of starting new ones.
-    EXPECT_EQ(rowOf(readCsv("\"say \"\"hi\"\"\",x"), 0), (Cells{"say \"hi\"", "x"}));
-    EXPECT_EQ(rowOf(readCsv("\"a\"b,c"), 0), (Cells{"ab", "c"}));
+    // Doubled quotes inside a quoted cell stand for one, so no text is lost; text after the
+    // closing quote starts a further cell.
+    EXPECT_EQ(rowOf(readCsv("\"say \"\"hi\"\"\""), 0), (Cells{"say \"hi\""}));
+    EXPECT_EQ(rowOf(readCsv("\"O\"\"Brien\",x"), 0), (Cells{"O\"Brien", "x"}));
+    EXPECT_EQ(rowOf(readCsv("\"a\"b,c"), 0), (Cells{"a", "b", "c"}));
+    EXPECT_EQ(rowOf(readCsv("a,\"b,c\",d"), 0), (Cells{"a", "b,c", "d"}));
     EXPECT_EQ(rowOf(readCsv("a,,b"), 0), (Cells{"a", "", "b"}));
     EXPECT_EQ(readCsv("a,b,").lastColumnInRow(0), 1);
     EXPECT_EQ(rowOf(readCsv("5\" disk,x"), 0), (Cells{"5\" disk", "x"}));
@@ -214,10 +233,11 @@ TEST(StringTableReaders, LineEndsBlankLinesAndNulBytes) {
 
 TEST(StringTableReaders, LinesWiderThanTheTableAreCutNotWrapped) {
     std::string line = "first";
-    for (int i = 1; i < 300; ++i) line += "\t" + std::to_string(i);
+    for (int i = 1; i < JTable::kMaxColumns + 44; ++i) line += "\t" + std::to_string(i);
     JStringTable t = readTab(line);
     EXPECT_EQ(t.get(0, 0), "first");
-    EXPECT_EQ(t.get(0, 255), "255");
+    EXPECT_EQ(t.get(0, 300), "300");
+    EXPECT_EQ(t.get(0, JTable::kMaxColumns - 1), std::to_string(JTable::kMaxColumns - 1));
     EXPECT_EQ(t.droppedCells(), 44);
 }
 
@@ -276,7 +296,7 @@ TEST(StringTableFiles, AutoDetectionAndReloading) {
     writeFile(path, "\"Name\",\"Year\"\tx,y\r\n");
     in.load();
     EXPECT_EQ(in.format(), TableTextFormat::Csv);
-    EXPECT_EQ(rowOf(in.table(), 0), (Cells{"Name", "Year\tx", "y"}));
+    EXPECT_EQ(rowOf(in.table(), 0), (Cells{"Name", "Year", "\tx", "y"}));
 
     writeFile(path, "Name\tYear\r\nSmith, John\t10\r\nB\t9\r\n");
     in.load();
@@ -293,11 +313,11 @@ TEST(StringTableFiles, AutoDetectionAndReloading) {
     EXPECT_EQ(detectTableFormat("a,b,c\td"), TableTextFormat::Tab);
 
     std::string wide;
-    for (int i = 0; i < 260; ++i) wide += "c,";
+    for (int i = 0; i < JTable::kMaxColumns + 4; ++i) wide += "c,";
     writeFile(path, wide);
     in.load();
     EXPECT_EQ(in.lastError(), " 4 cells of " + path +
-                                  " were left out: a table holds at most 256 columns and "
+                                  " were left out: a table holds at most 65536 columns and "
                                   "8388608 rows.");
 }
 

@@ -1,0 +1,78 @@
+// qotally-cli check BOOK [--output OUT]: the full open procedure on BOOK (its lock marker held
+// while it is open), every message of the open on stderr, and with --output the repaired
+// markbook written to OUT with the safe save.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "dialogs/fixed_answers.h"
+#include "files/hub_messages.h"
+#include "files/markbook_files.h"
+#include "foundation/files.h"
+#include "foundation/folders.h"
+#include "foundation/notify_view.h"
+#include "foundation/resource_strings.h"
+#include "model/qot_buffer.h"
+
+namespace qo::cli {
+
+namespace {
+
+const Command& checkCommand() {
+    for (const Command& c : commands())
+        if (std::string(c.name) == "check") return c;
+    return commands().front();
+}
+
+}  // namespace
+
+int runCheck(const std::vector<std::string>& arguments) {
+    std::string book;
+    std::string output;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a == "--output") {
+            if (i + 1 >= arguments.size() || !output.empty()) return usageError(checkCommand());
+            output = arguments[++i];
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            return usageError(checkCommand());
+        } else if (book.empty()) {
+            book = a;
+        } else {
+            return usageError(checkCommand());
+        }
+    }
+    if (book.empty()) return usageError(checkCommand());
+
+    JNotifyView hub;
+    HubMessages messages(hub, [](const std::string& text) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    });
+    XdgFolderService folders;
+    JQotBuffer store(hub, nullptr, folders.dataFolder());
+    // Checking only reads the markbook: a read-only one is opened all the same.
+    FixedAnswers answers = FixedAnswers::forCommandLine(false);
+    SystemFileWaits waits;
+    MarkbookFiles files(store, answers, waits);
+
+    int status = kExitSuccess;
+    if (!files.openMarkbook(book)) {
+        status = kExitFailure;
+    } else if (!output.empty()) {
+        const std::string target = JFile(output).getAbsolutePath();
+        // Writing over a markbook that another copy of the program has open would be lost
+        // when that copy saves.
+        if (lockMarkerPath(target) != files.heldLockMarker() && lockMarkerExists(target)) {
+            hub.showError(formatMessage(kMsgFileOpenElsewhere, {}, {target}));
+            status = kExitFailure;
+        } else if (!files.saveMarkbook(store, target)) {
+            status = kExitFailure;
+        }
+    }
+    // A batch run ends without saving into the markbook.
+    files.resetMarkbook();
+    return status;
+}
+
+}  // namespace qo::cli

@@ -1,0 +1,72 @@
+// qotally-cli: the markbook jobs that need no window.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+
+namespace qo::cli {
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> table = {
+        {"check", "BOOK [--output OUT]",
+         "open BOOK as the application does, report every message, optionally save the "
+         "repaired markbook to OUT",
+         runCheck},
+        {"export", "BOOK OUT [--tab]",
+         "write the universal CSV file of BOOK (every student and task) to OUT as named; "
+         "TAB-separated with --tab or when the markbook asks for it",
+         runExport},
+        {"export-outcomes", "BOOK OUT", "write the outcome file of BOOK to OUT as named",
+         runExportOutcomes},
+        {"export-report", "BOOK OUT --schema FILE",
+         "write the report file of BOOK to OUT with the columns the schema FILE names",
+         runExportReport},
+    };
+    return table;
+}
+
+int usageError(const Command& command) {
+    std::fprintf(stderr, "usage: qotally-cli %s %s\n", command.name, command.usage);
+    return kExitUsage;
+}
+
+namespace {
+
+void printHelp(std::FILE* out) {
+    std::fprintf(out, "usage: qotally-cli COMMAND [ARGUMENTS]\n\ncommands:\n");
+    for (const Command& c : commands()) {
+        std::fprintf(out, "  %s %s\n      %s\n", c.name, c.usage, c.summary);
+    }
+    std::fprintf(out, "\n  --help  show this text\n");
+}
+
+}  // namespace
+
+}  // namespace qo::cli
+
+int main(int argc, char** argv) {
+    using namespace qo::cli;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        printHelp(stderr);
+        return kExitUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        printHelp(stdout);
+        return kExitSuccess;
+    }
+    for (const Command& c : commands()) {
+        if (args[0] != c.name) continue;
+        try {
+            return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return kExitFailure;
+        }
+    }
+    std::fprintf(stderr, "qotally-cli: unknown command '%s'\n", args[0].c_str());
+    printHelp(stderr);
+    return kExitUsage;
+}

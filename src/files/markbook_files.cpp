@@ -1,0 +1,608 @@
+#include "files/markbook_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "dialogs/popups.h"
+#include "files/markbook_format.h"
+#include "foundation/files.h"
+#include "foundation/notify_view.h"
+#include "foundation/qo_string.h"
+#include "foundation/resource_strings.h"
+#include "foundation/streams.h"
+#include "foundation/trace_log.h"
+#include "model/markbook_items.h"
+#include "model/qot_buffer.h"
+
+namespace qo {
+
+namespace {
+
+constexpr int kOpenAttempts = 4;
+constexpr int kSaveAttempts = 4;
+constexpr int kRenameTries = 4;
+constexpr int kReleaseTries = 3;
+constexpr int kCopyTries = 3;
+constexpr int kMsgTwoTexts = 12254;  // "$ $"
+constexpr int kMsgDeleteFailedText = 12084;
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+    return JQOFile(path).baseName();
+}
+
+std::string absolute(const std::string& path) {
+    return JFile(path).getAbsolutePath();
+}
+
+bool exists(const std::string& path) {
+    return JFile(path).exists();
+}
+
+int removePath(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+void removeQuietly(const std::string& path) {
+    ::unlink(path.c_str());
+}
+
+bool fileExistsAt(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+void trace(const std::string& text) {
+    JTraceLog::instance().log(text);
+}
+
+}  // namespace
+
+// ================================================================ names beside a markbook
+
+std::string lockMarkerPath(const std::string& markbookPath) {
+    return formatMessage(kMsgLockMarkerName, {}, {folderOf(markbookPath), baseOf(markbookPath)});
+}
+
+bool lockMarkerExists(const std::string& markbookPath) {
+    return exists(lockMarkerPath(markbookPath));
+}
+
+std::string backupPath(const std::string& markbookPath) {
+    return formatMessage(kMsgBackupName, {}, {folderOf(markbookPath), baseOf(markbookPath)});
+}
+
+std::string temporaryPath(const std::string& markbookPath) {
+    return JQOFile(markbookPath).withExtension(message(kMsgTemporaryExt)).getPath();
+}
+
+std::string duplicatePath(const std::string& markbookPath) {
+    return formatMessage(kMsgDuplicateName, {},
+                         {folderOf(markbookPath), JFile(markbookPath).getName()});
+}
+
+std::string releaseLogPath(const std::string& markbookPath) {
+    return formatMessage(kMsgReleaseLogName, {}, {folderOf(markbookPath)});
+}
+
+bool isWritableFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;
+    // The permission bits first: a privileged process passes access() for any file, but a
+    // markbook marked read-only must stay read-only for it too.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
+std::optional<int32_t> markbookIdentity(const std::string& path) {
+    try {
+        JFileInputStream file(path);
+        JQOInputStream in(file);
+        JQotFileReader probe(in);  // only for its magic texts
+        const std::string magic = in.readLine();
+        bool encoded = false;
+        if (!startsWith(magic, probe.primaryMagic()) && !startsWith(magic, probe.alternateMagic())) {
+            probe.setEncoded(true);
+            if (!startsWith(magic, probe.primaryMagic()) &&
+                !startsWith(magic, probe.alternateMagic()))
+                return std::nullopt;
+            encoded = true;
+        }
+        // The Methods item is the only line of eleven values that begins with key 2 and has
+        // whole numbers in its five integer fields; every other kind has more values.
+        while (!in.isEOF()) {
+            std::string line = in.readLine();
+            if (encoded) JQotBufferEncoder::transform(line);
+            if (countChar(line, '\t') != kPrefFieldCount - 1) continue;
+            std::vector<std::string> values;
+            for (std::size_t from = 0;;) {
+                const std::size_t tab = line.find('\t', from);
+                values.push_back(line.substr(from, tab == std::string::npos ? tab : tab - from));
+                if (tab == std::string::npos) break;
+                from = tab + 1;
+            }
+            if (values.size() != static_cast<std::size_t>(kPrefFieldCount) || values[0] != "2")
+                continue;
+            bool numbers = true;
+            for (int f = kPrefFlags; f <= kPrefIntD && numbers; ++f)
+                numbers = isIntegerText(values[static_cast<std::size_t>(f)]);
+            if (!numbers) continue;
+            try {
+                return valueOfClass(&values[kMethodIdentity]);
+            } catch (const JNumberFormatException&) {
+                continue;
+            }
+        }
+    } catch (const JIOException&) {
+    }
+    return std::nullopt;
+}
+
+// ================================================================ waits
+
+SystemFileWaits::SystemFileWaits() : m_random(std::random_device{}()) {}
+
+void SystemFileWaits::wait(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int SystemFileWaits::random(int below) {
+    if (below <= 1) return 0;
+    return std::uniform_int_distribution<int>(0, below - 1)(m_random);
+}
+
+std::time_t SystemFileWaits::now() {
+    return std::time(nullptr);
+}
+
+// ================================================================ MarkbookFiles
+
+MarkbookFiles::MarkbookFiles(JQotBuffer& store, QuestionPort& questions, FileWaits& waits,
+                             FileChooserPort* chooser)
+    : m_store(store),
+      m_questions(questions),
+      m_waits(waits),
+      m_chooser(chooser),
+      m_remover(removePath),
+      m_releaseText(message(kMsgReleaseText)) {}
+
+MarkbookFiles::~MarkbookFiles() {
+    // A marker must never outlive the process that made it when that process ends normally.
+    releaseLockMarker();
+}
+
+void MarkbookFiles::showError(const std::string& text) {
+    if (text == m_lastShown) return;
+    m_lastShown = text;
+    m_store.hub().showError(text);
+}
+
+void MarkbookFiles::showStatus(const std::string& text) {
+    m_store.hub().showStatus(text);
+}
+
+void MarkbookFiles::log(const std::string& text) {
+    m_store.undoList().actionLog().add(text);
+}
+
+// ---------------------------------------------------------------- lock marker
+
+bool MarkbookFiles::claimLockMarker(const std::string& markbookPath, bool force) {
+    const std::string marker = lockMarkerPath(absolute(markbookPath));
+    if (!m_marker.path.empty() && marker == m_marker.path) return true;
+    LockMarker claimed;
+    const Claim claim = claimMarker(marker, force, claimed);
+    if (claim == Claim::Taken) return false;
+    if (claim == Claim::Claimed) {
+        releaseLockMarker();
+        adopt(claimed);
+    }
+    return true;
+}
+
+MarkbookFiles::Claim MarkbookFiles::claimMarker(const std::string& marker, bool force,
+                                                LockMarker& out) {
+    // Creating the marker is the test: of two processes opening at the same moment exactly one
+    // creates it, where a test for its existence followed by a copy would let both in.
+    for (int round = 0; round < 2; ++round) {
+        int fd;
+        do {
+            fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            struct stat st {};
+            ::fstat(fd, &st);
+            ::close(fd);
+            out.path = marker;
+            out.device = st.st_dev;
+            out.inode = st.st_ino;
+            out.modified = st.st_mtim;
+            return Claim::Claimed;
+        }
+        const int err = errno;
+        if (err == EEXIST) {
+            if (!force || round > 0) return Claim::Taken;
+            // A forced open overrides a marker left behind.
+            removeQuietly(marker);
+            continue;
+        }
+        // A folder where no marker can be made (read-only media): the markbook still opens.
+        trace(marker + ": " + systemErrorText(err));
+        return Claim::Unavailable;
+    }
+    return Claim::Taken;
+}
+
+void MarkbookFiles::adopt(const LockMarker& marker) {
+    m_marker = marker;
+}
+
+bool MarkbookFiles::isOurs(const LockMarker& marker) {
+    struct stat st {};
+    if (::lstat(marker.path.c_str(), &st) != 0) return false;
+    // An inode number is reused at once when a file is deleted, so a marker that another copy
+    // of the program made after removing ours may carry the same number: its time tells.
+    return st.st_dev == marker.device && st.st_ino == marker.inode &&
+           st.st_mtim.tv_sec == marker.modified.tv_sec &&
+           st.st_mtim.tv_nsec == marker.modified.tv_nsec;
+}
+
+bool MarkbookFiles::createLockMarker(const std::string& sourcePath) {
+    if (m_marker.path.empty() || !isOurs(m_marker)) return false;
+    bool copied = false;
+    try {
+        copied = verifiedCopy(sourcePath, m_marker.path);
+    } catch (const std::exception& e) {
+        trace(std::string("createLockMarker: ") + e.what());
+    }
+    struct stat st {};
+    if (::lstat(m_marker.path.c_str(), &st) == 0 && st.st_ino == m_marker.inode)
+        m_marker.modified = st.st_mtim;
+    if (!copied) trace(m_marker.path + ": " + formatMessage(kMsgNotEqual, {}, {sourcePath}));
+    return copied;
+}
+
+void MarkbookFiles::releaseLockMarker() {
+    if (m_marker.path.empty()) return;
+    const LockMarker marker = m_marker;
+    m_marker = {};
+    releaseMarker(marker, m_store.fileName());
+}
+
+void MarkbookFiles::releaseMarker(const LockMarker& marker, const std::string& markbookPath) {
+    std::vector<std::string> lines;
+    bool stillThere = false;
+    for (int attempt = 1; attempt <= kReleaseTries; ++attempt) {
+        if (attempt > 1) m_waits.wait(1000 + 1000 * m_waits.random(5));
+        if (!fileExistsAt(marker.path)) {
+            stillThere = false;
+            break;
+        }
+        // Only the file this process made: after a forced open elsewhere the marker there
+        // belongs to the other copy of the program.
+        if (!isOurs(marker)) {
+            trace(marker.path + ": " + message(kMsgOpenAlready));
+            stillThere = false;
+            break;
+        }
+        const int err = m_remover(marker.path);
+        if (err == 0) {
+            stillThere = false;
+            break;
+        }
+        stillThere = true;
+        const std::string text =
+            formatMessage(kMsgDeleteFailedText, {}, {marker.path}) + ": " + systemErrorText(err);
+        lines.push_back(text);
+        trace(text);
+    }
+    if (!stillThere) return;
+
+    const std::string cannot = formatMessage(kMsgCannotRelease, {}, {marker.path});
+    lines.push_back(cannot);
+    trace(cannot);
+    const std::time_t now = m_waits.now();
+    std::tm local {};
+    localtime_r(&now, &local);
+    char date[128];
+    char time[16];
+    std::strftime(date, sizeof date, "%A, %d %B %Y", &local);
+    std::strftime(time, sizeof time, "%H:%M", &local);
+    lines.push_back(formatMessage(kMsgTwoTexts, {}, {date, time}));
+    lines.push_back(m_releaseText);
+    lines.push_back(markbookPath);
+    const std::string logPath = releaseLogPath(markbookPath.empty() ? marker.path : markbookPath);
+    const int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return;  // the release log is a courtesy: its failure changes nothing
+    std::string block;
+    for (const std::string& line : lines) block += line + "\r\n";
+    const ssize_t written = ::write(fd, block.data(), block.size());
+    (void)written;
+    ::close(fd);
+}
+
+bool MarkbookFiles::verifiedCopy(const std::string& source, const std::string& target) {
+    for (int attempt = 1; attempt <= kCopyTries; ++attempt) {
+        if (attempt > 1) m_waits.wait((m_waits.random(10) + 1) * 200);
+        if (copyFile(source, target) && compareFiles(source, target)) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- opening
+
+bool MarkbookFiles::openMarkbook(const std::string& path, bool force) {
+    m_lastShown.clear();
+    const std::string abs = absolute(path);
+    // Wrong kinds of file stop at once: no wait can make them right.
+    if (endsWithIgnoreCase(abs, message(kMsgTmpExtension))) {
+        showError(message(kMsgNoTmpFiles));
+        return false;
+    }
+    if (!endsWithIgnoreCase(abs, ".mk")) {
+        showError(message(kMsgWrongExtension));
+        return false;
+    }
+    if (!exists(abs) || JFile(abs).isDirectory()) {
+        showError(formatMessage(kMsgCannotFind, {}, {abs}));
+        return false;
+    }
+    releaseLockMarker();
+
+    bool fallBack = false;
+    for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
+        if (attempt > 1) m_waits.wait(500 + 500 * m_waits.random(5));
+        if (!isWritableFile(abs) && !askWritability(m_questions, abs)) {
+            releaseLockMarker();
+            m_store.clear();
+            return false;
+        }
+        if (attempt == 1 && !claimLockMarker(abs, force)) {
+            showError(formatMessage(kMsgOpenAlready, {}, {abs}));
+            return false;
+        }
+        Attempt result;
+        if (attempt == kOpenAttempts && fallBack) {
+            const std::string backup = backupPath(abs);
+            if (!exists(backup)) break;
+            showError(formatMessage(kMsgOpeningBackup, {}, {backup}));
+            result = attemptOpen(abs, backup, attempt, true, markbookIdentity(abs));
+        } else {
+            result = attemptOpen(abs, abs, attempt, false, std::nullopt);
+        }
+        if (result == Attempt::Opened) return true;
+        if (result == Attempt::Stop) {
+            releaseLockMarker();
+            m_store.clear();
+            return false;
+        }
+        fallBack = result == Attempt::FormatError && attempt == kOpenAttempts - 1;
+    }
+    showError(formatMessage(kMsgCannotOpen, {}, {abs}));
+    releaseLockMarker();
+    m_store.clear();
+    return false;
+}
+
+MarkbookFiles::Attempt MarkbookFiles::attemptOpen(const std::string& path,
+                                                  const std::string& readPath, int attempt,
+                                                  bool fromBackup,
+                                                  std::optional<int32_t> identity) {
+    showStatus(formatMessage(kMsgOpening, {}, {path}));
+    try {
+        JQotFileReader reader(readPath);
+        const bool ok = read(m_store, reader);
+        reader.close();
+        if (!ok) {
+            showError(message(kMsgNotMarkbook));
+            return Attempt::Failed;
+        }
+    } catch (const JIOException& e) {
+        showError(e.text());
+        return Attempt::Failed;
+    } catch (const JException& e) {
+        showError(e.text());
+        return Attempt::FormatError;
+    }
+
+    if (fromBackup && identity &&
+        m_store.preferenceInt(kPrefMethods, kMethodIdentity) != *identity) {
+        showError(formatMessage(kMsgBackupOfAnother, {}, {readPath}));
+        return Attempt::Stop;
+    }
+    m_store.setFileName(path);
+    if (endsWith(path, message(kMsgSampleName))) {
+        // The sample travels between machines: its folders are this machine's defaults.
+        if (JItem* folders = m_store.preference(kPrefFolders)) {
+            const std::string& folder = m_store.descriptors().defaultFolder();
+            folders->set(kPrefStrA, folder);
+            folders->set(kPrefStrB, folder);
+            folders->set(kPrefStrC, folder);
+        }
+    }
+    if (!fromBackup && attempt == 1 &&
+        (m_store.preferenceInt(kPrefAdvanced, kPrefFlags) & kAdvancedMakeBackup) != 0) {
+        const std::string backup = backupPath(path);
+        if (!verifiedCopy(path, backup)) showError(formatMessage(kMsgBackupFailed, {}, {backup}));
+    }
+    createLockMarker(readPath);
+    if (fromBackup) {
+        // The backup stands in for the markbook under the markbook's own name; it must be
+        // saved to become the markbook again.
+        m_store.setModified(true);
+        showError(formatMessage(kMsgOpenedFromBackup, {}, {path, readPath}));
+    }
+    return Attempt::Opened;
+}
+
+// ---------------------------------------------------------------- saving
+
+bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
+    const std::string p = absolute(path);
+    if (JItem* roll = store.preference(kPrefClassRoll)) roll->set(kPrefStrD, m_releaseText);
+    showStatus(formatMessage(kMsgSaving, {}, {p}));
+    const std::string t = temporaryPath(p);
+    // The read-back goes into a store of its own, without the user's defaults, so that it proves
+    // the file and nothing else.
+    JNotifyView scratchHub;
+    JQotBuffer scratch(scratchHub, nullptr, store.descriptors().defaultFolder());
+    std::vector<std::string> saveLog;
+    saveLog.push_back(formatMessage(kMsgSavingLog, {}, {p}));
+
+    bool success = false;
+    bool stop = false;
+    for (int attempt = 1; attempt <= kSaveAttempts && !success && !stop; ++attempt) {
+        saveLog.push_back(formatMessage(kMsgAttempt, {attempt}));
+        if (attempt > 1) m_waits.wait(1000 + 1000 * m_waits.random(5));
+        try {
+            {
+                JQotFileWriter writer(t);
+                write(store, writer);
+                writer.close();
+            }
+            // On the disk before it can take the markbook's name: a crash after the rename
+            // must not leave a name pointing at blocks never written.
+            syncPath(t);
+            JQotFileReader reader(t);
+            const bool ok = read(scratch, reader);
+            reader.close();
+            if (!ok) {
+                store.setModified(true);
+                saveLog.push_back(formatMessage(kMsgReadError, {}, {t}));
+                continue;
+            }
+        } catch (const JIOException& e) {
+            store.setModified(true);
+            showError(e.text());
+            saveLog.push_back(e.text());
+            continue;
+        } catch (const JException& e) {
+            store.setModified(true);
+            saveLog.push_back(e.text());
+            continue;
+        }
+
+        try {
+            // A rename replaces a read-only file in a writable folder; the markbook's own
+            // read-only mark must still keep it as it is.
+            if (exists(p) && !isWritableFile(p))
+                throw JIOException(LiteralText{fileErrorText(kOsErrorAccess, p)});
+            // The old markbook is never deleted first: the rename replaces it in one step, so
+            // the name always holds either the old or the new markbook.
+            bool renamed = false;
+            for (int r = 1; r <= kRenameTries && !renamed; ++r) {
+                if (r > 1) m_waits.wait(1000 + 1000 * m_waits.random(5));
+                if (::rename(t.c_str(), p.c_str()) == 0) {
+                    renamed = true;
+                } else {
+                    const int err = errno;
+                    saveLog.push_back(t + ": " + systemErrorText(err));
+                    if (err == ENOENT) break;
+                }
+            }
+            if (renamed) {
+                syncPath(folderOf(p));
+                success = true;
+            } else if (exists(t) && copyFile(t, p) && compareFiles(t, p)) {
+                success = true;
+            } else {
+                const std::string duplicate = duplicatePath(p);
+                copyFile(t, duplicate);
+                showError(formatMessage(kMsgDuplicateMade, {}, {p, duplicate}));
+                saveLog.push_back(formatMessage(kMsgNotEqual, {}, {t}));
+                stop = true;
+            }
+        } catch (const JIOException& e) {
+            store.setModified(true);
+            showError(formatMessage(kMsgMayBeReadOnly, {}, {p, e.text()}));
+            saveLog.push_back(e.text());
+        }
+    }
+    if (exists(t)) removeQuietly(t);
+    if (success) {
+        store.setFileName(p);
+        return true;
+    }
+    store.setModified(true);
+    for (std::string& line : saveLog) store.undoList().actionLog().add(std::move(line));
+    return false;
+}
+
+bool MarkbookFiles::saveMarkbookAs(const std::string& path) {
+    m_lastShown.clear();
+    const std::string p = absolute(path);
+    const std::string marker = lockMarkerPath(p);
+    const bool sameMarker = !m_marker.path.empty() && marker == m_marker.path;
+    LockMarker claimed;
+    if (!sameMarker) {
+        if (claimMarker(marker, false, claimed) == Claim::Taken) {
+            showError(formatMessage(kMsgFileOpenElsewhere, {}, {p}));
+            return false;
+        }
+    }
+    const std::string oldName = m_store.fileName();
+    if (!saveMarkbook(m_store, p)) {
+        if (!claimed.path.empty()) releaseMarker(claimed, p);
+        return false;
+    }
+    if (!sameMarker) {
+        if (!m_marker.path.empty()) {
+            const LockMarker old = m_marker;
+            m_marker = {};
+            releaseMarker(old, oldName);
+        }
+        if (!claimed.path.empty()) adopt(claimed);
+    }
+    createLockMarker(p);
+    return true;
+}
+
+bool MarkbookFiles::saveFile(bool chosenByUser) {
+    if (!m_store.fileName().empty()) {
+        log(m_store.fileName());
+        if (saveMarkbook(m_store, m_store.fileName())) return true;
+        m_store.hub().showMessageBox(message(kMsgSaveProblem));
+        return false;
+    }
+    if (!chosenByUser) m_store.hub().showMessageBox(message(kMsgFirstSave));
+    if (m_chooser == nullptr) return false;
+    JFileSavePopup dialog(*m_chooser, "File|Save As");
+    if (!dialog.execute()) return false;
+    return saveMarkbookAs(dialog.fileName());
+}
+
+bool MarkbookFiles::closeMarkbook() {
+    if (m_store.isModified()) {
+        bool save = true;
+        if ((m_store.preferenceInt(kPrefAdvanced, kPrefFlags) & kAdvancedPromptToSave) != 0)
+            save = askMessage(m_questions, QuestionKind::Other, kMsgSaveOnClose, {},
+                              {m_store.fileName()}, true);
+        if (save) {
+            const bool named = !m_store.fileName().empty();
+            saveFile(false);
+            if (m_store.isModified()) {
+                // A failed named save has shown the problem already.
+                if (!named) m_store.hub().showMessageBox(message(kMsgSaveProblem));
+                return false;
+            }
+        }
+    }
+    resetMarkbook();
+    return true;
+}
+
+void MarkbookFiles::resetMarkbook() {
+    releaseLockMarker();
+    m_store.clear();
+}
+
+}  // namespace qo

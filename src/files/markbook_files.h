@@ -1,0 +1,167 @@
+#pragma once
+
+// Opening, saving, closing and resetting a markbook file, with the files beside it: the lock
+// marker "~base.tmp" that keeps a second copy of the program out, the open-time backup
+// "z_base.bak", the temporary save file "name.$$$", the duplicate "Copy-name" and the release
+// log "z-mk-log.txt".
+//
+// A markbook may lie on a folder that several computers share, so opening and saving retry
+// with random waits. The waits, the random numbers and the clock come through FileWaits so
+// that tests run without sleeping.
+
+#include <sys/types.h>
+#include <time.h>
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace qo {
+
+class JNotifyView;
+class JQotBuffer;
+class QuestionPort;
+class FileChooserPort;
+
+// Catalogue numbers of opening and saving.
+inline constexpr int kMsgLockMarkerName = 18008;   // "$/~$.tmp"
+inline constexpr int kMsgBackupName = 18009;       // "$/z_$.bak"
+inline constexpr int kMsgTemporaryExt = 18010;     // ".$$$"
+inline constexpr int kMsgDuplicateName = 18011;    // "$/Copy-$"
+inline constexpr int kMsgReleaseLogName = 18012;   // "$/z-mk-log.txt"
+inline constexpr int kMsgSampleName = 18021;       // "sample.mk"
+inline constexpr int kMsgCannotFind = 18140;       // " Cannot find $."
+inline constexpr int kMsgOpenAlready = 18162;      // " The file $ is open already."
+inline constexpr int kMsgTmpExtension = 18163;     // ".tmp"
+inline constexpr int kMsgNoTmpFiles = 18164;
+inline constexpr int kMsgWrongExtension = 18165;
+inline constexpr int kMsgOpening = 18166;          // " Opening $..."
+inline constexpr int kMsgBackupFailed = 18168;     // " Cannot create backup markbook $"
+inline constexpr int kMsgNotMarkbook = 18169;
+inline constexpr int kMsgOpeningBackup = 18170;
+inline constexpr int kMsgCannotRelease = 18174;    // "Cannot release $"
+inline constexpr int kMsgSaving = 18175;           // " Saving $..."
+inline constexpr int kMsgSavingLog = 18176;        // "Saving: $"
+inline constexpr int kMsgAttempt = 18177;          // "Attempt: #"
+inline constexpr int kMsgReadError = 18178;        // "Read error: $"
+inline constexpr int kMsgDuplicateMade = 18179;
+inline constexpr int kMsgNotEqual = 18180;         // "Not equal: $"
+inline constexpr int kMsgMayBeReadOnly = 18181;    // " The markbook $ may be read only. $"
+inline constexpr int kMsgSaveProblem = 18182;
+inline constexpr int kMsgFirstSave = 18183;
+inline constexpr int kMsgSaveOnClose = 18184;      // "Do you want to save the $ markbook?"
+inline constexpr int kMsgFileOpenElsewhere = 15038;  // " A file named $ exists and is open."
+inline constexpr int kMsgReleaseText = 18887;      // the writing program's release
+inline constexpr int kMsgCannotOpen = 18888;       // " Cannot open the markbook $."
+inline constexpr int kMsgBackupOfAnother = 18889;  // " The backup $ belongs to another ..."
+inline constexpr int kMsgOpenedFromBackup = 18890; // " The markbook $ was opened from ..."
+
+// The names of the files beside a markbook (folder = up to the last "/", base = the name up to
+// its first ".").
+std::string lockMarkerPath(const std::string& markbookPath);
+bool lockMarkerExists(const std::string& markbookPath);
+std::string backupPath(const std::string& markbookPath);
+std::string temporaryPath(const std::string& markbookPath);
+std::string duplicatePath(const std::string& markbookPath);
+std::string releaseLogPath(const std::string& markbookPath);
+
+// False when the file exists and no one may write it (no write permission bit), whoever this
+// process is; a rename could still replace such a file, so saving asks this first.
+bool isWritableFile(const std::string& path);
+
+// The identity (Methods Int D) written in a markbook file, found without reading the file as a
+// whole, so that it can still be learned from a file that fails to read.
+std::optional<int32_t> markbookIdentity(const std::string& path);
+
+class FileWaits {
+public:
+    virtual ~FileWaits() = default;
+    virtual void wait(int milliseconds) = 0;
+    virtual int random(int below) = 0;  // 0 .. below - 1
+    virtual std::time_t now() = 0;
+};
+
+class SystemFileWaits : public FileWaits {
+public:
+    SystemFileWaits();
+    void wait(int milliseconds) override;
+    int random(int below) override;
+    std::time_t now() override;
+
+private:
+    std::mt19937 m_random;
+};
+
+class MarkbookFiles {
+public:
+    // The store is the open markbook; questions are asked through the port; file choosers are
+    // optional (without one Save as of an untitled markbook is cancelled).
+    MarkbookFiles(JQotBuffer& store, QuestionPort& questions, FileWaits& waits,
+                  FileChooserPort* chooser = nullptr);
+    ~MarkbookFiles();
+    MarkbookFiles(const MarkbookFiles&) = delete;
+    MarkbookFiles& operator=(const MarkbookFiles&) = delete;
+
+    // Up to four attempts; false when the markbook did not open (the store is then empty).
+    bool openMarkbook(const std::string& path, bool force = false);
+    // The safe save of a store to a path.
+    bool saveMarkbook(JQotBuffer& store, const std::string& path);
+    // Save as with a chosen path; the old lock marker goes only when the new save succeeded.
+    bool saveMarkbookAs(const std::string& path);
+    // File|Save: saves under the markbook's name, or through Save as when it has none.
+    bool saveFile(bool chosenByUser = true);
+    bool closeMarkbook();
+    void resetMarkbook();
+
+    // The verified copy: copy, compare, up to three tries.
+    bool verifiedCopy(const std::string& source, const std::string& target);
+    // Claims the marker of a markbook path for this process; false when another one holds it.
+    bool claimLockMarker(const std::string& markbookPath, bool force);
+    // Fills the marker this process holds with the verified copy of the file just read.
+    bool createLockMarker(const std::string& sourcePath);
+    void releaseLockMarker();
+
+    const std::string& heldLockMarker() const { return m_marker.path; }
+    const std::string& releaseText() const { return m_releaseText; }
+    // Replaces the file deletion used by the release (tests make it fail); answers 0 or errno.
+    void setRemover(std::function<int(const std::string&)> remover) {
+        m_remover = std::move(remover);
+    }
+
+private:
+    enum class Attempt { Opened, Failed, FormatError, Stop };
+    enum class Claim { Claimed, Taken, Unavailable };
+    struct LockMarker {
+        std::string path;
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec modified{};
+    };
+    static bool isOurs(const LockMarker& marker);
+    Claim claimMarker(const std::string& marker, bool force, LockMarker& out);
+    void adopt(const LockMarker& marker);
+    // Deletes the marker while it is still the file that was claimed, with retries; what
+    // cannot be removed is written to the release log beside the markbook.
+    void releaseMarker(const LockMarker& marker, const std::string& markbookPath);
+    Attempt attemptOpen(const std::string& path, const std::string& readPath, int attempt,
+                        bool fromBackup, std::optional<int32_t> identity);
+    void showError(const std::string& text);
+    void showStatus(const std::string& text);
+    void log(const std::string& text);
+
+    JQotBuffer& m_store;
+    QuestionPort& m_questions;
+    FileWaits& m_waits;
+    FileChooserPort* m_chooser;
+    std::function<int(const std::string&)> m_remover;
+    std::string m_releaseText;
+    std::string m_lastShown;  // repeated texts of successive attempts are shown once
+    LockMarker m_marker;
+};
+
+}  // namespace qo

@@ -1,0 +1,302 @@
+#include "files/markbook_format.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "foundation/notify_view.h"
+#include "foundation/qo_string.h"
+#include "foundation/resource_strings.h"
+#include "model/calculation_text.h"
+#include "model/item.h"
+#include "model/markbook_items.h"
+#include "model/qot_buffer.h"
+
+namespace qo {
+
+namespace {
+
+constexpr int kProgressEvery = 10;
+
+void logAction(JQotBuffer& store, int number) {
+    store.undoList().actionLog().add(message(number));
+}
+
+// A count line: the text before the first tab must be a non-negative decimal that fits.
+bool parseCount(std::string_view text, int32_t& count) {
+    if (text.empty() || text.size() > 10) return false;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value > INT32_MAX) return false;
+    count = static_cast<int32_t>(value);
+    return true;
+}
+
+// Reads `count` items of one kind into a list. Nothing is reserved from the count: a count
+// line is outside input, and a wrong one must cost no more than the lines that really follow.
+template <typename ReadOne>
+void readSection(JQotBuffer& store, JItemList& list,
+                 const JItemDescriptor& descriptor, int32_t count, ReadOne readOne) {
+    for (int32_t i = 0; i < count; ++i) {
+        std::unique_ptr<JItem> item = createMarkbookItem(descriptor);
+        readOne(*item);
+        list.push(std::move(item));
+        if ((i + 1) % kProgressEvery == 0) store.hub().progressStep();
+    }
+}
+
+int32_t highestCreateID(const JItemList& list) {
+    int32_t highest = 0;
+    // Field 2 is the CreateID of every entity kind.
+    for (const JItem* item : list) highest = std::max(highest, item->getInt(kStudentCreateID));
+    return highest;
+}
+
+void assignMissing(JQotBuffer& store, const JItemList& list) {
+    for (JItem* item : list) store.assignMissingCreateID(*item);
+}
+
+}  // namespace
+
+// ================================================================ encoder
+
+void JQotBufferEncoder::transform(std::string& line) {
+    for (char& c : line) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 32 && b <= 124) c = static_cast<char>(156 - b);
+    }
+}
+
+std::string JQotBufferEncoder::coded(std::string line) const {
+    if (m_encoded) transform(line);
+    return line;
+}
+
+// ================================================================ reading
+
+int32_t JQotBufferReader::readItemCount(const std::string& kind) {
+    const std::string line = coded(readLine());
+    int32_t count = 0;
+    if (!parseCount(beforeFirst(line, '\t'), count))
+        throw JQOTFileException(kMsgBadCount, {}, {kind});
+    return count;
+}
+
+bool JQotBufferReader::read(JQotBuffer& store) {
+    m_lineCount = 0;
+    setEncoded(false);
+    const std::string magic = readLine();
+    if (!startsWith(magic, primaryMagic()) && !startsWith(magic, alternateMagic())) {
+        setEncoded(true);
+        if (!startsWith(magic, primaryMagic()) && !startsWith(magic, alternateMagic())) {
+            setEncoded(false);
+            logAction(store, kMsgInvalidMagic);
+            return false;
+        }
+    }
+    store.clear();
+    const MarkbookDescriptors& d = store.descriptors();
+
+    logAction(store, kMsgReadingClasses);
+    readSection(store, store.classes(), d.klass(), readItemCount(d.klass().name()),
+                [this](JItem& item) { readClass(item); });
+
+    logAction(store, kMsgReadingStudents);
+    readSection(store, store.students(), d.student(), readItemCount(d.student().name()),
+                [this](JItem& item) { readStudent(item); });
+
+    logAction(store, kMsgReadingTasks);
+    readSection(store, store.tasks(), d.task(), readItemCount(d.task().name()),
+                [this](JItem& item) { readTask(item); });
+
+    logAction(store, kMsgReadingPreferences);
+    const JItemDescriptor& generic = *d.genericPreference();
+    store.preferences().clear();
+    readSection(store, store.preferences(), generic, readItemCount(generic.name()),
+                [this](JItem& item) { readItem(item); });
+    store.ensurePreferenceItems();
+
+    logAction(store, kMsgReadingDeleted);
+    readSection(store, store.deletedStudents(), d.student(),
+                readItemCount(d.student().name()), [this](JItem& item) { readStudent(item); });
+
+    if (hasMoreData()) {
+        logAction(store, kMsgReadingOutcomes);
+        const std::string line = coded(readLine());
+        int32_t count = 0;
+        // A blank line at the very end is a file that simply stops after the deleted students.
+        if (!(line.empty() && !hasMoreData())) {
+            if (!parseCount(beforeFirst(line, '\t'), count))
+                throw JQOTFileException(kMsgBadCount, {}, {d.outcome().name()});
+            readSection(store, store.outcomes(), d.outcome(), count,
+                        [this](JItem& item) { readItem(item); });
+        }
+    }
+    return true;
+}
+
+JQotFileReader::JQotFileReader(const std::string& path)
+    : m_file(std::make_unique<JFileInputStream>(path)),
+      m_stream(std::make_unique<JQOInputStream>(*m_file)) {}
+
+JQotFileReader::JQotFileReader(JInputStream& stream)
+    : m_stream(std::make_unique<JQOInputStream>(stream)) {}
+
+JQotFileReader::~JQotFileReader() {
+    close();
+}
+
+void JQotFileReader::close() {
+    if (m_closed) return;
+    m_closed = true;
+    if (m_file) m_file->close();
+}
+
+std::string JQotFileReader::primaryMagic() const {
+    return message(encoded() ? kMsgMagicEncoded : kMsgMagicPlain);
+}
+
+std::string JQotFileReader::alternateMagic() const {
+    return message(encoded() ? kMsgMagicOldEncoded : kMsgMagicOldPlain);
+}
+
+bool JQotFileReader::hasMoreData() {
+    return !m_closed && !m_stream->isEOF();
+}
+
+std::string JQotFileReader::readLine() {
+    ++m_lineCount;
+    if (m_closed) return {};
+    return m_stream->readLine();
+}
+
+void JQotFileReader::readItem(JItem& item) {
+    const std::string line = coded(readLine());
+    if (!item.readText(line))
+        throw JQOTFileException(kMsgBadItem, {item.key()}, {item.descriptor().name()});
+    item.initialise();
+}
+
+void JQotFileReader::readTask(JItem& task) {
+    readItem(task);
+    // The key selects the result slot of every student: one outside 1..200 would address a
+    // field that holds no result.
+    if (!isResultTaskKey(task.key()))
+        throw JQOTFileException(kMsgBadItem, {task.key()}, {task.descriptor().name()});
+    task.setInt(kTaskCalculationType, calculationKind(task.getValue(kTaskCalculationArgs)));
+}
+
+// ================================================================ the store's read
+
+bool read(JQotBuffer& store, JQotBufferReader& reader) {
+    logAction(store, kMsgRead);
+    if (!reader.read(store)) return false;
+
+    logAction(store, kMsgPatchStart);
+    // The counter is the file's own; raising it past every number in use first means that the
+    // numbers given below can collide with nothing read.
+    int32_t highest = 0;
+    for (const JItemList* list : {&store.students(), &store.deletedStudents(), &store.classes(),
+                                  &store.tasks(), &store.outcomes()})
+        highest = std::max(highest, highestCreateID(*list));
+    if (JItem* methods = store.preference(kPrefMethods)) {
+        if (methods->getInt(kMethodCreateIDCounter) < highest)
+            methods->setInt(kMethodCreateIDCounter, highest);
+    }
+    assignMissing(store, store.classes());
+    assignMissing(store, store.students());
+    assignMissing(store, store.tasks());
+    assignMissing(store, store.deletedStudents());
+    store.repairOrphanStudents();
+    store.repairDuplicateCreateIDs();
+    for (JItem* item : store.preferences())
+        repairReadPreference(*item, store.descriptors().defaultFolder());
+    logAction(store, kMsgPatchDone);
+
+    logAction(store, kMsgInitStart);
+    for (JItem* item : store.preferences()) {
+        if (!hasOwnPreferenceDescriptor(item->key())) continue;
+        if (const JItemDescriptor* own = store.descriptors().ownPreference(item->key()))
+            item->rebind(*own);
+    }
+    store.restoreSortMode();
+    logAction(store, kMsgInitDone);
+
+    store.setModeBits(kModeStatisticsStale);
+    store.hub().post(kChannelStore, kStoreRefreshView | kStoreRedrawMarks | kStoreRebuildTabs |
+                                        kStoreRedrawOutcomes);
+    if (reader.isNative()) store.setModified(false);
+    logAction(store, kMsgReadComplete);
+    return true;
+}
+
+// ================================================================ writing
+
+void JQotBufferWriter::prepare(const JQotBuffer& store) {
+    setEncoded(encodingAllowed() && store.methodFlag(kMethodProtected));
+}
+
+std::string JQotStandardWriter::headerText() const {
+    return message(encoded() ? kMsgMagicEncoded : kMsgMagicPlain);
+}
+
+void JQotStandardWriter::writeItem(const JItem& item) {
+    writeLine(coded(item.toString()));
+}
+
+JQotFileWriter::JQotFileWriter(const std::string& path)
+    : m_path(path),
+      m_file(std::make_unique<JFileOutputStream>(path)),
+      m_stream(std::make_unique<JQOOutputStream>(*m_file)) {}
+
+JQotFileWriter::~JQotFileWriter() {
+    try {
+        close();
+    } catch (const std::exception&) {
+        // Destruction cannot report; callers close explicitly to learn of the failure.
+    }
+}
+
+void JQotFileWriter::close() {
+    if (!m_stream || !m_stream->isOpen()) return;
+    m_stream->close();
+}
+
+void JQotFileWriter::writeLine(std::string_view line) {
+    writeText(*m_stream, line);
+    writeLineEnd(*m_stream);
+}
+
+void write(JQotBuffer& store, JQotBufferWriter& writer) {
+    writer.prepare(store);
+    writer.writeLine(writer.headerText());
+    auto section = [&writer](const JItemList& list) {
+        writer.writeLine(writer.coded(intToText(list.count())));
+        for (const JItem* item : list) writer.writeItem(*item);
+    };
+    section(store.classes());
+    section(store.students());
+    section(store.tasks());
+    section(store.preferences());
+    section(store.deletedStudents());
+    section(store.outcomes());
+    store.setModified(false);
+    store.hub().post(kChannelStore, kStoreMarkbookWritten);
+}
+
+void syncPath(const std::string& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace qo

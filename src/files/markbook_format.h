@@ -1,0 +1,159 @@
+#pragma once
+
+// The native markbook file (".mk"): a magic line, then six sections (classes, students, tasks,
+// markbook preference items, deleted students, outcomes), each a count line followed by that
+// many tab-separated item lines. A protected markbook is written encoded: every byte 32..124
+// of every line after the magic becomes 156 - b.
+//
+// The readers fill a store; the store-level `read` wraps a reader with the repairs that make
+// any file that parsed safe to use. The writers are the mirror image.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/exceptions.h"
+#include "foundation/streams.h"
+
+namespace qo {
+
+class JItem;
+class JQotBuffer;
+
+// Catalogue numbers of the markbook file format.
+inline constexpr int kMsgMagicPlain = 18144;      // "QO-Tally File Format 2.0"
+inline constexpr int kMsgMagicEncoded = 18145;    // "QO-Tally File FormatE2.0"
+inline constexpr int kMsgMagicOldPlain = 18146;   // "QOLVN File Format 1.0"
+inline constexpr int kMsgMagicOldEncoded = 18147; // "QOLVN File FormatE1.0"
+inline constexpr int kMsgInvalidMagic = 18148;    // "Invalid markbook ID"
+inline constexpr int kMsgReadingClasses = 18149;
+inline constexpr int kMsgReadingStudents = 18150;
+inline constexpr int kMsgReadingTasks = 18151;
+inline constexpr int kMsgReadingPreferences = 18152;
+inline constexpr int kMsgReadingDeleted = 18153;
+inline constexpr int kMsgReadingOutcomes = 18154;
+inline constexpr int kMsgRead = 18155;            // "Read..."
+inline constexpr int kMsgPatchStart = 18156;
+inline constexpr int kMsgPatchDone = 18157;
+inline constexpr int kMsgInitStart = 18158;
+inline constexpr int kMsgInitDone = 18159;
+inline constexpr int kMsgReadComplete = 18160;
+inline constexpr int kMsgBadCount = 18171;  // "JQotBufferReader.readItemCount reports ... <$>"
+inline constexpr int kMsgBadItem = 18172;   // "JQotFileReader.readItem reports ... <#,$>"
+
+// A text markbook that does not follow the format.
+class JQOTFileException : public JException {
+public:
+    using JException::JException;
+};
+
+// The encoded switch and the byte exchange 32..124 <-> 156 - b (its own inverse).
+class JQotBufferEncoder {
+public:
+    virtual ~JQotBufferEncoder() = default;
+    virtual bool encodingAllowed() const { return true; }
+
+    bool encoded() const { return m_encoded; }
+    void setEncoded(bool on) { m_encoded = on; }
+    static void transform(std::string& line);
+    // The line as stored: transformed when encoded.
+    std::string coded(std::string line) const;
+
+private:
+    bool m_encoded = false;
+};
+
+class JQotBufferReader : public JQotBufferEncoder {
+public:
+    virtual void close() = 0;
+    virtual bool isNative() const = 0;
+    virtual std::string primaryMagic() const = 0;
+    virtual std::string alternateMagic() const = 0;
+    virtual bool hasMoreData() = 0;
+    virtual std::string readLine() = 0;
+    // One item line into the item (a JQOTFileException when it does not fit the kind).
+    virtual void readItem(JItem& item) = 0;
+    virtual void readStudent(JItem& student) { readItem(student); }
+    virtual void readTask(JItem& task) { readItem(task); }
+    virtual void readClass(JItem& klass) { readItem(klass); }
+    // The whole file into the store; false (store untouched) when the magic is wrong.
+    virtual bool read(JQotBuffer& store);
+    // The count of one section; `kind` names it in the message of a bad count.
+    virtual int32_t readItemCount(const std::string& kind);
+
+    int lineCount() const { return m_lineCount; }
+
+protected:
+    int m_lineCount = 0;
+};
+
+// Reads the text file through a buffered stream, from a path or from any stream at its start.
+class JQotFileReader : public JQotBufferReader {
+public:
+    explicit JQotFileReader(const std::string& path);
+    explicit JQotFileReader(JInputStream& stream);
+    ~JQotFileReader() override;
+
+    void close() override;
+    bool isNative() const override { return true; }
+    std::string primaryMagic() const override;
+    std::string alternateMagic() const override;
+    bool hasMoreData() override;
+    std::string readLine() override;
+    void readItem(JItem& item) override;
+    // Also re-derives the calculation kind from the stored calculation and refuses a key that
+    // would address no result slot.
+    void readTask(JItem& task) override;
+
+private:
+    std::unique_ptr<JFileInputStream> m_file;
+    std::unique_ptr<JQOInputStream> m_stream;
+    bool m_closed = false;
+};
+
+class JQotBufferWriter : public JQotBufferEncoder {
+public:
+    virtual void close() {}
+    // Encoded exactly when the markbook is protected.
+    virtual void prepare(const JQotBuffer& store);
+    virtual std::string headerText() const { return {}; }
+    virtual void writeLine(std::string_view /*line*/) {}
+    virtual void writeItem(const JItem& /*item*/) {}
+};
+
+class JQotStandardWriter : public JQotBufferWriter {
+public:
+    std::string headerText() const override;
+    void writeItem(const JItem& item) override;
+};
+
+// Writes to a new file (replacing one of that name) through a buffered stream, CR LF after
+// every line. Close to learn of write errors; `sync` then makes the bytes durable.
+class JQotFileWriter : public JQotStandardWriter {
+public:
+    explicit JQotFileWriter(const std::string& path);
+    ~JQotFileWriter() override;
+
+    void close() override;
+    void writeLine(std::string_view line) override;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+    std::unique_ptr<JFileOutputStream> m_file;
+    std::unique_ptr<JQOOutputStream> m_stream;
+};
+
+// The store's read: runs the reader, then repairs and initialises what it read. Progress goes
+// to the store's action log. False when the reader found no markbook.
+bool read(JQotBuffer& store, JQotBufferReader& reader);
+
+// The store's write: the six sections in file order; clears the modified flag and posts the
+// markbook-written notification.
+void write(JQotBuffer& store, JQotBufferWriter& writer);
+
+// Flushes a closed file's bytes to the disk (and, for a folder, its entries).
+void syncPath(const std::string& path);
+
+}  // namespace qo

@@ -1,0 +1,127 @@
+#pragma once
+
+// Shared pieces of the files tests: a temporary folder, waits that never sleep, and a small
+// but complete markbook built through the store.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dialogs/fixed_answers.h"
+#include "files/hub_messages.h"
+#include "files/markbook_files.h"
+#include "files/markbook_format.h"
+#include "foundation/notify_view.h"
+#include "model/qot_buffer.h"
+#include "model/stored_text.h"
+
+namespace qo::test {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qo-files-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+        m_path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Records every wait instead of sleeping; the random numbers are fixed.
+class ZeroWaits : public FileWaits {
+public:
+    void wait(int milliseconds) override { waits.push_back(milliseconds); }
+    int random(int below) override { return below > 1 ? 1 : 0; }
+    std::time_t now() override { return 1700000000; }
+    std::vector<int> waits;
+};
+
+inline std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+inline bool fileExists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+// Two classes, three students (one deleted), two tasks (one calculated), one outcome, notes
+// with line breaks and the letters that the stored form must escape.
+inline void fillSample(JQotBuffer& store) {
+    JItem* a = store.newClass();
+    a->set(kClassName, "7A");
+    a->set(kClassNote, toStoredText("first line\nsecond\tline"));
+    JItem* b = store.newClass();
+    b->set(kClassName, "7B");
+    JMkTaskItem* t1 = store.newTask();
+    t1->set(kTaskName, "Test 1");
+    t1->set(kTaskMaximum, "50");
+    JMkTaskItem* t2 = store.newTask();
+    t2->set(kTaskName, "Total");
+    t2->set(kTaskCalculationArgs, "MKCalc:|Weight|MKClass:|MKTask:|" +
+                                      std::to_string(t1->getInt(kTaskCreateID)) +
+                                      "|MKStrArg:|MKValArg:|1");
+    t2->setInt(kTaskCalculationType, 3);
+    t2->setBits(kTaskFlags, kTaskHasCalculation);
+    const char* families[] = {"Brown", "Smith", "Nguyen"};
+    for (int i = 0; i < 3; ++i) {
+        store.setCurrentClass(i == 1 ? b : a);
+        JItem* s = store.newStudent();
+        s->set(kStudentFamily, families[i]);
+        s->set(kStudentGiven, "Kim");
+        s->set(resultSlot(t1->key()), std::to_string(30 + i));
+        s->set(kStudentNote, toStoredText("Caf\xe9 \xe5 \xe6 \xe8 \xe9 note\r\nline two"));
+    }
+    store.deleteStudent(*store.students().at(2));
+    JItem* o = store.newOutcome();
+    o->set(kOutcomeName, "Numbers");
+    o->setInt(outcomeLinkField(t1->key()), 1);
+    store.undoList().clearRecords();
+}
+
+// A store and everything the file procedures need, talking through its own hub.
+struct Workbench {
+    JNotifyView hub;
+    HubMessages messages{hub};
+    JQotBuffer store{hub, nullptr, "/home/t/QO-Tally", [] { return 424242; }};
+    FixedAnswers answers = FixedAnswers::forCommandLine(false);
+    ZeroWaits waits;
+    MarkbookFiles files{store, answers, waits};
+};
+
+inline std::string writeSample(const std::string& path, void (*change)(JQotBuffer&) = nullptr) {
+    JNotifyView hub;
+    JQotBuffer store(hub, nullptr, "/home/t/QO-Tally", [] { return 424242; });
+    fillSample(store);
+    if (change) change(store);
+    JQotFileWriter writer(path);
+    write(store, writer);
+    writer.close();
+    return readBytes(path);
+}
+
+}  // namespace qo::test
