@@ -14,8 +14,10 @@ qo_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What every build needs: compiler, CMake, Ninja, ccache, GoogleTest and Google Benchmark.
-QO_BUILD_PACKAGES=(g++ cmake ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+# What every build needs: compiler, CMake, Ninja, ccache, GoogleTest and Google Benchmark; Qt 6
+# Widgets (with the GL headers its CMake files ask for) for the window, and Xvfb for screenshots.
+QO_BUILD_PACKAGES=(g++ cmake ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+                   qt6-base-dev libgl-dev xvfb xauth)
 
 # Configures and builds the test configuration (sanitizers on) in build/, the one build that
 # run.sh and test.sh share so nothing is compiled twice.

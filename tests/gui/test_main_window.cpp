@@ -1,0 +1,138 @@
+#include <stdexcept>
+#include <string>
+
+#include <QApplication>
+#include <QFile>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "foundation/notify_view.h"
+#include "gui/cp1252.h"
+#include "gui/main_window.h"
+#include "gui/status_line.h"
+#include "model/markbook_items.h"
+#include "model/qot_buffer.h"
+
+using namespace qo;
+using namespace qo::gui;
+
+namespace {
+
+JMkClassItem* addClass(JQotBuffer& store, const char* name, const char* teacher) {
+    JMkClassItem* klass = store.newClass();
+    klass->set(kClassName, name);
+    klass->set(kClassTeacherFamily, teacher);
+    return klass;
+}
+
+}  // namespace
+
+TEST(MainWindow, TabStripPagesAndTitle) {
+    JNotifyView hub;
+    TmainQOT32 window(hub);
+    EXPECT_EQ(window.windowTitle(), "QO-Tally - Untitled");
+    EXPECT_EQ(window.pages()->count(), 4);
+    EXPECT_EQ(window.tabTexts(),
+              (QStringList{" All Students ", " Outcomes ", " Print Preview ", " Help "}));
+
+    addClass(window.store(), "7A", "Smith");
+    addClass(window.store(), "7B", "Jones");
+    hub.post(kChannelStore, kStoreRebuildTabs);
+    window.idleStep();
+    EXPECT_EQ(window.tabTexts(), (QStringList{" All Students ", " 7A ", " 7B ", " Outcomes ",
+                                             " Print Preview ", " Help "}));
+
+    // With "Show teacher on tabs" the family name follows the class name.
+    window.store().preference(kPrefAppearance)->setBits(kPrefFlags, kAppearShowTeacherOnTabs);
+    window.rebuildTabs();
+    EXPECT_EQ(window.tabTexts().at(2), " 7B Jones ");
+
+    // The path is the file system's: an accented folder name is shown as it is spelt there.
+    window.store().setFileName("/home/t/caf\xC3\xA9/year7.mk");
+    hub.post(kChannelStore, kStoreMarkbookWritten);
+    window.idleStep();
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8("QO-Tally - /home/t/caf\u00E9/year7.mk"));
+    EXPECT_NE(window.menuBar()->actions().size(), 0);
+}
+
+TEST(MainWindow, TabsSelectPagesAndClassesAndSurviveARebuild) {
+    JNotifyView hub;
+    TmainQOT32 window(hub);
+    addClass(window.store(), "7A", "Smith");
+    JMkClassItem* b = addClass(window.store(), "7B", "Jones");
+    window.rebuildTabs();
+
+    window.selectTab(2);
+    EXPECT_EQ(window.currentPage(), TmainQOT32::kPageMarks);
+    EXPECT_EQ(&window.store().currentClass(), b);
+    window.selectTab(3);
+    EXPECT_EQ(window.currentPage(), TmainQOT32::kPageOutcomes);
+    window.selectTab(5);
+    EXPECT_EQ(window.currentPage(), TmainQOT32::kPageHelp);
+    window.selectTab(0);
+    EXPECT_TRUE(window.store().viewsAllStudents());
+
+    // The current class tab is kept when the strip is rebuilt with a class added before it.
+    window.selectTab(2);
+    addClass(window.store(), "8C", "Brown");
+    window.rebuildTabs();
+    EXPECT_EQ(window.tabStrip()->tabText(window.tabStrip()->currentIndex()), " 7B ");
+}
+
+TEST(MainWindow, StatusAndErrorLinesAreColouredAndTheErrorIsHeld) {
+    JNotifyView hub;
+    TmainQOT32 window(hub);
+    hub.showStatus(" Opening x...");
+    EXPECT_EQ(window.statusLine()->coreText(), " Opening x...");
+    EXPECT_EQ(window.statusLine()->background(), JLabelStatus::kGreen);
+
+    hub.showError(" A markbook must be open to do this action.");
+    EXPECT_EQ(window.statusLine()->background(), JLabelStatus::kYellow);
+    EXPECT_TRUE(window.errorLineHeld());
+    // A status text does not push a held error line away.
+    hub.showStatus(" later");
+    EXPECT_EQ(window.statusLine()->coreText(), " A markbook must be open to do this action.");
+    window.idleStep();
+    EXPECT_TRUE(window.errorLineHeld());
+    EXPECT_EQ(window.store().undoList().actionLog().count(), 1);
+}
+
+TEST(MainWindow, ProgressBarFollowsTheHub) {
+    JNotifyView hub;
+    TmainQOT32 window(hub);
+    hub.progressStart(4);
+    hub.progressStep();
+    EXPECT_EQ(window.progressBar()->value(), 25);
+    hub.progressPosition(4);
+    EXPECT_EQ(window.progressBar()->value(), 100);
+}
+
+TEST(MainWindow, AnEscapedExceptionIsReportedAndLogged) {
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    JNotifyView hub;
+    TmainQOT32 window(hub, toPath(settings.path()));
+    window.runGuarded([] { throw std::runtime_error("index out of range"); });
+    EXPECT_EQ(window.statusLine()->coreText(),
+              " The last action generated an internal error and may not be complete.");
+    EXPECT_TRUE(window.errorLineHeld());
+    QFile log(settings.filePath("QOTALLY2.LOG"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("Unhandled Exception: index out of range"));
+}
+
+TEST(MainWindow, StartUpCompleteRunsTheStartUpActionOnce) {
+    JNotifyView hub;
+    TmainQOT32 window(hub);
+    int runs = 0;
+    window.setStartupAction([&runs] { ++runs; });
+    window.idleStep();
+    window.idleStep();
+    EXPECT_EQ(runs, 1);
+    // Nothing is left pending for ever.
+    EXPECT_FALSE(hub.anyPending());
+}
