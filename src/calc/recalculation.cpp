@@ -142,7 +142,9 @@ std::vector<std::string> recalculateAll(JQotBuffer& store) {
         // The task owns the object; this reference keeps it for the whole step.
         const std::shared_ptr<JCalcBase> keep = calc->shared_from_this();
         calculate(*calc, store, *task, &posted);
-        if (calc->hasMessage())
+        // An invalid calculation's message was shown by calculate already; showing it a second
+        // time would only double the error line.
+        if (calc->hasMessage() && calc->isValid())
             postError(store, formatMessage(kMsgCalcPosting, {}, {calc->message()}), &posted);
     }
     store.computeStatistics(true);

@@ -27,6 +27,7 @@ const std::vector<Command>& commands();
 int usageError(const Command& command);
 
 int runCheck(const std::vector<std::string>& arguments);
+int runRecalc(const std::vector<std::string>& arguments);
 int runExport(const std::vector<std::string>& arguments);
 int runExportOutcomes(const std::vector<std::string>& arguments);
 int runExportReport(const std::vector<std::string>& arguments);

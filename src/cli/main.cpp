@@ -14,6 +14,10 @@ const std::vector<Command>& commands() {
          "open BOOK as the application does, report every message, optionally save the "
          "repaired markbook to OUT",
          runCheck},
+        {"recalc", "BOOK [--output OUT]",
+         "open BOOK, recalculate every calculated task and the statistics over all students, "
+         "and save it in place or to OUT",
+         runRecalc},
         {"export", "BOOK OUT [--tab]",
          "write the universal CSV file of BOOK (every student and task) to OUT as named; "
          "TAB-separated with --tab or when the markbook asks for it",

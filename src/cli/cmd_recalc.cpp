@@ -1,0 +1,81 @@
+// qotally-cli recalc BOOK [--output OUT]: open BOOK, show all students, refresh (every
+// calculated task in dependency order, then the statistics of every task over all students)
+// and save with the safe save, into OUT or in place. Calculation messages go to stderr.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "calc/recalculation.h"
+#include "cli/commands.h"
+#include "dialogs/fixed_answers.h"
+#include "files/hub_messages.h"
+#include "files/markbook_files.h"
+#include "foundation/files.h"
+#include "foundation/folders.h"
+#include "foundation/notify_view.h"
+#include "foundation/resource_strings.h"
+#include "model/qot_buffer.h"
+
+namespace qo::cli {
+
+namespace {
+
+const Command& recalcCommand() {
+    for (const Command& c : commands())
+        if (std::string(c.name) == "recalc") return c;
+    return commands().front();
+}
+
+}  // namespace
+
+int runRecalc(const std::vector<std::string>& arguments) {
+    std::string book;
+    std::string output;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a == "--output") {
+            if (i + 1 >= arguments.size() || !output.empty()) return usageError(recalcCommand());
+            output = arguments[++i];
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            return usageError(recalcCommand());
+        } else if (book.empty()) {
+            book = a;
+        } else {
+            return usageError(recalcCommand());
+        }
+    }
+    if (book.empty()) return usageError(recalcCommand());
+
+    JNotifyView hub;
+    HubMessages messages(hub, [](const std::string& text) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    });
+    XdgFolderService folders;
+    JQotBuffer store(hub, nullptr, folders.dataFolder());
+    installRecalculation(store);
+    // Saving in place needs a markbook that may be written: a read-only one is not opened.
+    FixedAnswers answers = FixedAnswers::forCommandLine(output.empty());
+    SystemFileWaits waits;
+    MarkbookFiles files(store, answers, waits);
+
+    int status = kExitSuccess;
+    if (!files.openMarkbook(book)) {
+        status = kExitFailure;
+    } else {
+        store.setCurrentClass(nullptr);
+        store.refreshView();
+        const std::string target =
+            output.empty() ? store.fileName() : JFile(output).getAbsolutePath();
+        if (!output.empty() && lockMarkerPath(target) != files.heldLockMarker() &&
+            lockMarkerExists(target)) {
+            hub.showError(formatMessage(kMsgFileOpenElsewhere, {}, {target}));
+            status = kExitFailure;
+        } else if (!files.saveMarkbook(store, target)) {
+            status = kExitFailure;
+        }
+    }
+    files.resetMarkbook();
+    return status;
+}
+
+}  // namespace qo::cli
