@@ -1,5 +1,7 @@
 #include "foundation/qo_string.h"
 
+#include <charconv>
+
 #include <cstdio>
 #include <limits>
 
@@ -142,9 +144,16 @@ std::string intToText(int32_t value) {
 }
 
 std::string realToText(double value) {
+    // to_chars with a fixed precision rounds exactly as printf's "%.6f" does, at a fraction of
+    // the cost: a recalculation writes this form for every calculated result.
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.6f", value);
-    std::string r(buf);
+    const auto [end, error] =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    std::string r = error == std::errc() ? std::string(buf, end) : std::string();
+    if (r.empty()) {
+        std::snprintf(buf, sizeof buf, "%.6f", value);
+        r = buf;
+    }
     // A value that rounds to zero keeps no sign: "-0.000000" would read as a negative result.
     if (r == "-0.000000") r = "0.000000";
     return r;

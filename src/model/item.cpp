@@ -43,15 +43,13 @@ void JItem::rebind(const JItemDescriptor& descriptor) {
     m_descriptor = &descriptor;
 }
 
-const JItem::Slot& JItem::slot(int field) const {
-    if (field < 0 || field >= static_cast<int>(m_slots.size()))
-        throw JArrayIndexOutofBoundsException(LiteralText{
-            "JItem(" + m_descriptor->name() + ") has no field " + std::to_string(field)});
-    return m_slots[static_cast<std::size_t>(field)];
+void JItem::throwNoField(int field) const {
+    throw JArrayIndexOutofBoundsException(LiteralText{
+        "JItem(" + m_descriptor->name() + ") has no field " + std::to_string(field)});
 }
 
-JItem::Slot& JItem::slot(int field) {
-    return const_cast<Slot&>(static_cast<const JItem*>(this)->slot(field));
+const std::string& JItem::emptyText() {
+    return kEmpty;
 }
 
 std::string JItem::getText(int field) const {
@@ -66,21 +64,9 @@ std::string JItem::getText(int field) const {
     }
 }
 
-int32_t JItem::getInt(int field) const {
+int32_t JItem::getIntOther(int field) const {
     const Slot& s = slot(field);
-    switch (m_descriptor->fieldType(field)) {
-        case kFieldInt:
-            return s.number;
-        case kFieldText:
-            return valueOfClass(&s.text);
-        default:
-            return -1;
-    }
-}
-
-const std::string& JItem::getValue(int field) const {
-    const Slot& s = slot(field);
-    return m_descriptor->fieldType(field) == kFieldText ? s.text : kEmpty;
+    return m_descriptor->fieldType(field) == kFieldText ? valueOfClass(&s.text) : -1;
 }
 
 void JItem::checkValid(int field, const std::string& text) const {

@@ -44,8 +44,17 @@ public:
     const std::string& name() const { return getValue(1); }
 
     std::string getText(int field) const;
-    int32_t getInt(int field) const;
-    const std::string& getValue(int field) const;  // the stored text (empty for non-text fields)
+    // Results and keys are read for every shown student on each refresh: the common cases are
+    // inline, the conversions out of line.
+    int32_t getInt(int field) const {
+        const Slot& s = slot(field);
+        return m_descriptor->fieldTypeUnchecked(field) == kFieldInt ? s.number : getIntOther(field);
+    }
+    // The stored text (empty for non-text fields).
+    const std::string& getValue(int field) const {
+        const Slot& s = slot(field);
+        return m_descriptor->fieldTypeUnchecked(field) == kFieldText ? s.text : emptyText();
+    }
     void set(int field, std::string_view text);
     void setInt(int field, int32_t value);
     void addInt(int field, int32_t delta);
@@ -97,8 +106,15 @@ private:
         std::string text;
         int32_t number = 0;
     };
-    const Slot& slot(int field) const;
-    Slot& slot(int field);
+    const Slot& slot(int field) const {
+        if (static_cast<std::size_t>(field) >= m_slots.size()) [[unlikely]]
+            throwNoField(field);
+        return m_slots[static_cast<std::size_t>(field)];
+    }
+    Slot& slot(int field) { return const_cast<Slot&>(static_cast<const JItem*>(this)->slot(field)); }
+    [[noreturn]] void throwNoField(int field) const;
+    int32_t getIntOther(int field) const;
+    static const std::string& emptyText();
     void checkValid(int field, const std::string& text) const;
     void composeName();
 

@@ -71,6 +71,10 @@ public:
     const std::string& fieldName(int field) const { return m_fieldNames.at(index(field)); }
     uint32_t fieldFlags(int field) const { return m_fieldFlags.at(index(field)); }
     uint32_t fieldType(int field) const { return fieldFlags(field) & kFieldTypeMask; }
+    // For callers that have checked the field already (an item's slot exists for it).
+    uint32_t fieldTypeUnchecked(int field) const {
+        return m_fieldFlags[index(field)] & kFieldTypeMask;
+    }
     bool fieldHas(int field, uint32_t bits) const { return (fieldFlags(field) & bits) == bits; }
     const std::string& defaultText(int field) const { return m_defaults.at(index(field)); }
     int findField(const std::string& fieldName) const;  // -1 when absent

@@ -3,6 +3,10 @@
 // teacher would see go wrong.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
 #include "foundation/exceptions.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -250,6 +254,35 @@ TEST(Tokenizers, WordTokenizerAndParser) {
     EXPECT_EQ(p.next(), 'c');
     EXPECT_FALSE(p.hasMore());
     EXPECT_EQ(p.next(), '\0');
+}
+
+}  // namespace
+}  // namespace qo
+
+namespace qo {
+namespace {
+
+// Every stored real goes through this form, so it must match printf's "%.6f" byte for byte,
+// rounding of halfway cases included.
+TEST(RealText, MatchesPrintfSixDecimalsAcrossMagnitudes) {
+    uint64_t seed = 88172645463325252ull;
+    char buf[400];
+    for (int i = 0; i < 200000; ++i) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        const double scale = static_cast<double>(1ull << (seed % 40));
+        double v = static_cast<double>(seed % 100000000) / 1000000.0 * scale;
+        if (seed & 1) v = -v;
+        if (i % 7 == 0) v = static_cast<double>(seed % 2000000) / 2000000.0;  // many halves
+        std::snprintf(buf, sizeof buf, "%.6f", v);
+        std::string expected = buf;
+        if (expected == "-0.000000") expected = "0.000000";
+        ASSERT_EQ(realToText(v), expected) << v;
+    }
+    EXPECT_EQ(realToText(0.0000005), "0.000000");  // binary value just below the half
+    EXPECT_EQ(realToText(-0.0000001), "0.000000");
+    EXPECT_EQ(realToText(1e20), "100000000000000000000.000000");
 }
 
 }  // namespace
