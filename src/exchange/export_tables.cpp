@@ -82,6 +82,9 @@ public:
             }
         for (std::size_t i = 0; i < tasks.size(); ++i)
             if (used[i]) m_used.push_back(i);
+        // The maxima do not change during an export: look them up once, not per student.
+        m_maximum.resize(tasks.size(), 0.0);
+        for (std::size_t i : m_used) m_maximum[i] = taskMaximum(*tasks[i]);
     }
 
     // Decodes the student's results on the linked tasks.
@@ -89,7 +92,7 @@ public:
         for (std::size_t i : m_used) {
             JResultFlags flags;
             const double value = resultValue(student, *m_tasks[i], flags);
-            const double maximum = taskMaximum(*m_tasks[i]);
+            const double maximum = m_maximum[i];
             m_percent[i] = flags.isNumber() && maximum > kResultTolerance
                                ? value * 100.0 / maximum
                                : kNotCounted;
@@ -114,6 +117,7 @@ private:
     std::vector<std::vector<std::size_t>> m_linked;
     std::vector<std::size_t> m_used;
     std::vector<double> m_percent;  // kNotCounted where the result does not count
+    std::vector<double> m_maximum;
 };
 
 }  // namespace
