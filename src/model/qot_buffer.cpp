@@ -575,6 +575,8 @@ void JQotBuffer::undoRecord(UndoRecord& record, JItem*& student, JItem*& klass, 
     }
 
     if (action == kUndoDeleted) {
+        // An item that is back already (an undeleted student) must not come back twice.
+        if (list->findInt(kStudentCreateID, copy.getInt(kStudentCreateID)) != nullptr) return;
         JItem* restored = nullptr;
         switch (copy.kind()) {
             case kKindStudent: restored = newStudent(); break;

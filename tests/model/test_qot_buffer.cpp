@@ -625,6 +625,22 @@ TEST_F(Store, UndoOfAMoveOfStudentsAndOfTaskOrderRestoresBoth) {
     EXPECT_EQ(store->classSize(*a), 2);
 }
 
+TEST_F(Store, UndoOfADeletionDoesNotBringBackAStudentThatWasUndeleted) {
+    JItem* c = addClass("C");
+    JItem* s = addStudent(c, "Able", "Ann");
+    const int32_t createID = s->getInt(kStudentCreateID);
+    store->undoList().clearRecords();
+    store->undoList().beginGroup();
+    store->deleteStudent(*s);
+    store->undoList().endGroup();
+    store->undeleteStudent(*store->deletedStudents().at(0));
+    store->undo();
+    int copies = 0;
+    for (JItem* x : store->students())
+        if (x->getInt(kStudentCreateID) == createID) ++copies;
+    EXPECT_EQ(copies, 1);
+}
+
 TEST_F(Store, ActionLogKeepsTheLastEightyLines) {
     JItem* c = addClass("C");
     JItem* s = addStudent(c, "A", "A");
