@@ -31,5 +31,7 @@ int runRecalc(const std::vector<std::string>& arguments);
 int runExport(const std::vector<std::string>& arguments);
 int runExportOutcomes(const std::vector<std::string>& arguments);
 int runExportReport(const std::vector<std::string>& arguments);
+int runImport(const std::vector<std::string>& arguments);
+int runUpdate(const std::vector<std::string>& arguments);
 
 }  // namespace qo::cli

@@ -27,6 +27,15 @@ const std::vector<Command>& commands() {
         {"export-report", "BOOK OUT --schema FILE",
          "write the report file of BOOK to OUT with the columns the schema FILE names",
          runExportReport},
+        {"import", "TABLE [--folder DIR] [--overwrite]",
+         "import the table file into new markbooks, one per course, saved in DIR (default: the "
+         "table's folder); existing markbooks are kept unless --overwrite; prints the paths "
+         "written",
+         runImport},
+        {"update", "BOOK TABLE",
+         "update BOOK from the table file (its own course only; students not listed are "
+         "deleted) and save it; BOOK is left untouched when that fails",
+         runUpdate},
     };
     return table;
 }

@@ -1,0 +1,129 @@
+#pragma once
+
+// The command tool behind the marks grid and most Edit, Action and Tools commands: decimal
+// places, alignment, column widths, fill down, locks, sex, notes, tags, deleting, moving and
+// undeleting, new items, undo, and copy and paste through the universal table. Each command
+// that records for undo brackets its records in one group; the checks of the command gate
+// (a current task, the administrator, the word DELETE) are made before the tool is called.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editing/cell_model.h"
+
+namespace qo {
+
+class DialogPort;
+class JClipboard;
+class JItem;
+class JItemList;
+class JQotBuffer;
+class JStringTable;
+
+// The importer's side of a paste. The universal-table importer implements it; without one a
+// paste can only place its cells as a block.
+class PasteImporter {
+public:
+    virtual ~PasteImporter() = default;
+    // Answer whether anything of the table was applied.
+    virtual bool applyTable(JStringTable& table, bool keepClasses, bool noNewTasks,
+                            bool noNewStudents) = 0;
+    virtual bool pasteNames(JStringTable& table) = 0;
+};
+
+enum class NoteOf { Student, Task, Class, Outcome };
+enum class PasteResult { Nothing, Applied, Block };
+
+class JQotUITool {
+public:
+    // Makes the store's refresh recalculate. The dialogs and the clipboard stay the caller's.
+    // Pastes go through the markbook's own table importer until setImporter replaces it.
+    JQotUITool(JQotBuffer& store, DialogPort& dialogs, JClipboard& clipboard);
+    ~JQotUITool();
+    JQotUITool(const JQotUITool&) = delete;
+    JQotUITool& operator=(const JQotUITool&) = delete;
+
+    JQotBuffer& store() const { return m_store; }
+    JQotCellModel& cells() { return m_cells; }
+    // Null leaves only the block paste.
+    void setImporter(PasteImporter* importer) { m_importer = importer; }
+
+    // ---- the current task ----
+    void setDecimalPlaces(int places);       // 0..4
+    void setAlignment(int32_t alignmentBit);  // kTaskAlignLeft, kTaskAlignCentre, kTaskAlignRight
+    // Every task column's width, by grid column, into its Reserved D.
+    void saveColumnWidths(const std::vector<int>& widthsByColumn);
+    void fillDown();
+    void lockResults();
+    void copyMaximumIntoWorkFile();
+
+    // ---- students ----
+    void setSex(bool male);
+    // The memo dialog for the current item's note; answers whether a note was stored.
+    bool editNote(NoteOf kind);
+
+    // ---- tags ----
+    void reverseStudentTag();
+    void tagAllStudents(bool tagged);  // the shown students
+    void reverseTaskTag();
+    void tagAllTasks(bool tagged);
+    void reverseClassTag();
+    void tagAllClasses(bool tagged);
+    void reverseOutcomeTag();
+    void tagAllOutcomes(bool tagged);
+    void clearAllTags();
+
+    // ---- structure ----
+    void deleteTaggedStudents();
+    void deleteTaggedTasks();
+    void deleteTaggedCalculations();
+    void moveStudents();
+    void moveTasks();
+    void moveClasses();
+    void moveOutcomes();
+    void undeleteStudents();
+    JItem* newStudent();
+    JItem* newTask();
+    JItem* newClass();
+    JItem* newOutcome();
+    void undo();
+
+    // ---- the clipboard ----
+    void copy();
+    void copyResults();
+    void copyReportComments();
+    // Paste, or with overExisting "Paste over existing students".
+    PasteResult paste(bool overExisting = false);
+    // The block paste at the current cell, every changed item recorded for undo in one group.
+    void pasteBlock(const JStringTable& table);
+
+private:
+    bool needsCurrentTask() const;
+    void refresh();
+    void repaint();
+    void orderItems(JItemList& list, int sequenceField, int captionNumber, int labelNumber);
+    std::vector<JItem*> taggedShownStudents() const;
+
+    JQotBuffer& m_store;
+    DialogPort& m_dialogs;
+    JClipboard& m_clipboard;
+    JQotCellModel m_cells;
+    std::unique_ptr<PasteImporter> m_ownImporter;
+    PasteImporter* m_importer = nullptr;
+};
+
+// ---- the tables the clipboard carries (built without the clipboard, for tests) ----
+
+// The universal table with every result rounded to its task's decimal places.
+JStringTable roundedUniversalTable(JQotBuffer& store);
+// The table reduced to the columns whose header (row 0) is one of the names, in table order.
+JStringTable keepNamedColumns(const JStringTable& table, const std::vector<std::string>& names);
+// Whether the first line of a clipboard text is the outcome results table's header.
+bool isOutcomeResultsHeader(const std::string& clipboardText);
+// A copied QO-Tally table made a universal table: the two first cells of the two first rows
+// become the universal header and defaults marks, and a last "Decimal" row goes.
+void convertQOTallyTable(JStringTable& table);
+
+}  // namespace qo

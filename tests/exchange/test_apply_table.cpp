@@ -1,0 +1,290 @@
+// Applying universal tables to a markbook store, and the import commands over real files in a
+// temporary folder.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dialogs/fixed_answers.h"
+#include "exchange/apply_table.h"
+#include "exchange/importers.h"
+#include "files/hub_messages.h"
+#include "files/markbook_files.h"
+#include "foundation/notify_view.h"
+#include "model/qot_buffer.h"
+#include "model/results.h"
+#include "model/stored_text.h"
+
+namespace qo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class NoWaits : public FileWaits {
+public:
+    void wait(int) override {}
+    int random(int) override { return 0; }
+    std::time_t now() override { return 1700000000; }
+};
+
+// A table from CSV text.
+JStringTable csv(const std::string& text) {
+    return parseTableText(text, TableTextFormat::Csv);
+}
+
+class ApplyTable : public ::testing::Test {
+protected:
+    ApplyTable() : messages(hub) {
+        std::string pattern = (fs::temp_directory_path() / "qo-apply-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+        dir = pattern;
+    }
+    ~ApplyTable() override { fs::remove_all(dir); }
+
+    JItem* student(const std::string& family, const std::string& given) const {
+        return store.findStudentByName(family, given);
+    }
+    std::string className(const JItem* s) const {
+        const JItem* c = store.classes().findKey(s->getInt(kStudentClassKey));
+        return c == nullptr ? "?" : c->name();
+    }
+    JMkTaskItem* task(const std::string& name) const {
+        for (JMkTaskItem* t : store.taskItems())
+            if (t->name() == name) return t;
+        return nullptr;
+    }
+    std::string result(const std::string& family, const std::string& given,
+                       const std::string& taskName) const {
+        return std::string(resultText(*student(family, given), *task(taskName)));
+    }
+    std::string write(const std::string& name, const std::string& bytes) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        return path;
+    }
+
+    JNotifyView hub;
+    HubMessages messages;
+    JQotBuffer store{hub, nullptr, "/tmp", [] { return 7; }};
+    std::string dir;
+};
+
+TEST_F(ApplyTable, CreatesClassesStudentsTasksAndResults) {
+    const JStringTable t = csv(
+        "Class,Family,Given,Gender,Teacher,Teacher Given,Test 1|50,Essay|R\r\n"
+        "10A,Smith,John,male,Lee,Ann,40,1\r\n"
+        "10A,Jones,Amy,Female,Lee,Ann,35,2\r\n"
+        "10B,Smith,John,X,Ng,Bob,-3,3\r\n"
+        "10A,smith,JOHN,m,Lee,Ann,41,\r\n"
+        "10B,Brown,Zoe,,Ng,Bob,30,skipped\r\n");
+    JStringTable withSkip = t;
+    withSkip.put(0, 8, "Flag");
+    withSkip.put(5, 8, "skip");
+    ASSERT_TRUE(applyTable(store, withSkip, false, false, false));
+    EXPECT_EQ(store.classes().names(), (std::vector<std::string>{"10A", "10B"}));
+    EXPECT_EQ(store.classes().at(0)->getValue(kClassTeacherFamily), "Lee");
+    EXPECT_EQ(store.classes().at(1)->getValue(kClassTeacherGiven), "Bob");
+    ASSERT_EQ(store.tasks().count(), 2);
+    EXPECT_EQ(task("Test 1")->getValue(kTaskMaximum), "50");
+    ASSERT_NE(task("Essay Rank"), nullptr);
+    // The same names in two classes are two students; a second row in the same class updates.
+    ASSERT_EQ(store.students().count(), 3);
+    EXPECT_EQ(student("Brown", "Zoe"), nullptr);
+    const JItem* inA = store.students().at(0);
+    const JItem* inB = store.students().at(2);
+    EXPECT_EQ(className(inA), "10A");
+    EXPECT_EQ(className(inB), "10B");
+    EXPECT_EQ(resultText(*inA, *task("Test 1")), "41");
+    EXPECT_EQ(resultText(*inA, *task("Essay Rank")), "");
+    EXPECT_EQ(resultText(*inB, *task("Test 1")), "-3");
+    EXPECT_TRUE(inA->hasBits(kStudentFlags, kStudentMale));
+    EXPECT_FALSE(inB->hasBits(kStudentFlags, kStudentMale));
+    EXPECT_FALSE(student("Jones", "Amy")->hasBits(kStudentFlags, kStudentMale));
+    EXPECT_TRUE(store.viewsAllStudents());
+}
+
+TEST_F(ApplyTable, ReimportMatchesTasksAndKeepsAbsentFields) {
+    ASSERT_TRUE(applyTable(store, csv("Class,Family,Given,Preferred,Note,Test 1|50\r\n"
+                                      "10A,Smith,John,Johnny,\"two\r\nlines\",40\r\n"),
+                           false, false, false));
+    JItem* s = student("Smith", "John");
+    EXPECT_EQ(fromStoredText(s->getValue(kStudentNote)), "two\r\nlines");
+    s->set(kStudentID, "S9");
+    // A header with a maximum finds the task by its name; a file without a Preferred column
+    // or a Note column leaves them alone, an empty SID cell keeps the ID.
+    ASSERT_TRUE(applyTable(store, csv("Class,Family,Given,SID,Test 1|60\r\n10A,Smith,John,,45\r\n"),
+                           false, false, false));
+    EXPECT_EQ(store.tasks().count(), 1);
+    EXPECT_EQ(result("Smith", "John", "Test 1"), "45");
+    EXPECT_EQ(s->getValue(kStudentPreferred), "Johnny");
+    EXPECT_EQ(s->getValue(kStudentID), "S9");
+    EXPECT_EQ(fromStoredText(s->getValue(kStudentNote)), "two\r\nlines");
+
+    // A locked task keeps its results.
+    task("Test 1")->setBits(kTaskFlags, kTaskLocked);
+    applyTable(store, csv("Family,Given,Test 1\r\nSmith,John,1\r\n"), false, false, false);
+    EXPECT_EQ(result("Smith", "John", "Test 1"), "45");
+}
+
+TEST_F(ApplyTable, KeepClassesOnlyUpdatesExistingStudentsAndTheirClass) {
+    applyTable(store, csv("Class,Family,Given,Test 1\r\n10A,Smith,John,1\r\n10B,Jones,Amy,2\r\n"),
+               false, false, false);
+    JItem* a = store.classes().at(0);
+    JItem* b = store.classes().at(1);
+    a->set(kClassTeacherFamily, "Lee");
+    store.setCurrentClass(a);
+    ASSERT_TRUE(applyTable(store,
+                           csv("Class,Family,Given,Teacher,Test 1,Test 2\r\n"
+                               "10A,Smith,John,Park,7,8\r\n"
+                               "10B,Jones,Amy,Wrong,9,9\r\n"
+                               "10A,New,Student,Park,5,5\r\n"),
+                           true, true, true));
+    EXPECT_EQ(&store.currentClass(), a);
+    EXPECT_EQ(store.students().count(), 2);
+    EXPECT_EQ(store.tasks().count(), 1);
+    EXPECT_EQ(result("Smith", "John", "Test 1"), "7");
+    EXPECT_EQ(result("Jones", "Amy", "Test 1"), "9");
+    EXPECT_EQ(className(student("Jones", "Amy")), "10B");
+    // Only the row of the viewed class names its teacher.
+    EXPECT_EQ(a->getValue(kClassTeacherFamily), "Park");
+    EXPECT_NE(b->getValue(kClassTeacherFamily), "Wrong");
+}
+
+TEST_F(ApplyTable, StopsAtTheMarkbookLimitsAndSaysSo) {
+    std::string header = "Class,Family,Given";
+    std::string row = "10A,Smith,John";
+    for (int k = 1; k <= 205; ++k) {
+        header += ",T" + std::to_string(k);
+        row += "," + std::to_string(k);
+    }
+    std::string text = header + "\r\n" + row + "\r\n";
+    for (int c = 0; c < 32; ++c) text += "C" + std::to_string(c) + ",F" + std::to_string(c) + ",G\r\n";
+    ApplyLimits limits;
+    ASSERT_TRUE(applyTable(store, csv(text), false, false, false, &limits));
+    EXPECT_EQ(store.tasks().count(), 200);
+    EXPECT_EQ(store.tasks().at(199)->key(), 200);
+    EXPECT_EQ(limits.tasks, 5);
+    EXPECT_EQ(store.classes().count(), 30);
+    EXPECT_EQ(limits.classes, 3);
+    EXPECT_EQ(store.students().count(), 30);
+    EXPECT_TRUE(messages.contains(" The markbook limits were reached: 0 students, 5 tasks and 3 "
+                                  "classes of the import data were left out."));
+
+    std::string many = "Class,Family,Given\r\n";
+    for (int s = 0; s < 1100; ++s) many += "C0,F" + std::to_string(s) + ",G\r\n";
+    applyTable(store, csv(many), false, false, false, &limits);
+    EXPECT_EQ(store.students().count(), 1023);
+    // F0 was in C0 already, and F1..F28 are found in their classes and move to C0.
+    EXPECT_EQ(limits.students, 1100 - 29 - (1023 - 30));
+}
+
+TEST_F(ApplyTable, PruneDeletesTheUnlistedUnlessNoneIsListed) {
+    applyTable(store, csv("Class,Family,Given\r\n10A,A,One\r\n10A,B,Two\r\n10A,C,Three\r\n"),
+               false, false, false);
+    const JStringTable none = csv("Class,Family,Given\r\n10A,X,Nobody\r\n");
+    JStringTable noStudents = csv("Class,Family,Given\r\n");
+    applyTableAndPrune(store, noStudents);
+    EXPECT_EQ(store.students().count(), 3);
+    applyTableAndPrune(store, csv("Class,Family,Given\r\n10A,B,Two\r\n10A,A,One\r\n"));
+    EXPECT_EQ(store.students().count(), 2);
+    ASSERT_EQ(store.deletedStudents().count(), 1);
+    EXPECT_EQ(store.deletedStudents().at(0)->getValue(kStudentFamily), "C");
+    (void)none;
+}
+
+TEST_F(ApplyTable, PasteNamesIntoTheShownClass) {
+    EXPECT_FALSE(pasteNames(store, csv("Smith John\r\n")));  // all students shown
+    JItem* a = store.newClass();
+    a->set(kClassName, "10A");
+    EXPECT_TRUE(pasteNames(store, csv("Smith John\r\nAlone\r\nR2D2 Robot\r\nsmith john\r\n")));
+    EXPECT_EQ(store.students().count(), 1);
+    EXPECT_TRUE(pasteNames(store, csv("Brown,Zoe\r\nSmith,John\r\n")));
+    EXPECT_EQ(store.students().count(), 2);
+}
+
+TEST_F(ApplyTable, CourseMarkbookNames) {
+    EXPECT_EQ(courseMarkbookPath("/m", "Year 10", "Science", true, false), "/m/Year 10 Science.mk");
+    EXPECT_EQ(courseMarkbookPath("/m/", "Year 10", "Sci/Art: 1", true, true),
+              "/m/Year 10 Sci_Art_ 1 2.mk");
+    EXPECT_EQ(courseMarkbookPath("/m", "Year 10", "Science", false, false), "/m/Year10Sc.mk");
+    EXPECT_EQ(courseMarkbookPath("/m", "", "..", true, false), "/m/_...mk");
+}
+
+TEST_F(ApplyTable, ImportIntoTheShownClassAndUpdateOfOneMarkbook) {
+    FixedAnswers answers;
+    NoWaits waits;
+    MarkbookFiles files(store, answers, waits);
+    JTableImports imports(store, files, answers, waits);
+
+    // Names without classes need a class shown.
+    const std::string names = write("names.txt", "Smith\tJohn\r\nJones\tAmy\r\n");
+    EXPECT_FALSE(imports.importFile(names, 0));
+    EXPECT_TRUE(messages.contains(" The import data does not include information about classes, "
+                                  "so a class must be first selected."));
+    JItem* a = store.newClass();
+    a->set(kClassName, "10A");
+    answers.queueSelection(DialogKind::MultiSelect, {1});  // the list is sorted: Smith John
+    ASSERT_TRUE(imports.importFile(names, 0));
+    ASSERT_EQ(store.students().count(), 1);
+    EXPECT_EQ(store.students().at(0)->getValue(kStudentFamily), "Smith");
+    EXPECT_EQ(answers.count(DialogKind::MultiSelect), 1);
+    EXPECT_EQ(store.undoList().recordCount(), 0);
+
+    // The update takes only the rows of the markbook's own course.
+    store.setPreferenceText(kPrefCourse, kPrefStrA, "Science");
+    store.setPreferenceText(kPrefCourse, kPrefStrB, "Year 10");
+    const std::string update = write("update.csv",
+                                     "Class,Family,Given,Year,Course,Test\r\n"
+                                     "10A,Smith,John,Year 10,Science,9\r\n"
+                                     "10A,Lee,Sam,Year 10,Science,8\r\n"
+                                     "11A,Other,One,Year 11,Art,1\r\n");
+    ASSERT_TRUE(imports.updateMarkbook(update));
+    EXPECT_EQ(store.students().count(), 2);
+    EXPECT_EQ(student("Other", "One"), nullptr);
+    EXPECT_EQ(result("Lee", "Sam", "Test"), "8");
+
+    store.setPreferenceText(kPrefCourse, kPrefStrA, "Drama");
+    messages.clear();
+    EXPECT_FALSE(imports.updateMarkbook(update));
+    EXPECT_TRUE(messages.contains(" The import data has no students of the course Year 10, Drama."));
+    EXPECT_FALSE(imports.updateMarkbook(dir + "/missing.csv"));
+    EXPECT_FALSE(imports.updateMarkbook(dir + "/table.xls"));
+    EXPECT_EQ(store.students().count(), 2);
+}
+
+TEST_F(ApplyTable, CourseMarkbooksKeepExistingFiles) {
+    FixedAnswers answers;
+    NoWaits waits;
+    MarkbookFiles files(store, answers, waits);
+    JTableImports imports(store, files, answers, waits);
+    const std::string table = write("courses.csv",
+                                    "Class,Family,Given,Year,Course,Test|20\r\n"
+                                    "10A,Smith,John,Year 10,Maths 1,9\r\n"
+                                    "10B,Lee,Sam,Year 10,Maths 2,8\r\n"
+                                    "11A,Ng,Bo,Year 11,Art,7\r\n");
+    ASSERT_TRUE(imports.importFile(table, kImportNoDialogs));
+    EXPECT_EQ(imports.writtenPaths(),
+              (std::vector<std::string>{dir + "/Year 10 Maths.mk", dir + "/Year 11 Art.mk"}));
+    ASSERT_TRUE(imports.importFile(table, kImportNoDialogs));
+    EXPECT_TRUE(fs::exists(dir + "/Year 10 Maths 2.mk"));
+    EXPECT_FALSE(imports.importFile(table, kImportNoDialogs));
+    EXPECT_TRUE(messages.contains(" A markbook named " + dir + "/Year 11 Art 2.mk exists and was kept."));
+    // With dialogs the user chooses the courses and confirms the overwrite.
+    answers.queueSelection(DialogKind::MultiSelect, {1});
+    answers.setAnswer(kMsgOverwriteMarkbookNamed, true);
+    ASSERT_TRUE(imports.importFile(table, 0));
+    EXPECT_EQ(imports.writtenPaths(), std::vector<std::string>{dir + "/Year 11 Art 2.mk"});
+    bool asked = false;
+    for (const auto& q : answers.asked())
+        asked = asked || q.text == "A markbook named YEAR 11 ART 2.MK exists. Do you want to "
+                                   "overwrite YEAR 11 ART 2.MK?";
+    EXPECT_TRUE(asked);
+}
+
+}  // namespace
+}  // namespace qo

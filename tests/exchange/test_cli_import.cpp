@@ -1,0 +1,213 @@
+// qotally-cli import and update on files the test writes: a markbook exported and imported again
+// comes back with its students, results, maxima, accented names and notes; an update saves only
+// when it succeeded.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "files/markbook_format.h"
+#include "foundation/notify_view.h"
+#include "model/qot_buffer.h"
+#include "model/results.h"
+#include "model/stored_text.h"
+
+namespace qo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliImport : public ::testing::Test {
+protected:
+    CliImport() {
+        std::string pattern = (fs::temp_directory_path() / "qo-cli-import-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+        dir = pattern;
+        book = dir + "/Science.mk";
+    }
+    ~CliImport() override { fs::remove_all(dir); }
+
+    CliRun run(const std::string& arguments) {
+        const std::string out = dir + "/stdout.txt";
+        const std::string err = dir + "/stderr.txt";
+        const std::string command = "HOME='" + dir + "' XDG_CONFIG_HOME='" + dir + "/config' " +
+                                    QO_CLI + " " + arguments + " >'" + out + "' 2>'" + err + "'";
+        CliRun r;
+        const int raw = std::system(command.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = readBytes(out);
+        r.err = readBytes(err);
+        fs::remove(out);
+        fs::remove(err);
+        return r;
+    }
+
+    void writeMarkbook() {
+        JNotifyView hub;
+        JQotBuffer store(hub, nullptr, dir, [] { return 4242; });
+        store.setPreferenceText(kPrefCourse, kPrefStrA, "Science");
+        store.setPreferenceText(kPrefCourse, kPrefStrB, "Year 10");
+        JItem* a = store.newClass();
+        a->set(kClassName, "10A");
+        a->set(kClassTeacherGiven, "Ann");
+        a->set(kClassTeacherFamily, "Lee");
+        JItem* b = store.newClass();
+        b->set(kClassName, "10B");
+        JMkTaskItem* t1 = store.newTask();
+        t1->set(kTaskName, "Test 1");
+        setTaskMaximumText(*t1, "50");
+        JMkTaskItem* t2 = store.newTask();
+        t2->set(kTaskName, "Essay");
+        setTaskMaximumText(*t2, "20");
+        const struct {
+            JItem* klass;
+            const char* family;
+            const char* given;
+            const char* r1;
+            const char* r2;
+        } rows[] = {{a, "Br\xE5then", "Zo\xE9", "e72", "15"},
+                    {a, "H\xE6gg", "Ren\xE8", "", "Abs"},
+                    {b, "Chan", "Al", "40.5", ""}};
+        for (const auto& row : rows) {
+            store.setCurrentClass(row.klass);
+            JItem* s = store.newStudent();
+            s->set(kStudentFamily, row.family);
+            s->set(kStudentGiven, row.given);
+            s->set(resultSlot(t1->key()), row.r1);
+            s->set(resultSlot(t2->key()), row.r2);
+        }
+        store.students().at(0)->set(kStudentNote, toStoredText("Caf\xE9 first\nsecond line"));
+        store.students().at(1)->setBits(kStudentFlags, kStudentMale);
+        store.students().at(2)->set(kStudentID, "S3");
+        store.undoList().clearRecords();
+        JQotFileWriter writer(book);
+        write(store, writer);
+        writer.close();
+    }
+
+    // Reads a markbook file into the store.
+    static void load(JQotBuffer& store, const std::string& path) {
+        JQotFileReader reader(path);
+        ASSERT_TRUE(read(store, reader));
+        reader.close();
+    }
+
+    std::string dir;
+    std::string book;
+};
+
+TEST_F(CliImport, ExportedMarkbookComesBackWhole) {
+    writeMarkbook();
+    const std::string table = dir + "/science.csv";
+    ASSERT_EQ(run("export '" + book + "' '" + table + "'").status, 0);
+    fs::create_directory(dir + "/new");
+    const CliRun r = run("import '" + table + "' --folder '" + dir + "/new'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string made = dir + "/new/Year 10 Science.mk";
+    EXPECT_EQ(r.out, made + "\n");
+
+    JNotifyView hub;
+    JQotBuffer original(hub, nullptr, dir);
+    load(original, book);
+    JQotBuffer copy(hub, nullptr, dir);
+    load(copy, made);
+    EXPECT_EQ(copy.preferenceText(kPrefCourse, kPrefStrA), "Science");
+    EXPECT_EQ(copy.preferenceText(kPrefCourse, kPrefStrB), "Year 10");
+    ASSERT_EQ(copy.tasks().count(), original.tasks().count());
+    for (int t = 0; t < copy.tasks().count(); ++t) {
+        EXPECT_EQ(copy.tasks().at(t)->name(), original.tasks().at(t)->name());
+        EXPECT_EQ(copy.tasks().at(t)->getValue(kTaskMaximum),
+                  original.tasks().at(t)->getValue(kTaskMaximum));
+    }
+    ASSERT_EQ(copy.students().count(), original.students().count());
+    for (int i = 0; i < copy.students().count(); ++i) {
+        const JItem* o = original.students().at(i);
+        const JItem* c = copy.students().at(i);
+        for (int f : {kStudentFamily, kStudentGiven, kStudentID, kStudentNote, kStudentComment,
+                      kStudentPreferred})
+            EXPECT_EQ(c->getValue(f), o->getValue(f)) << "student " << i << " field " << f;
+        EXPECT_EQ(c->hasBits(kStudentFlags, kStudentMale), o->hasBits(kStudentFlags, kStudentMale));
+        EXPECT_EQ(copy.classes().findKey(c->getInt(kStudentClassKey))->name(),
+                  original.classes().findKey(o->getInt(kStudentClassKey))->name());
+        for (int t = 0; t < copy.tasks().count(); ++t)
+            EXPECT_EQ(resultText(*c, *copy.tasks().at(t)), resultText(*o, *original.tasks().at(t)));
+    }
+    EXPECT_EQ(fromStoredText(copy.students().at(0)->getValue(kStudentNote)),
+              "Caf\xE9 first\nsecond line");
+    EXPECT_EQ(copy.classes().at(0)->getValue(kClassTeacherFamily), "Lee");
+
+    // A second import keeps the first markbook and writes the alternative name; a third one
+    // keeps both, unless asked to overwrite.
+    EXPECT_EQ(run("import '" + table + "' --folder '" + dir + "/new'").out,
+              dir + "/new/Year 10 Science 2.mk\n");
+    const CliRun kept = run("import '" + table + "' --folder '" + dir + "/new'");
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.err, " A markbook named " + dir +
+                            "/new/Year 10 Science 2.mk exists and was kept.\n");
+    EXPECT_EQ(run("import '" + table + "' --folder '" + dir + "/new' --overwrite").status, 0);
+}
+
+TEST_F(CliImport, NothingToImportFailsWithTheReason) {
+    // (With a single name the header row's "Course" would outnumber the rows, and the list
+    // would count as a course of its own.)
+    std::ofstream(dir + "/names.txt") << "Smith\tJohn\r\nJones\tAmy\r\nLee\tSam\r\n";
+    const CliRun names = run("import '" + dir + "/names.txt'");
+    EXPECT_EQ(names.status, 1);
+    EXPECT_EQ(names.err, " The import data does not include information about classes, so a "
+                         "class must be first selected.\n");
+    const CliRun missing = run("import '" + dir + "/astudy.csv'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, " Cannot find required file: " + dir + "/aclass.csv\n");
+    EXPECT_EQ(run("import").status, 2);
+    EXPECT_EQ(run("import a b").status, 2);
+    EXPECT_EQ(run("update '" + book + "'").status, 2);
+}
+
+TEST_F(CliImport, UpdateSavesOnlyWhenItSucceeded) {
+    writeMarkbook();
+    const std::string before = readBytes(book);
+    std::ofstream(dir + "/other.csv") << "Class,Family,Given,Year,Course,Essay\r\n"
+                                         "9A,Chan,Al,Year 9,Science,1\r\n";
+    const CliRun wrong = run("update '" + book + "' '" + dir + "/other.csv'");
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.err, " The import data has no students of the course Year 10, Science.\n");
+    EXPECT_EQ(readBytes(book), before);
+    EXPECT_EQ(run("update '" + dir + "/none.mk' '" + dir + "/other.csv'").status, 1);
+
+    std::ofstream(dir + "/update.csv") << "Class,Family,Given,Year,Course,Essay\r\n"
+                                          "10B,Chan,Al,Year 10,Science,19\r\n"
+                                          "10A,H\xE6gg,Ren\xE8,Year 10,Science,18\r\n";
+    const CliRun ok = run("update '" + book + "' '" + dir + "/update.csv'");
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    JNotifyView hub;
+    JQotBuffer store(hub, nullptr, dir);
+    load(store, book);
+    ASSERT_EQ(store.students().count(), 2);  // the student not listed was deleted
+    EXPECT_EQ(store.deletedStudents().count(), 1);
+    const JItem* chan = store.findStudentByName("Chan", "Al");
+    ASSERT_NE(chan, nullptr);
+    EXPECT_EQ(resultText(*chan, *store.tasks().at(1)), "19");
+    EXPECT_EQ(resultText(*chan, *store.tasks().at(0)), "40.5");
+    EXPECT_FALSE(fs::exists(dir + "/~Science.tmp"));
+}
+
+}  // namespace
+}  // namespace qo
