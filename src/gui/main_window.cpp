@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -14,13 +16,23 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "calc/recalculation.h"
+#include "exchange/exports.h"
+#include "files/markbook_files.h"
+#include "foundation/files.h"
+#include "foundation/folders.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "foundation/trace_log.h"
 #include "gui/cp1252.h"
+#include "gui/marks_grid.h"
 #include "gui/status_line.h"
 #include "model/markbook_items.h"
+#include "model/preference_list.h"
 #include "model/qot_buffer.h"
+#include "shell/delphi_preferences.h"
+#include "shell/preference_file.h"
+#include "shell/start_up.h"
 
 namespace qo::gui {
 
@@ -47,6 +59,45 @@ constexpr int kMsgMenuOutcomes = 18208;
 constexpr int kMsgMenuPreview = 18898;
 constexpr int kMsgMenuHelp = 18220;
 constexpr int kMsgMenuAbout = 18899;
+constexpr int kMsgMenuNew = 18900;
+constexpr int kMsgMenuOpen = 18901;
+constexpr int kMsgMenuSave = 18902;
+constexpr int kMsgMenuSaveAs = 18903;
+constexpr int kMsgMenuClose = 18904;
+constexpr int kMsgMenuRecent = 18905;
+constexpr int kMsgMenuExport = 18906;
+constexpr int kMsgMenuCloseWithoutSaving = 18916;
+constexpr int kMsgKeepMarkbook = 18185;  // "Do you want to keep the open markbook? ..."
+constexpr int kMsgMenuExportCsv = 16182;
+constexpr int kMsgMenuExportReport = 16188;
+constexpr int kMsgMenuExportOutcome = 16189;
+constexpr int kMsgRecentNone = 18725;  // "<none>"
+constexpr int kMsgMarkbookPattern = 18729;  // "*.mk"
+constexpr int kMsgPreferenceFile = 18717;  // "$/qotally2.cfg"
+
+// Logged names of the File commands.
+constexpr int kCmdFileNew = 18750;
+constexpr int kCmdFileOpen = 18751;
+constexpr int kCmdFileRecent = 18752;
+constexpr int kCmdFileSave = 18753;
+constexpr int kCmdFileSaveAs = 18754;
+constexpr int kCmdFileClose = 18755;
+constexpr int kCmdFileCloseWithoutSaving = 18756;
+constexpr int kCmdExportCsv = 18757;
+constexpr int kCmdExportOutcome = 18758;
+constexpr int kCmdExportReport = 18759;
+
+// The file dialogs' titles, which are also their keys in the preference file.
+const char* const kOpenDialogTitle = "File|Open";
+const char* const kSaveDialogTitle = "File|Save As";
+const char* const kMarkbookFilter = "Markbooks (*.mk)|*.mk|All files (*)|*";
+
+// Without grids on the pages there is no editing state to leave.
+class NoGridEditing : public GridEditing {
+public:
+    void leaveMarksEditing() override {}
+    void leaveOutcomesEditing() override {}
+};
 
 // What the window acts on (the others stay muted until their pages exist).
 constexpr uint32_t kWindowKinds = 2 | 4 | 8 | 32 | 64 | 128 | 256 | 512 | 1024 | 2048 | 4096 |
@@ -64,15 +115,25 @@ QString text(int number) {
 // ---------------------------------------------------------------------------------------------
 
 TmainQOT32::TmainQOT32(JNotifyView& hub, std::string settingsFolder, std::string dataFolder,
-                       QWidget* parent)
+                       std::string programFolder, QWidget* parent)
     : QMainWindow(parent),
       m_hub(hub),
       m_settingsFolder(std::move(settingsFolder)),
-      m_store(std::make_unique<JQotBuffer>(hub, nullptr, std::move(dataFolder))),
+      m_programFolder(std::move(programFolder)),
       m_dialogs(this) {
     setObjectName(QStringLiteral("mainQOT32"));
     m_hub.enable(kChannelWindow, kWindowKinds);
     m_hub.enable(kChannelStore, kStoreKinds);
+
+    // The preferences come before the store, whose new markbooks take the user's defaults.
+    readPreferences(dataFolder, m_programFolder);
+    m_store = std::make_unique<JQotBuffer>(hub, m_preferences.get(), dataFolder);
+    installRecalculation(*m_store);
+    m_editDelay = m_store->preferenceInt(kPrefAdvanced, kPrefIntA);
+    m_systemWaits = std::make_unique<SystemFileWaits>();
+    m_waits = m_systemWaits.get();
+    m_files = std::make_unique<MarkbookFiles>(*m_store, m_dialogs, *m_waits, &m_dialogs);
+    m_gateQuestions = std::make_unique<PopupGateQuestions>(m_dialogs);
 
     m_messageBoxPort = std::make_unique<QuestionMessageBoxes>(m_dialogs);
     m_messageBoxes = std::make_unique<JMessageBoxStatus>(*m_messageBoxPort);
@@ -80,6 +141,7 @@ TmainQOT32::TmainQOT32(JNotifyView& hub, std::string settingsFolder, std::string
     buildPages();
     buildMenus();
 
+    m_activity.start();
     m_idleTimer.setInterval(kIdleMilliseconds);
     connect(&m_idleTimer, &QTimer::timeout, this, &TmainQOT32::idleStep);
 
@@ -100,10 +162,46 @@ TmainQOT32::~TmainQOT32() {
     m_idleTimer.stop();
     m_hub.setHandler({});
     m_hub.deactivate();
+    // The marker goes with the markbook file object; the store it reads outlives it.
+    m_files.reset();
+    if (m_busyCursor) QApplication::restoreOverrideCursor();
 }
 
 JDelphiStatus& TmainQOT32::status() {
     return *m_status;
+}
+
+JPreferenceList& TmainQOT32::preferences() {
+    return *m_preferences;
+}
+
+void TmainQOT32::setFileWaits(FileWaits& waits) {
+    m_waits = &waits;
+    m_files = std::make_unique<MarkbookFiles>(*m_store, m_dialogs, waits, &m_dialogs);
+}
+
+void TmainQOT32::readPreferences(const std::string& dataFolder, const std::string& programFolder) {
+    if (!m_settingsFolder.empty()) {
+        auto file = std::make_unique<JPreferenceFile>(
+            formatMessage(kMsgPreferenceFile, {}, {m_settingsFolder}));
+        m_firstRun = !JFile(file->path()).exists();
+        // A file that cannot be read is reported and then never written over.
+        if (!file->read()) JTraceLog::instance().log(file->lastError());
+        m_preferenceFile = file.get();
+        m_preferences = std::move(file);
+    } else {
+        m_preferences = std::make_unique<JPreferenceList>();
+    }
+    m_preferenceView = std::make_unique<JDelphiPreferences>(*m_preferences);
+    m_dialogFolders = std::make_unique<PreferenceDialogFolders>(*m_preferenceView);
+    if (!dataFolder.empty()) {
+        for (const std::string& title :
+             {std::string(kOpenDialogTitle), std::string(kSaveDialogTitle),
+              message(kMsgExportCsvTitle), message(kMsgExportOutcomeTitle),
+              message(kMsgExportReportTitle)})
+            m_preferenceView->defaultDialogFolder(title, dataFolder);
+        copySampleMarkbook(programFolder, dataFolder);
+    }
 }
 
 void TmainQOT32::buildPages() {
@@ -121,6 +219,7 @@ void TmainQOT32::buildPages() {
         m_pages->addWidget(page);
     }
     layout->addWidget(m_pages, 1);
+    addMarksGrid(*this, m_pages->widget(kPageMarks), *m_store, m_dialogs);
 
     m_tabs = new QTabBar(central);
     m_tabs->setObjectName(QStringLiteral("tabStrip"));
@@ -146,12 +245,71 @@ void TmainQOT32::buildPages() {
     statusBar()->setSizeGripEnabled(true);
 }
 
-void TmainQOT32::buildMenus() {
-    QMenu* file = menuBar()->addMenu(text(kMsgMenuFile));
-    file->setObjectName(QStringLiteral("fileMenu"));
+void TmainQOT32::buildFileMenu(QMenu* file) {
+    auto add = [this, file](int caption, const char* name, const QKeySequence& keys,
+                            std::function<void()> work) {
+        QAction* action = file->addAction(text(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        if (!keys.isEmpty()) action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, [work = std::move(work)] { work(); });
+        return action;
+    };
+    add(kMsgMenuNew, "newAction", {}, [this] { fileNew(); });
+    add(kMsgMenuOpen, "openAction", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { fileOpen(); });
+    m_recentMenu = file->addMenu(text(kMsgMenuRecent));
+    m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    for (int i = 0; i < JDelphiPreferences::kMaxRecentFiles; ++i) {
+        QAction* action = m_recentMenu->addAction(QString());
+        action->setObjectName(QStringLiteral("recentAction%1").arg(i + 1));
+        connect(action, &QAction::triggered, this, [this, i] { fileOpenRecent(i); });
+        m_recentActions.push_back(action);
+    }
+    m_recentNone = m_recentMenu->addAction(text(kMsgRecentNone));
+    m_recentNone->setEnabled(false);
+    add(kMsgMenuSave, "saveAction", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { fileSave(); });
+    add(kMsgMenuSaveAs, "saveAsAction", {}, [this] { fileSaveAs(); });
+    add(kMsgMenuClose, "closeAction", {}, [this] { fileClose(); });
+    add(kMsgMenuCloseWithoutSaving, "closeWithoutSavingAction", {},
+        [this] { fileCloseWithoutSaving(); });
+    file->addSeparator();
+
+    QMenu* exports = file->addMenu(text(kMsgMenuExport));
+    exports->setObjectName(QStringLiteral("exportMenu"));
+    struct ExportItem {
+        int caption;
+        int command;
+        const char* name;
+        ExportResult (JExports::*run)();
+    };
+    const ExportItem items[] = {
+        {kMsgMenuExportCsv, kCmdExportCsv, "exportCsvAction", &JExports::exportCsvFile},
+        {kMsgMenuExportOutcome, kCmdExportOutcome, "exportOutcomeAction",
+         &JExports::exportOutcomeFile},
+        {kMsgMenuExportReport, kCmdExportReport, "exportReportAction",
+         &JExports::exportReportFile},
+    };
+    for (const ExportItem& item : items) {
+        QAction* action = exports->addAction(text(item.caption));
+        action->setObjectName(QString::fromLatin1(item.name));
+        connect(action, &QAction::triggered, this, [this, item] {
+            runCommand(item.command, 0, [this, item] {
+                JExports exporter(*m_store, m_dialogs, m_programFolder, m_dialogFolders.get());
+                (exporter.*item.run)();
+            });
+        });
+    }
+    file->addSeparator();
+
     QAction* exit = file->addAction(text(kMsgMenuExit));
     exit->setObjectName(QStringLiteral("exitAction"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
+    rebuildRecentMenu();
+}
+
+void TmainQOT32::buildMenus() {
+    QMenu* file = menuBar()->addMenu(text(kMsgMenuFile));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    buildFileMenu(file);
 
     m_viewMenu = menuBar()->addMenu(text(kMsgMenuView));
     m_viewMenu->setObjectName(QStringLiteral("viewMenu"));
@@ -298,6 +456,13 @@ void TmainQOT32::updateTitle() {
 // Notifications
 
 void TmainQOT32::handleNotifications(JNotifyView& hub) {
+    // What this round began with; kinds posted during it (an open posts the redraws) wait for
+    // the next round, where the grids take them first.
+    uint32_t waiting[kNotifyChannels] = {};
+    for (int channel = 0; channel <= hub.highestChannel(); ++channel)
+        waiting[channel] = hub.pendingBits(channel) | hub.urgentBits(channel);
+    // The marks grid takes its kinds first, so the status line it sends is shown this round.
+    if (auto* grid = findChild<MarksGrid*>()) grid->handleNotifications(hub);
     if (hub.testAndClear(kChannelWindow, kNotifyErrorLine)) showErrorLine(hub.messageText());
     if (hub.testAndClear(kChannelWindow, kNotifyStatusLine)) showStatusText(hub.messageText());
     if (hub.testAndClear(kChannelWindow, kNotifyMessageBox)) {
@@ -320,14 +485,22 @@ void TmainQOT32::handleNotifications(JNotifyView& hub) {
     if (hub.testAndClear(kChannelWindow, kNotifyRepaintNow)) repaintNow();
     if (hub.testAndClear(kChannelStore, kStoreRebuildTabs)) rebuildTabs();
     if (hub.testAndClear(kChannelStore, kStoreMarkbookWritten)) updateTitle();
-    if (hub.testAndClear(kChannelStore, kStoreStartupComplete) && m_startupAction) {
-        const auto action = m_startupAction;
-        runGuarded(action);
+    if (hub.testAndClear(kChannelStore, kStoreStartupComplete))
+        runGuarded([this] { startupComplete(); });
+    if (hub.testAndClear(kChannelStore, kStoreOpenRequest)) {
+        const std::string path = hub.messageText();
+        runGuarded([this, &path] { openRequested(path); });
+    }
+    if (hub.testAndClear(kChannelStore, kStoreRefreshView)) {
+        // Recalculates, rebuilds and sorts the view; the grids redraw from it.
+        m_store->refreshView();
+        hub.post(kChannelStore, kStoreRedrawMarks | kStoreStatusLine);
     }
     // Kinds whose pages are not built yet are taken and dropped, so they do not stay pending
     // and call the handler at every idle step.
     for (int channel = 0; channel <= hub.highestChannel(); ++channel) {
-        const uint32_t left = hub.pendingBits(channel) | hub.urgentBits(channel);
+        const uint32_t left =
+            (hub.pendingBits(channel) | hub.urgentBits(channel)) & waiting[channel];
         for (uint32_t bit = 1; bit != 0; bit <<= 1)
             if ((left & bit) != 0) hub.testAndClear(channel, bit);
     }
@@ -367,6 +540,12 @@ void TmainQOT32::repaintNow() {
 }
 
 void TmainQOT32::idleStep() {
+    // A name-editing mode left alone for the edit delay ends by itself.
+    if (m_nameEditing.expire(m_activity.elapsed(), m_editDelay)) {
+        NoGridEditing noGrids;
+        settleEdits(m_nameEditing, static_cast<ShellPage>(currentPage()),
+                    m_gridEditing != nullptr ? *m_gridEditing : noGrids, *m_store);
+    }
     if (m_errorHeld &&
         m_errorSince.elapsed() >= (m_batchExit ? kBatchErrorHoldMilliseconds : kErrorHoldMilliseconds)) {
         releaseErrorLine();
@@ -400,6 +579,285 @@ void TmainQOT32::reportUnhandledError(const std::string& what) {
     if (const std::string path = crashLogPath(); !path.empty()) trace.writeLog(path);
     m_store->undoList().actionLog().add(what);
     showErrorLine(message(kMsgInternalError));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up, opening and shutting down
+
+void TmainQOT32::startupComplete() {
+    // A markbook named on the command line is opened through the open request, as any other.
+    if (m_commandLine.status == kStartReady && !m_commandLine.isBatch() &&
+        !m_commandLine.markbook.empty())
+        m_hub.postText(kChannelStore, kStoreOpenRequest, m_commandLine.markbook);
+    m_hub.post(kChannelStore, kStoreRefreshView);
+    if (m_startupAction) {
+        const auto action = m_startupAction;
+        action();
+    }
+}
+
+void TmainQOT32::openRequested(const std::string& path) {
+    if (path.empty()) return;
+    openMarkbookFile(path);
+}
+
+bool TmainQOT32::openMarkbookFile(const std::string& path) {
+    const bool opened = m_files->openMarkbook(path);
+    m_administratorChecked = false;
+    if (opened) {
+        m_editDelay = m_store->preferenceInt(kPrefAdvanced, kPrefIntA);
+        m_preferenceView->addRecentFile(m_store->fileName());
+        rebuildRecentMenu();
+    }
+    rebuildTabs();
+    updateTitle();
+    m_hub.post(kChannelStore, kStoreRefreshView | kStoreRedrawMarks | kStoreStatusLine);
+    return opened;
+}
+
+void TmainQOT32::afterReset() {
+    m_administratorChecked = false;
+    m_nameEditing.switchAllOff();
+    m_nameEditing.clearSwitched();
+    rebuildTabs();
+    selectTab(0);
+    updateTitle();
+}
+
+void TmainQOT32::closeEvent(QCloseEvent* event) {
+    bool closed = false;
+    runGuarded([this, &closed] { closed = m_files->closeMarkbook(); });
+    if (!closed) {
+        // The markbook could not be saved: the window stays, and the markbook with it.
+        event->ignore();
+        return;
+    }
+    afterReset();
+    m_idleTimer.stop();
+    savePreferences();
+    event->accept();
+}
+
+void TmainQOT32::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_placementRestored) {
+        m_placementRestored = true;
+        restorePlacement();
+    }
+}
+
+void TmainQOT32::restorePlacement() {
+    WindowPlacement placement;
+    m_preferenceView->restoreWindow(placement);
+    rebuildRecentMenu();
+    if (placement.maximised) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        setGeometry(placement.left, placement.top, placement.width, placement.height);
+    }
+}
+
+void TmainQOT32::savePreferences() {
+    WindowPlacement placement;
+    placement.maximised = isMaximized();
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    placement.left = normal.x();
+    placement.top = normal.y();
+    placement.width = normal.width();
+    placement.height = normal.height();
+    m_preferenceView->saveWindow(placement);
+    if (m_preferenceFile != nullptr && !m_preferenceFile->write())
+        JTraceLog::instance().log(m_preferenceFile->lastError());
+}
+
+void TmainQOT32::rebuildRecentMenu() {
+    if (m_recentMenu == nullptr) return;
+    bool any = false;
+    for (int i = 0; i < static_cast<int>(m_recentActions.size()); ++i) {
+        RecentFileItem item;
+        m_preferenceView->showRecentFile(i, item);
+        QAction* action = m_recentActions[static_cast<std::size_t>(i)];
+        // The caption's name part is a path's, so it is the file system's bytes.
+        const std::string path = m_preferenceView->recentFile(i);
+        const std::string::size_type slash = path.rfind('/');
+        action->setText(item.visible ? QStringLiteral("&%1 ").arg(i + 1) +
+                                           fromPath(slash == std::string::npos ? path
+                                                                              : path.substr(slash + 1))
+                                     : QString());
+        action->setToolTip(fromPath(path));
+        action->setEnabled(item.enabled);
+        action->setVisible(item.visible);
+        any = any || item.visible;
+    }
+    m_recentNone->setVisible(!any);
+}
+
+QStringList TmainQOT32::recentFileCaptions() const {
+    QStringList captions;
+    for (QAction* action : m_recentActions)
+        if (action->isVisible()) captions << action->text();
+    if (m_recentNone != nullptr && m_recentNone->isVisible()) captions << m_recentNone->text();
+    return captions;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The command gate
+
+GateState TmainQOT32::gateState() const {
+    GateState state;
+    state.hasStore = m_store != nullptr;
+    state.busy = m_hub.isBusy() || m_commandDepth > 0;
+    state.markbookNamed = !m_store->fileName().empty();
+    state.administratorChecked = m_administratorChecked;
+    state.methodFlags = m_store->preferenceInt(kPrefMethods, kPrefFlags);
+    state.administratorNumber = m_store->preferenceInt(kPrefMethods, kPrefIntC);
+    state.students = m_store->students().count();
+    state.tasks = m_store->tasks().count();
+    state.classes = m_store->classes().count();
+    state.outcomes = m_store->outcomes().count();
+    state.classViewed = !m_store->viewsAllStudents();
+    state.outcomesPageShown = currentPage() == kPageOutcomes;
+    state.hasCurrentStudent = m_store->hasCurrentStudent();
+    state.hasCurrentTask = m_store->hasCurrentTask();
+    state.currentTaskLocked =
+        state.hasCurrentTask && (m_store->currentTask().getInt(kTaskFlags) & kTaskLocked) != 0;
+    state.hasCurrentOutcome = state.outcomesPageShown && m_store->currentOutcome() != nullptr;
+    return state;
+}
+
+bool TmainQOT32::beginCommand(int number, uint32_t flags) {
+    m_activity.restart();
+    const GateDecision decision = evaluateGate(gateState(), number, flags, *m_gateQuestions);
+    if (decision.administratorPassed) m_administratorChecked = true;
+    if (!decision.allowed) {
+        if (!decision.errorLine.empty()) showErrorLine(decision.errorLine);
+        return false;
+    }
+    NoGridEditing noGrids;
+    settleEdits(m_nameEditing, static_cast<ShellPage>(currentPage()),
+                m_gridEditing != nullptr ? *m_gridEditing : noGrids, *m_store);
+    if (number >= 0) m_store->undoList().actionLog().add(message(number));
+    if (decision.showBusyCursor && !m_busyCursor) {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        m_busyCursor = true;
+    }
+    if (m_commandDepth == 0 && !m_hub.isBusy()) {
+        m_hub.startCommand();
+        if (!m_errorHeld) {
+            m_idleTimer.stop();
+            m_status->clear();
+        }
+    }
+    ++m_commandDepth;
+    return true;
+}
+
+void TmainQOT32::endCommand() {
+    if (m_commandDepth > 0) --m_commandDepth;
+    if (m_commandDepth > 0) return;
+    if (m_hub.isBusy()) m_hub.endCommand();
+    if (!m_errorHeld) m_status->clear();
+    if (m_busyCursor) {
+        QApplication::restoreOverrideCursor();
+        m_busyCursor = false;
+    }
+    if (!m_idleTimer.isActive()) m_idleTimer.start();
+}
+
+void TmainQOT32::runCommand(int number, uint32_t flags, const std::function<void()>& work) {
+    if (!beginCommand(number, flags)) return;
+    runGuarded(work);
+    endCommand();
+}
+
+// ---------------------------------------------------------------------------------------------
+// File commands
+
+void TmainQOT32::fileNew() {
+    runCommand(kCmdFileNew, 0, [this] {
+        if (!m_files->closeMarkbook()) return;
+        afterReset();
+        // The new markbook makes a backup when it is first opened again; it is not a change.
+        m_store->preference(kPrefAdvanced)->setBits(kPrefFlags, kAdvancedMakeBackup);
+    });
+}
+
+void TmainQOT32::fileClose() {
+    runCommand(kCmdFileClose, 0, [this] {
+        if (!m_files->closeMarkbook()) return;
+        afterReset();
+        m_store->preference(kPrefAdvanced)->setBits(kPrefFlags, kAdvancedMakeBackup);
+    });
+}
+
+void TmainQOT32::fileCloseWithoutSaving() {
+    runCommand(kCmdFileCloseWithoutSaving, 0, [this] {
+        // Yes keeps the markbook open as it is; only No loses the changes.
+        if (m_store->isModified() &&
+            askMessage(m_dialogs, QuestionKind::Other, kMsgKeepMarkbook, {}, {}, true))
+            return;
+        m_files->resetMarkbook();
+        afterReset();
+        m_store->preference(kPrefAdvanced)->setBits(kPrefFlags, kAdvancedMakeBackup);
+    });
+}
+
+void TmainQOT32::fileOpen() {
+    runCommand(kCmdFileOpen, 0, [this] {
+        if (!m_files->closeMarkbook()) return;
+        afterReset();
+        JFileOpenPopup dialog(m_dialogs, kOpenDialogTitle, kMarkbookFilter);
+        m_preferenceView->restoreDialog(dialog.dialog());
+        if (m_firstOpenDialog && m_commandLine.startInWorkingFolder) {
+            dialog.dialog().initialFolder = ".";
+            dialog.setFileName(message(kMsgMarkbookPattern));
+        }
+        m_firstOpenDialog = false;
+        dialog.dialog().defaultExtension = "mk";
+        if (!dialog.execute()) return;
+        m_preferenceView->saveDialogFolder(dialog.dialog());
+        openMarkbookFile(dialog.fileName());
+    });
+}
+
+void TmainQOT32::fileOpenRecent(int index) {
+    const std::string path = m_preferenceView->recentFile(index);
+    if (path.empty()) return;
+    runCommand(kCmdFileRecent, 0, [this, path] {
+        if (!JFile(path).exists()) {
+            m_hub.showError(formatMessage(kMsgCannotFind, {}, {path}));
+            return;
+        }
+        if (!m_files->closeMarkbook()) return;
+        afterReset();
+        openMarkbookFile(path);
+    });
+}
+
+void TmainQOT32::fileSave() {
+    runCommand(kCmdFileSave, kGateBusyOk, [this] {
+        const bool named = !m_store->fileName().empty();
+        if (m_files->saveFile(true) && !named) {
+            m_preferenceView->addRecentFile(m_store->fileName());
+            rebuildRecentMenu();
+        }
+        updateTitle();
+    });
+}
+
+void TmainQOT32::fileSaveAs() {
+    runCommand(kCmdFileSaveAs, kGateBusyOk, [this] {
+        JFileSavePopup dialog(m_dialogs, kSaveDialogTitle, kMarkbookFilter);
+        m_preferenceView->restoreDialog(dialog.dialog());
+        dialog.dialog().defaultExtension = "mk";
+        if (!m_store->fileName().empty()) dialog.setFileName(m_store->fileName());
+        if (!dialog.execute()) return;
+        if (!m_files->saveMarkbookAs(dialog.fileName())) return;
+        m_preferenceView->saveDialogFolder(dialog.dialog());
+        m_preferenceView->addRecentFile(m_store->fileName());
+        rebuildRecentMenu();
+        updateTitle();
+    });
 }
 
 void TmainQOT32::showAbout() {

@@ -19,9 +19,14 @@
 #include "dialogs/popups.h"
 #include "foundation/status.h"
 #include "gui/qt_dialog_port.h"
+#include "shell/command_gate.h"
+#include "shell/command_line.h"
+#include "shell/edit_settlement.h"
 #include "shell/progress_meter.h"
 
 class QAction;
+class QCloseEvent;
+class QShowEvent;
 class QActionGroup;
 class QMenu;
 class QProgressBar;
@@ -30,8 +35,14 @@ class QTabBar;
 class QToolBar;
 
 namespace qo {
+class FileWaits;
+class JDelphiPreferences;
 class JNotifyView;
+class JPreferenceFile;
+class JPreferenceList;
 class JQotBuffer;
+class MarkbookFiles;
+class PreferenceDialogFolders;
 }  // namespace qo
 
 namespace qo::gui {
@@ -48,13 +59,50 @@ public:
     static constexpr int kBatchErrorHoldMilliseconds = 1000;
     static constexpr int kIdleMilliseconds = 100;
 
-    // The hub is not owned and must outlive the window; the settings folder receives the crash
-    // log (none is written without one); the data folder is the store's default folder.
+    // The hub is not owned and must outlive the window. The settings folder holds the
+    // preference file and receives the crash log (without one the preferences live in memory
+    // only and no log is written); the data folder is the store's and the file dialogs'
+    // default folder; the program folder holds the sample markbook copied into the data folder.
     explicit TmainQOT32(JNotifyView& hub, std::string settingsFolder = {},
-                        std::string dataFolder = {}, QWidget* parent = nullptr);
+                        std::string dataFolder = {}, std::string programFolder = {},
+                        QWidget* parent = nullptr);
     ~TmainQOT32() override;
 
     JQotBuffer& store() { return *m_store; }
+    MarkbookFiles& files() { return *m_files; }
+    JDelphiPreferences& preferenceView() { return *m_preferenceView; }
+    JPreferenceList& preferences();
+    // Whether the preference file was missing at start-up.
+    bool firstRun() const { return m_firstRun; }
+    // The markbook to open and the start-up options, read when start-up completes.
+    void setCommandLine(CommandLine line) { m_commandLine = std::move(line); }
+    // Replaces the waits of opening and saving (tests wait for nothing).
+    void setFileWaits(FileWaits& waits);
+
+    // The command gate: true when the command may run, after which endCommand must follow.
+    // A refusal shows its error line. number is the catalogue number of the logged name.
+    bool beginCommand(int number, uint32_t flags);
+    void endCommand();
+    // A menu command: the gate, then the work guarded against escaping exceptions.
+    void runCommand(int number, uint32_t flags, const std::function<void()>& work);
+    bool commandRunning() const { return m_commandDepth > 0; }
+    NameEditing& nameEditing() { return m_nameEditing; }
+    // The grids' side of the edit settlement; the marks page's grid sets it when it exists.
+    void setGridEditing(GridEditing* grids) { m_gridEditing = grids; }
+
+    // The start-up open (and File|Open, a recent file): closes nothing, opens the path, then
+    // remembers it among the recent files and shows it. Answers whether it opened.
+    bool openMarkbookFile(const std::string& path);
+    // File menu commands.
+    void fileNew();
+    void fileOpen();
+    void fileOpenRecent(int index);
+    void fileSave();
+    void fileSaveAs();
+    void fileClose();
+    void fileCloseWithoutSaving();
+    // The File > Recent files items in order, as shown.
+    QStringList recentFileCaptions() const;
     JNotifyView& hub() { return m_hub; }
     QtDialogPort& dialogs() { return m_dialogs; }
     JDelphiStatus& status();
@@ -91,7 +139,20 @@ public:
     // Called once the hub reports start-up complete (channel 2, 16).
     void setStartupAction(std::function<void()> action) { m_startupAction = std::move(action); }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void readPreferences(const std::string& dataFolder, const std::string& programFolder);
+    void startupComplete();
+    void openRequested(const std::string& path);
+    void afterReset();
+    void rebuildRecentMenu();
+    void restorePlacement();
+    void savePreferences();
+    GateState gateState() const;
+    void buildFileMenu(QMenu* file);
     void buildMenus();
     void buildPages();
     void rebuildViewMenu();
@@ -107,8 +168,30 @@ private:
 
     JNotifyView& m_hub;
     std::string m_settingsFolder;
+    std::string m_programFolder;
+    std::unique_ptr<JPreferenceList> m_preferences;  // the preference file when there is one
+    JPreferenceFile* m_preferenceFile = nullptr;     // m_preferences as a file, or null
+    std::unique_ptr<JDelphiPreferences> m_preferenceView;
+    std::unique_ptr<PreferenceDialogFolders> m_dialogFolders;
+    bool m_firstRun = false;
     std::unique_ptr<JQotBuffer> m_store;
     QtDialogPort m_dialogs;
+    std::unique_ptr<FileWaits> m_systemWaits;
+    FileWaits* m_waits = nullptr;
+    std::unique_ptr<MarkbookFiles> m_files;
+    CommandLine m_commandLine;
+    bool m_firstOpenDialog = true;  // "/s" applies to the first File|Open only
+    std::unique_ptr<PopupGateQuestions> m_gateQuestions;
+    bool m_administratorChecked = false;
+    int m_commandDepth = 0;
+    bool m_busyCursor = false;
+    NameEditing m_nameEditing;
+    GridEditing* m_gridEditing = nullptr;
+    int32_t m_editDelay = 60;
+    bool m_placementRestored = false;
+    QMenu* m_recentMenu = nullptr;
+    std::vector<QAction*> m_recentActions;
+    QAction* m_recentNone = nullptr;
     std::unique_ptr<QuestionMessageBoxes> m_messageBoxPort;
     std::unique_ptr<JMessageBoxStatus> m_messageBoxes;
 
@@ -132,6 +215,7 @@ private:
     ProgressMeter m_progress;
     QTimer m_idleTimer;
     QElapsedTimer m_errorSince;
+    QElapsedTimer m_activity;  // since the last command, for the edit delay
     bool m_errorHeld = false;
     bool m_batchExit = false;
     bool m_repainting = false;

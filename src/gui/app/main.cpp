@@ -1,16 +1,23 @@
-// qotally: the markbook's desktop window.
+// qotally: the markbook's desktop window. A run with a batch switch ("/x", "/u", "/i") does its
+// work without a window and needs no display.
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include <QApplication>
-#include <QGuiApplication>
 
 #include "dialogs/popups.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
+#include "foundation/trace_log.h"
 #include "gui/main_window.h"
+#include "shell/batch_runner.h"
+#include "shell/command_line.h"
+#include "shell/start_up.h"
 
 namespace {
 
@@ -51,20 +58,52 @@ private:
     qo::gui::TmainQOT32* m_window = nullptr;
 };
 
+// The folder of the running program, which holds the sample markbook.
+std::string programFolder() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.parent_path().string();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    qo::XdgFolderService folders;
+    const std::string settingsFolder = folders.settingsFolder();
+    const std::string dataFolder = folders.dataFolder();
+    qo::ensureFolder(settingsFolder);
+    // The sample is in place before the arguments are read, so a first run can name it.
+    const std::string program = programFolder();
+    if (qo::ensureFolder(dataFolder)) qo::copySampleMarkbook(program, dataFolder);
+    // The arguments are the file system's bytes, read before Qt sees them.
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const qo::CommandLine line = qo::parseCommandLine(arguments, qo::fileSystemProbe());
+    if (line.trace) qo::JTraceLog::instance().startTraceFile(qo::traceFilePath(settingsFolder));
+
+    // A mistyped markbook or a usage error ends here, and a batch run never opens a window.
+    if (line.status != qo::kStartReady || line.isBatch()) {
+        qo::BatchSettings settings;
+        settings.dataFolder = dataFolder;
+        try {
+            return qo::runBatch(line, settings);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return qo::kStartFailure;
+        }
+    }
+
     if (!displayAvailable()) {
         std::fprintf(stderr,
-                     "qotally: no display found; run it under a desktop or as "
-                     "'xvfb-run qotally ...'.\n");
-        return 1;
+                     "qotally: no display found; run it on a desktop, or as "
+                     "'xvfb-run -a qotally %s'.\n",
+                     line.markbook.empty() ? "BOOK.mk" : line.markbook.c_str());
+        return qo::kStartFailure;
     }
     Application app(argc, argv);
-    qo::XdgFolderService folders;
     // The dialogs move OK into Help's place while the help pages are not there.
     qo::TdialQOBox::setHelpHidden(true);
-    qo::gui::TmainQOT32 window(qo::notifyView(), folders.settingsFolder(), folders.dataFolder());
+    qo::gui::TmainQOT32 window(qo::notifyView(), settingsFolder, dataFolder, program);
+    window.setCommandLine(line);
     app.setWindow(&window);
     window.show();
     const int status = QApplication::exec();

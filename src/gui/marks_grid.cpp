@@ -1,0 +1,608 @@
+#include "gui/marks_grid.h"
+
+#include <algorithm>
+
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QToolTip>
+
+#include "foundation/clipboard.h"
+#include "foundation/notify_view.h"
+#include "gui/cp1252.h"
+#include "model/qot_buffer.h"
+
+namespace qo::gui {
+
+namespace {
+
+// Text sizes in the grid's font, for the cell model's geometry.
+class FontMetricsPort : public TextMetrics {
+public:
+    explicit FontMetricsPort(const QFont& font) : m_metrics(font) {}
+    int textWidth(std::string_view text) const override {
+        return m_metrics.horizontalAdvance(fromCp1252(text));
+    }
+    int textHeight(std::string_view) const override { return m_metrics.height(); }
+
+private:
+    QFontMetrics m_metrics;
+};
+
+constexpr int kBorderGrip = 3;  // pixels either side of a column border that start a resize
+constexpr int kMinimumColumnWidth = 8;
+
+const QColor kFixedColour(0xE4, 0xE4, 0xE4);
+const QColor kLineColour(0xB0, 0xB0, 0xB0);
+const QColor kCurrentColour(0xCC, 0xE0, 0xFF);
+const QColor kTagColour(0xD0, 0x20, 0x20);
+const QColor kCalcColour(0x20, 0x60, 0xC0);
+const QColor kLockColour(0x60, 0x60, 0x60);
+const QColor kNoteColour(0xF0, 0xC0, 0x00);
+
+}  // namespace
+
+MarksGrid::MarksGrid(JQotBuffer& store, DialogPort& dialogs, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      m_store(store),
+      m_tool(std::make_unique<JQotUITool>(store, dialogs, JClipboard::instance())) {
+    setObjectName(QStringLiteral("marksGrid"));
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_editor = new QLineEdit(viewport());
+    m_editor->setObjectName(QStringLiteral("marksGridEditor"));
+    m_editor->setFrame(false);
+    m_editor->hide();
+    m_editor->installEventFilter(this);
+    rebuild(true);
+}
+
+MarksGrid::~MarksGrid() = default;
+
+void MarksGrid::setNameModes(const NameModes& modes) {
+    if (isEditing()) commitEdit();
+    cells().setNameModes(modes);
+    rebuild();
+}
+
+// ---- notifications and rebuilding ----
+
+void MarksGrid::handleNotifications(JNotifyView& hub) {
+    bool rebuildNeeded = false;
+    bool layout = false;
+    if (hub.testAndClear(kChannelStore, kStoreRefreshView)) {
+        if (isEditing()) commitEdit();
+        m_store.refreshView();
+        rebuildNeeded = true;
+        hub.post(kChannelStore, kStoreStatusLine);
+    }
+    if (hub.testAndClear(kChannelStore, kStoreLayoutChange)) {
+        rebuildNeeded = true;
+        layout = true;
+    }
+    if (hub.testAndClear(kChannelStore, kStoreRedrawMarks)) rebuildNeeded = true;
+    if (rebuildNeeded) rebuild(layout);
+    if (hub.testAndClear(kChannelStore, kStoreCurrentRow)) selectCell(hub.popInt(), m_column);
+    if (hub.testAndClear(kChannelStore, kStoreCurrentColumn)) selectCell(m_row, hub.popInt());
+    if (hub.testAndClear(kChannelStore, kStoreStatusLine)) emit statusTextChanged(statusText());
+}
+
+void MarksGrid::rebuild(bool layout) {
+    JQotCellModel& model = cells();
+    if (layout || m_font.family().isEmpty()) {
+        m_font = QFont(fromCp1252(model.fontName()), std::max(1, model.fontSize()));
+        m_editor->setFont(m_font);
+    }
+    const FontMetricsPort metrics(m_font);
+    m_geometry = model.geometry(metrics, kMarkSize, kMarkSize);
+
+    // The current cell follows the store's current student and task; without them the grid's
+    // own cell, when it lies below the fixed part, makes them current.
+    const int studentRow = model.rowOfCurrentStudent();
+    const int taskColumn = model.columnOfCurrentTask();
+    int row = studentRow >= 0 ? studentRow : m_row;
+    int column = taskColumn >= 0 ? taskColumn : m_column;
+    if (row >= m_geometry.rowCount || row < m_geometry.fixedRows)
+        row = m_geometry.rowCount > m_geometry.fixedRows ? m_geometry.fixedRows : -1;
+    if (column >= m_geometry.columnCount || column < m_geometry.fixedColumns)
+        column = m_geometry.columnCount > m_geometry.fixedColumns ? m_geometry.fixedColumns : -1;
+    m_row = row;
+    m_column = column;
+    if ((studentRow < 0 || taskColumn < 0) && row >= 0 && column >= 0)
+        model.setCurrentCell(row, column);
+    updateScrollBars();
+    if (isEditing()) placeEditor();
+    viewport()->update();
+}
+
+// ---- geometry ----
+
+int MarksGrid::columnWidth(int column) const {
+    if (column < 0 || column >= static_cast<int>(m_geometry.columnWidths.size())) return 0;
+    return m_geometry.columnWidths[static_cast<std::size_t>(column)];
+}
+
+int MarksGrid::rowHeight(int row) const {
+    return m_geometry.rowHeightAt(row);
+}
+
+int MarksGrid::firstScrollRow() const {
+    return m_geometry.fixedRows + verticalScrollBar()->value();
+}
+
+int MarksGrid::firstScrollColumn() const {
+    return m_geometry.fixedColumns + horizontalScrollBar()->value();
+}
+
+void MarksGrid::updateScrollBars() {
+    verticalScrollBar()->setRange(0, std::max(0, m_geometry.rowCount - m_geometry.fixedRows - 1));
+    verticalScrollBar()->setPageStep(std::max(1, viewport()->height() / std::max(1, m_geometry.rowHeight)));
+    horizontalScrollBar()->setRange(
+        0, std::max(0, m_geometry.columnCount - m_geometry.fixedColumns - 1));
+    horizontalScrollBar()->setPageStep(
+        std::max(1, viewport()->width() / std::max(1, m_geometry.defaultColumnWidth)));
+}
+
+QRect MarksGrid::cellRect(int row, int column) const {
+    if (row < 0 || column < 0 || row >= m_geometry.rowCount || column >= m_geometry.columnCount)
+        return {};
+    int y = 0;
+    if (row < m_geometry.fixedRows) {
+        for (int r = 0; r < row; ++r) y += rowHeight(r);
+    } else {
+        for (int r = 0; r < m_geometry.fixedRows; ++r) y += rowHeight(r);
+        if (row < firstScrollRow()) return {};
+        for (int r = firstScrollRow(); r < row; ++r) y += rowHeight(r);
+    }
+    int x = 0;
+    if (column < m_geometry.fixedColumns) {
+        for (int c = 0; c < column; ++c) x += columnWidth(c);
+    } else {
+        for (int c = 0; c < m_geometry.fixedColumns; ++c) x += columnWidth(c);
+        if (column < firstScrollColumn()) return {};
+        for (int c = firstScrollColumn(); c < column; ++c) x += columnWidth(c);
+    }
+    if (columnWidth(column) == 0) return {};
+    return {x, y, columnWidth(column), rowHeight(row)};
+}
+
+std::pair<int, int> MarksGrid::cellAt(const QPoint& position) const {
+    const auto walk = [](int coordinate, int fixed, int first, int count, auto size) {
+        int at = 0;
+        for (int i = 0; i < fixed && i < count; ++i) {
+            if (coordinate < at + size(i)) return i;
+            at += size(i);
+        }
+        for (int i = first; i < count; ++i) {
+            if (coordinate < at + size(i)) return i;
+            at += size(i);
+        }
+        return -1;
+    };
+    if (position.x() < 0 || position.y() < 0) return {-1, -1};
+    const int row = walk(position.y(), m_geometry.fixedRows, firstScrollRow(), m_geometry.rowCount,
+                         [this](int r) { return rowHeight(r); });
+    const int column = walk(position.x(), m_geometry.fixedColumns, firstScrollColumn(),
+                            m_geometry.columnCount, [this](int c) { return columnWidth(c); });
+    if (row < 0 || column < 0) return {-1, -1};
+    return {row, column};
+}
+
+int MarksGrid::borderAt(const QPoint& position) const {
+    const auto [row, column] = cellAt(position);
+    if (row < 0 || row >= m_geometry.fixedRows) return -1;
+    // The right border of this cell, or of the cell to the left when the press is at its left.
+    for (int c : {column, column - 1}) {
+        if (c < kGridFirstTaskColumn) continue;
+        const QRect rect = cellRect(row, c);
+        if (!rect.isEmpty() && std::abs(position.x() - rect.right()) <= kBorderGrip) return c;
+    }
+    return -1;
+}
+
+// ---- drawing ----
+
+void MarksGrid::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    paintCells(painter, viewport()->size());
+}
+
+void MarksGrid::paintCells(QPainter& painter, const QSize& size) {
+    painter.fillRect(QRect(QPoint(0, 0), size), palette().base());
+    painter.setFont(m_font);
+    std::vector<std::pair<int, int>> rows;  // row, y
+    int y = 0;
+    for (int r = 0; r < m_geometry.fixedRows && r < m_geometry.rowCount; ++r) {
+        rows.emplace_back(r, y);
+        y += rowHeight(r);
+    }
+    for (int r = firstScrollRow(); r < m_geometry.rowCount && y < size.height(); ++r) {
+        rows.emplace_back(r, y);
+        y += rowHeight(r);
+    }
+    std::vector<std::pair<int, int>> columns;  // column, x
+    int x = 0;
+    for (int c = 0; c < m_geometry.fixedColumns && c < m_geometry.columnCount; ++c) {
+        if (columnWidth(c) > 0) columns.emplace_back(c, x);
+        x += columnWidth(c);
+    }
+    for (int c = firstScrollColumn(); c < m_geometry.columnCount && x < size.width(); ++c) {
+        if (columnWidth(c) > 0) columns.emplace_back(c, x);
+        x += columnWidth(c);
+    }
+    for (const auto& [row, top] : rows)
+        for (const auto& [column, left] : columns)
+            drawCell(painter, QRect(left, top, columnWidth(column), rowHeight(row)), row, column);
+}
+
+void MarksGrid::drawCell(QPainter& painter, const QRect& rect, int row, int column) {
+    JQotCellModel& model = cells();
+    const bool fixed = row < m_geometry.fixedRows || column < m_geometry.fixedColumns;
+    if (fixed)
+        painter.fillRect(rect, kFixedColour);
+    else if (row == m_row && column == m_column)
+        painter.fillRect(rect, kCurrentColour);
+    painter.setPen(kLineColour);
+    painter.drawLine(rect.topRight(), rect.bottomRight());
+    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+
+    const uint32_t marks = model.cellMarks(row, column);
+    const std::string text = model.cellText(row, column);
+    QRect textRect = rect.adjusted(CellFormat::kInset, CellFormat::kInset, -CellFormat::kInset, 0);
+    if ((marks & ~kCellMarkNote) != 0) {
+        // The pictures sit at the left; the text keeps clear of them.
+        int pictures = 0;
+        for (uint32_t bit : {kCellMarkTag, kCellMarkCalculation, kCellMarkFrozen, kCellMarkLock})
+            if ((marks & bit) != 0) ++pictures;
+        textRect.setLeft(textRect.left() + pictures * (kMarkSize + 1));
+    }
+    if (!text.empty()) {
+        const CellFormat format = model.cellFormat(row, column);
+        int flags = Qt::AlignTop;
+        switch (format.alignment) {
+            case CellAlignment::Left: flags |= Qt::AlignLeft; break;
+            case CellAlignment::Centre: flags |= Qt::AlignHCenter; break;
+            case CellAlignment::Right: flags |= Qt::AlignRight; break;
+        }
+        flags |= format.wordBreak ? Qt::TextWordWrap : Qt::TextSingleLine;
+        painter.setPen(palette().color(QPalette::Text));
+        painter.save();
+        painter.setClipRect(rect);
+        painter.drawText(textRect, flags, fromCp1252(text));
+        painter.restore();
+    }
+    if (marks != 0) drawMarks(painter, rect, marks);
+}
+
+void MarksGrid::drawMarks(QPainter& painter, const QRect& rect, uint32_t marks) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    int x = rect.left() + 1;
+    const int y = rect.top() + 1;
+    const auto next = [&x] {
+        const QRect box(x, 0, kMarkSize, kMarkSize);
+        x += kMarkSize + 1;
+        return box;
+    };
+    if ((marks & kCellMarkTag) != 0) {
+        const QRect box = next().translated(0, y);
+        QPainterPath flag;
+        flag.moveTo(box.left() + 2, box.bottom());
+        flag.lineTo(box.left() + 2, box.top());
+        flag.lineTo(box.right(), box.top() + 3);
+        flag.lineTo(box.left() + 2, box.top() + 6);
+        painter.setPen(QPen(kTagColour, 1.5));
+        painter.setBrush(kTagColour);
+        painter.drawPath(flag);
+    }
+    for (uint32_t bit : {kCellMarkCalculation, kCellMarkFrozen}) {
+        if ((marks & bit) == 0) continue;
+        const QRect box = next().translated(0, y);
+        painter.setPen(QPen(kCalcColour, 1));
+        painter.setBrush(bit == kCellMarkFrozen ? QColor(0xC8, 0xE0, 0xFF) : QColor(Qt::white));
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+        painter.drawLine(box.left() + 3, box.top() + 4, box.right() - 3, box.top() + 4);
+        painter.drawLine(box.left() + 3, box.top() + 7, box.right() - 3, box.top() + 7);
+    }
+    if ((marks & kCellMarkLock) != 0) {
+        const QRect box = next().translated(0, y);
+        painter.setPen(QPen(kLockColour, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(QRect(box.left() + 3, box.top(), box.width() - 6, 8), 0, 180 * 16);
+        painter.setBrush(kLockColour);
+        painter.drawRect(QRect(box.left() + 2, box.top() + 5, box.width() - 4, box.height() - 6));
+    }
+    if ((marks & kCellMarkNote) != 0) {
+        QPainterPath corner;
+        corner.moveTo(rect.right() - 7, rect.top());
+        corner.lineTo(rect.right(), rect.top());
+        corner.lineTo(rect.right(), rect.top() + 7);
+        corner.closeSubpath();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kNoteColour);
+        painter.drawPath(corner);
+    }
+    painter.restore();
+}
+
+void MarksGrid::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void MarksGrid::scrollContentsBy(int, int) {
+    if (isEditing()) placeEditor();
+    viewport()->update();
+}
+
+// ---- the current cell ----
+
+bool MarksGrid::selectCell(int row, int column) {
+    if (row < m_geometry.fixedRows || column < m_geometry.fixedColumns ||
+        row >= m_geometry.rowCount || column >= m_geometry.columnCount)
+        return false;
+    if (isEditing()) commitEdit();
+    m_row = row;
+    m_column = column;
+    cells().setCurrentCell(row, column);
+    ensureVisible(row, column);
+    announceCell();
+    viewport()->update();
+    return true;
+}
+
+void MarksGrid::announceCell() {
+    m_store.hub().post(kChannelStore, kStoreStatusLine);
+}
+
+void MarksGrid::moveBy(int rows, int columns) {
+    int row = std::clamp(m_row + rows, m_geometry.fixedRows, m_geometry.rowCount - 1);
+    int column = m_column + columns;
+    // Hidden columns are stepped over.
+    while (column >= m_geometry.fixedColumns && column < m_geometry.columnCount &&
+           columnWidth(column) == 0)
+        column += columns > 0 ? 1 : -1;
+    column = std::clamp(column, m_geometry.fixedColumns, m_geometry.columnCount - 1);
+    selectCell(row, column);
+}
+
+void MarksGrid::ensureVisible(int row, int column) {
+    if (row >= m_geometry.fixedRows) {
+        const int first = firstScrollRow();
+        if (row < first) {
+            verticalScrollBar()->setValue(row - m_geometry.fixedRows);
+        } else {
+            int height = 0;
+            for (int r = 0; r < m_geometry.fixedRows; ++r) height += rowHeight(r);
+            for (int r = first; r <= row; ++r) height += rowHeight(r);
+            if (height > viewport()->height() && viewport()->height() > 0)
+                verticalScrollBar()->setValue(verticalScrollBar()->value() + 1 +
+                                              (height - viewport()->height()) / std::max(1, m_geometry.rowHeight));
+        }
+    }
+    if (column >= m_geometry.fixedColumns) {
+        const int first = firstScrollColumn();
+        if (column < first) {
+            horizontalScrollBar()->setValue(column - m_geometry.fixedColumns);
+        } else {
+            int width = 0;
+            for (int c = 0; c < m_geometry.fixedColumns; ++c) width += columnWidth(c);
+            for (int c = first; c <= column; ++c) width += columnWidth(c);
+            int value = horizontalScrollBar()->value();
+            int c = first;
+            while (width > viewport()->width() && viewport()->width() > 0 && c < column) {
+                width -= columnWidth(c++);
+                ++value;
+            }
+            horizontalScrollBar()->setValue(value);
+        }
+    }
+}
+
+QString MarksGrid::statusText() const {
+    return fromCp1252(m_tool->cells().statusText());
+}
+
+// ---- editing ----
+
+bool MarksGrid::isEditing() const {
+    return m_editRow >= 0;
+}
+
+bool MarksGrid::openEditor(const QString* replacement) {
+    if (m_row < 0 || m_column < 0 || !cells().isEditable(m_row, m_column)) return false;
+    if (isEditing()) return true;
+    cells().beginEdit(m_row, m_column);
+    m_editRow = m_row;
+    m_editColumn = m_column;
+    m_editor->setText(replacement != nullptr ? *replacement
+                                             : fromCp1252(cells().editText(m_row, m_column)));
+    placeEditor();
+    m_editor->show();
+    m_editor->setFocus();
+    if (replacement == nullptr) m_editor->selectAll();
+    return true;
+}
+
+void MarksGrid::placeEditor() {
+    const QRect rect = cellRect(m_editRow, m_editColumn);
+    if (rect.isEmpty()) {
+        m_editor->setGeometry(QRect(-1000, -1000, 10, 10));
+        return;
+    }
+    m_editor->setGeometry(rect.adjusted(0, 0, -1, -1));
+}
+
+void MarksGrid::commitEdit() {
+    if (m_editRow < 0) return;
+    const int row = m_editRow;
+    const int column = m_editColumn;
+    m_editRow = -1;
+    m_editColumn = -1;
+    const std::string text = toCp1252(m_editor->text());
+    m_editor->hide();
+    cells().setCellText(row, column, text);
+    setFocus();
+    rebuild();
+    announceCell();
+}
+
+void MarksGrid::cancelEdit() {
+    m_editRow = -1;
+    m_editColumn = -1;
+    m_editor->hide();
+    setFocus();
+    viewport()->update();
+}
+
+bool MarksGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+            case Qt::Key_Escape: cancelEdit(); return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                commitEdit();
+                keyPressEvent(key);
+                return true;
+            default: break;
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void MarksGrid::keyPressEvent(QKeyEvent* event) {
+    const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
+    switch (event->key()) {
+        case Qt::Key_Up: moveBy(-1, 0); return;
+        case Qt::Key_Down: moveBy(1, 0); return;
+        case Qt::Key_Left: moveBy(0, -1); return;
+        case Qt::Key_Right:
+        case Qt::Key_Tab: moveBy(0, 1); return;
+        case Qt::Key_Backtab: moveBy(0, -1); return;
+        case Qt::Key_PageUp: moveBy(-verticalScrollBar()->pageStep(), 0); return;
+        case Qt::Key_PageDown: moveBy(verticalScrollBar()->pageStep(), 0); return;
+        case Qt::Key_F2: openEditor(); return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Ctrl+Enter (a line feed) opens the editor; Enter moves down through the window.
+            if (control)
+                openEditor();
+            else
+                cells().enterPressed();
+            return;
+        default: break;
+    }
+    const QString typed = event->text();
+    if (!control && !typed.isEmpty() && typed.at(0).isPrint()) {
+        openEditor(&typed);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+// ---- the pointer ----
+
+void MarksGrid::mousePressEvent(QMouseEvent* event) {
+    setFocus();
+    const QPoint position = event->position().toPoint();
+    if (event->button() != Qt::LeftButton) return;
+    if (const int border = borderAt(position); border >= 0) {
+        m_resizing = border;
+        m_resizeOrigin = position.x();
+        m_resizeStartWidth = columnWidth(border);
+        return;
+    }
+    const auto [row, column] = cellAt(position);
+    if (row < 0) return;
+    if (isEditing()) commitEdit();
+    const QRect rect = cellRect(row, column);
+    // The calculation picture follows the tag picture when the task is tagged.
+    const uint32_t marks = cells().cellMarks(row, column);
+    const int calcLeft = rect.left() + 1 + ((marks & kCellMarkTag) != 0 ? kMarkSize + 1 : 0);
+    const bool onCalc = (marks & kCellMarkCalculation) != 0 && position.x() >= calcLeft &&
+                        position.x() < calcLeft + kMarkSize;
+    const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+    switch (cells().pointerPress(row, column, shift, onCalc)) {
+        case CellClick::CalculationDialog: emit calculationRequested(); break;
+        case CellClick::TaskNote: m_tool->editNote(NoteOf::Task); break;
+        case CellClick::ClassNote: m_tool->editNote(NoteOf::Class); break;
+        case CellClick::StudentNote: m_tool->editNote(NoteOf::Student); break;
+        case CellClick::Select: selectCell(row, column); break;
+        case CellClick::None: break;
+    }
+    viewport()->update();
+}
+
+void MarksGrid::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint position = event->position().toPoint();
+    if (m_resizing >= 0) {
+        const int width = std::max(kMinimumColumnWidth,
+                                   m_resizeStartWidth + position.x() - m_resizeOrigin);
+        m_geometry.columnWidths[static_cast<std::size_t>(m_resizing)] = width;
+        viewport()->update();
+        return;
+    }
+    viewport()->setCursor(borderAt(position) >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
+}
+
+void MarksGrid::mouseReleaseEvent(QMouseEvent*) {
+    if (m_resizing < 0) return;
+    m_resizing = -1;
+    // The width the user gave the column is kept with the task.
+    m_tool->saveColumnWidths(m_geometry.columnWidths);
+}
+
+void MarksGrid::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    if (!m_editor->hasFocus()) cells().leaveGrid();
+}
+
+bool MarksGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const auto [row, column] = cellAt(help->pos());
+        const std::string hint = row >= 0 ? cells().cellHint(row, column) : std::string();
+        if (hint.empty()) {
+            QToolTip::hideText();
+        } else {
+            QString shown = fromCp1252(hint);
+            shown.replace(QChar('\r'), QChar('\n'));
+            QToolTip::showText(help->globalPos(), shown, viewport(), cellRect(row, column), 10000);
+        }
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+}  // namespace qo::gui
+
+#include <QVBoxLayout>
+
+namespace qo::gui {
+
+MarksGrid* addMarksGrid(QWidget& window, QWidget* page, JQotBuffer& store, DialogPort& dialogs) {
+    if (page == nullptr) return nullptr;
+    auto* grid = new MarksGrid(store, dialogs, page);
+    auto* box = new QVBoxLayout(page);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(grid);
+    JNotifyView& hub = store.hub();
+    QObject::connect(grid, &MarksGrid::statusTextChanged, &window, [&hub](const QString& text) {
+        hub.showStatus(toCp1252(text));
+    });
+    return grid;
+}
+
+}  // namespace qo::gui

@@ -1,0 +1,126 @@
+#pragma once
+
+// The marks grid: an owner-drawn grid over the store's cell model, with fixed header rows and
+// student columns, word-wrapped task names, the tag, calculation, lock and note marks, hints,
+// in-cell editing, tag clicks, note editors and column resizing. Everything it shows comes from
+// JQotCellModel and every edit goes back through it; the grid only draws and routes input.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAbstractScrollArea>
+#include <QFont>
+
+#include "editing/cell_model.h"
+#include "editing/qot_ui_tool.h"
+
+class QLineEdit;
+class QPainter;
+
+namespace qo {
+class DialogPort;
+class JNotifyView;
+class JQotBuffer;
+}  // namespace qo
+
+namespace qo::gui {
+
+class MarksGrid : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int kMarkSize = 12;
+
+    // The store and the dialogs are not owned and must outlive the grid.
+    MarksGrid(JQotBuffer& store, DialogPort& dialogs, QWidget* parent = nullptr);
+    ~MarksGrid() override;
+
+    JQotUITool& tool() { return *m_tool; }
+    JQotCellModel& cells() { return m_tool->cells(); }
+    const GridGeometry& gridGeometry() const { return m_geometry; }
+
+    // The names-editing modes now on; the fixed part and the editable cells follow them.
+    void setNameModes(const NameModes& modes);
+
+    // The store's kinds the grid acts on (channel 2: refresh, redraw, layout, current row and
+    // column, status line). The main window's handler calls it first in every round.
+    void handleNotifications(JNotifyView& hub);
+    // Counts, sizes and the current cell from the store.
+    void rebuild(bool layout = false);
+
+    int currentRow() const { return m_row; }
+    int currentColumn() const { return m_column; }
+    // Selects a cell (committing an edit in progress); cells of the fixed part are refused.
+    bool selectCell(int row, int column);
+
+    // In-cell editing: opening records the item for undo; commit stores the trimmed text.
+    bool openEditor(const QString* replacement = nullptr);
+    void commitEdit();
+    void cancelEdit();
+    bool isEditing() const;
+    QLineEdit* editor() const { return m_editor; }
+
+    // The cell under a viewport position (-1, -1 outside every cell) and a cell's rectangle
+    // in viewport coordinates (empty when it is scrolled away or hidden).
+    std::pair<int, int> cellAt(const QPoint& position) const;
+    QRect cellRect(int row, int column) const;
+
+    // Draws the visible part of the grid into any painter, the size of the viewport given.
+    void paintCells(QPainter& painter, const QSize& size);
+
+    QString statusText() const;
+
+signals:
+    void statusTextChanged(const QString& text);
+    // The calculation picture of a calculated task was clicked (its task is current).
+    void calculationRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void updateScrollBars();
+    void moveBy(int rows, int columns);
+    void ensureVisible(int row, int column);
+    void placeEditor();
+    int firstScrollRow() const;
+    int firstScrollColumn() const;
+    int columnWidth(int column) const;
+    int rowHeight(int row) const;
+    // The column whose right border lies under x in a header row, or -1.
+    int borderAt(const QPoint& position) const;
+    void drawCell(QPainter& painter, const QRect& rect, int row, int column);
+    void drawMarks(QPainter& painter, const QRect& rect, uint32_t marks);
+    void announceCell();
+
+    JQotBuffer& m_store;
+    std::unique_ptr<JQotUITool> m_tool;
+    GridGeometry m_geometry;
+    QFont m_font;
+    QLineEdit* m_editor = nullptr;
+    int m_row = -1;
+    int m_column = -1;
+    int m_editRow = -1;
+    int m_editColumn = -1;
+    int m_resizing = -1;  // the column being resized by dragging
+    int m_resizeOrigin = 0;
+    int m_resizeStartWidth = 0;
+};
+
+}  // namespace qo::gui
+
+namespace qo::gui {
+
+// Puts a marks grid over the whole page; its status lines go to the window's status line.
+MarksGrid* addMarksGrid(QWidget& window, QWidget* page, JQotBuffer& store, DialogPort& dialogs);
+
+}  // namespace qo::gui

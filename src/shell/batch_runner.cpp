@@ -1,0 +1,128 @@
+#include "shell/batch_runner.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "calc/recalculation.h"
+#include "dialogs/fixed_answers.h"
+#include "exchange/apply_table.h"
+#include "exchange/exports.h"
+#include "files/hub_messages.h"
+#include "files/markbook_files.h"
+#include "foundation/notify_view.h"
+#include "foundation/resource_strings.h"
+#include "model/qot_buffer.h"
+#include "shell/command_line.h"
+
+namespace qo {
+
+namespace {
+
+void toStandardError(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+class Run {
+public:
+    Run(const CommandLine& line, const BatchSettings& settings)
+        : m_line(line),
+          m_settings(settings),
+          m_report(settings.report ? settings.report : toStandardError) {}
+
+    int execute() {
+        if (m_line.status != kStartReady) {
+            m_report(m_line.error);
+            return m_line.status;
+        }
+        if (!m_line.isBatch()) return kStartReady;
+        // A missing action is known before the markbook is opened and its marker made.
+        if (m_line.updateFile && !m_settings.actions.updateResults) return notAvailable("/u");
+        if (m_line.importFile && !m_settings.actions.importTable) return notAvailable("/i");
+
+        JNotifyView hub;
+        HubMessages messages(hub, m_report);
+        JQotBuffer store(hub, nullptr, m_settings.dataFolder);
+        installRecalculation(store);
+        // Only a run that saves into the markbook must refuse one that cannot be written.
+        const bool saves = m_line.updateFile || m_line.importFile;
+        FixedAnswers answers = FixedAnswers::forCommandLine(saves);
+        std::unique_ptr<SystemFileWaits> systemWaits;
+        FileWaits* waits = m_settings.waits;
+        if (waits == nullptr) {
+            systemWaits = std::make_unique<SystemFileWaits>();
+            waits = systemWaits.get();
+        }
+        MarkbookFiles files(store, answers, *waits);
+
+        int status = kStartFailure;
+        try {
+            BatchContext context{store, files, answers, *waits};
+            status = actOn(context, messages);
+        } catch (const std::exception& e) {
+            m_report(e.what());
+            status = kStartFailure;
+        }
+        // A batch run leaves the markbook as the last save left it, and its marker goes.
+        files.resetMarkbook();
+        return status;
+    }
+
+private:
+    int notAvailable(const char* name) {
+        m_report(formatMessage(kMsgSwitchNotAvailable, {}, {name}));
+        return kStartFailure;
+    }
+
+    int actOn(BatchContext& context, const HubMessages& messages) {
+        // An import may start from the empty markbook; everything else needs the named one.
+        if (!m_line.markbook.empty() && !context.files.openMarkbook(m_line.markbook)) {
+            // The open shows its reasons; a silent failure must not pass for one.
+            if (messages.texts().empty())
+                m_report(formatMessage(kMsgCannotOpen, {}, {m_line.markbook}));
+            return kStartFailure;
+        }
+        if (m_line.updateFile &&
+            !tableStep(context, m_settings.actions.updateResults, *m_line.updateFile))
+            return kStartFailure;
+        if (m_line.importFile &&
+            !tableStep(context, m_settings.actions.importTable, *m_line.importFile))
+            return kStartFailure;
+        if (m_line.exportFile) {
+            context.store.setCurrentClass(nullptr);
+            if (!exportCsvTo(context.store, *m_line.exportFile, false)) return kStartFailure;
+        }
+        return kStartReady;
+    }
+
+    // The action, then the save of the markbook; the step succeeds only when both do. A
+    // markbook without a name cannot be saved here (nobody chooses one) and so fails.
+    static bool tableStep(BatchContext& context, const BatchTableAction& action,
+                          const std::string& table) {
+        if (!action(context, table)) return false;
+        return context.files.saveFile(false) && !context.store.isModified();
+    }
+
+    const CommandLine& m_line;
+    const BatchSettings& m_settings;
+    std::function<void(const std::string&)> m_report;
+};
+
+}  // namespace
+
+BatchActions installedBatchActions() {
+    BatchActions actions;
+    actions.updateResults = [](BatchContext& context, const std::string& table) {
+        JTableImports imports(context.store, context.files, context.answers, context.waits);
+        return imports.updateMarkbook(table);
+    };
+    // The import makes markbooks of its own, which a batch run has no folder for yet: "/i"
+    // says it is not available.
+    return actions;
+}
+
+int runBatch(const CommandLine& line, const BatchSettings& settings) {
+    return Run(line, settings).execute();
+}
+
+}  // namespace qo

@@ -1,0 +1,58 @@
+#pragma once
+
+// The batch switches: "/x" exports the markbook named on the command line, "/u" updates its
+// results from a table file and saves it, "/i" imports a table file into it and saves it. A
+// batch run shows no window and asks nobody: questions get the command line's fixed answers,
+// every message goes to the report sink, and the answer is the exit status (0 success,
+// 1 failure, 2 usage). A switch acts only once the markbook has opened; when it does not, the
+// run ends with status 1 and no file is written.
+
+#include <functional>
+#include <string>
+
+namespace qo {
+
+class DialogPort;
+class FileWaits;
+class JQotBuffer;
+class MarkbookFiles;
+struct CommandLine;
+
+inline constexpr int kMsgSwitchNotAvailable = 18907;  // " The switch $ is not available ..."
+
+// What a table action works with: the opened markbook and its file procedures, the fixed
+// answers to its questions and the waits of any other markbook it opens.
+struct BatchContext {
+    JQotBuffer& store;
+    MarkbookFiles& files;
+    DialogPort& answers;
+    FileWaits& waits;
+};
+
+// A table action of a batch run: answers whether it succeeded, having shown any failure
+// through the store's hub. The runner saves the markbook after a success.
+using BatchTableAction = std::function<bool(BatchContext& context, const std::string& tablePath)>;
+
+struct BatchActions {
+    BatchTableAction importTable;    // "/i"; empty while this build has no batch import
+    BatchTableAction updateResults;  // "/u": the open markbook's results from the table
+};
+
+// The table actions this build provides.
+BatchActions installedBatchActions();
+
+struct BatchSettings {
+    std::string dataFolder;  // the store's default folder
+    FileWaits* waits = nullptr;  // null: the system's waits
+    // Receives every message of the run, one text each; null: standard error.
+    std::function<void(const std::string&)> report;
+    BatchActions actions = installedBatchActions();
+};
+
+// Runs the batch switches of a parsed command line; a line that is not ready reports its error
+// and answers its status. In one run the update comes before the import and the export last,
+// so an export shows the updated results; a failed step ends the run before the next, and a
+// step whose save fails is a failure.
+int runBatch(const CommandLine& line, const BatchSettings& settings);
+
+}  // namespace qo

@@ -1,0 +1,58 @@
+#include "shell/start_up.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "dialogs/popups.h"
+#include "files/markbook_files.h"
+#include "foundation/resource_strings.h"
+#include "foundation/trace_log.h"
+#include "shell/delphi_preferences.h"
+
+namespace qo {
+
+namespace fs = std::filesystem;
+
+bool copySampleMarkbook(const std::string& programFolder, const std::string& dataFolder) {
+    if (programFolder.empty() || dataFolder.empty()) return false;
+    const std::string name = message(kMsgSampleName);
+    const fs::path target = fs::path(dataFolder) / name;
+    std::error_code ec;
+    if (fs::exists(target, ec)) return true;
+    const fs::path source = fs::path(programFolder) / name;
+    if (!fs::is_regular_file(source, ec)) return false;
+    const fs::path partial = fs::path(dataFolder) / (name + message(kMsgTemporaryExt));
+    if (!fs::copy_file(source, partial, fs::copy_options::overwrite_existing, ec)) {
+        fs::remove(partial, ec);
+        return false;
+    }
+    // A hard link never replaces a sample that appeared meanwhile; a folder that takes no
+    // links gets the rename.
+    std::error_code linked;
+    fs::create_hard_link(partial, target, linked);
+    if (linked && !fs::exists(target, ec)) fs::rename(partial, target, ec);
+    fs::remove(partial, ec);
+    return fs::exists(target, ec);
+}
+
+std::string traceFilePath(const std::string& settingsFolder) {
+    // Named as the trace file beside the program was: the program's name ending in "LOG".
+    return JTraceLog::traceFileFor(settingsFolder + "/qotally.exe");
+}
+
+std::string PreferenceDialogFolders::folderFor(const std::string& title) const {
+    FileDialog dialog;
+    dialog.title = title;
+    m_preferences.restoreDialog(dialog);
+    return dialog.initialFolder;
+}
+
+void PreferenceDialogFolders::remember(const std::string& title, const std::string& folder) {
+    FileDialog dialog;
+    dialog.title = title;
+    // The view keeps the part of a chosen path before its last "/".
+    dialog.fileName = folder + "/";
+    m_preferences.saveDialogFolderOnly(dialog);
+}
+
+}  // namespace qo

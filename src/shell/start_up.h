@@ -1,0 +1,35 @@
+#pragma once
+
+// The start-up pieces that need no window: the sample markbook handed to a new user, where the
+// trace file goes, and the file dialogs' folders kept in the preference file.
+
+#include <string>
+
+#include "exchange/exports.h"
+
+namespace qo {
+
+class JDelphiPreferences;
+
+// Copies "sample.mk" from the program folder into the data folder when the data folder has
+// none; an existing one (the user's, perhaps changed) is never replaced. The copy goes to a
+// temporary name first, so a failure never leaves half a markbook under the sample's name.
+// Answers whether the data folder now holds a sample; a missing source answers false.
+bool copySampleMarkbook(const std::string& programFolder, const std::string& dataFolder);
+
+// The trace file of a run with the trace switch, in the settings folder (the program's own
+// folder is not writable for its users).
+std::string traceFilePath(const std::string& settingsFolder);
+
+// The export dialogs' folders as the main window's preference view keeps them.
+class PreferenceDialogFolders : public DialogFolderMemory {
+public:
+    explicit PreferenceDialogFolders(JDelphiPreferences& preferences) : m_preferences(preferences) {}
+    std::string folderFor(const std::string& title) const override;
+    void remember(const std::string& title, const std::string& folder) override;
+
+private:
+    JDelphiPreferences& m_preferences;
+};
+
+}  // namespace qo

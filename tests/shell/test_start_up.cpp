@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "files/markbook_fixture.h"
+#include "model/preference_list.h"
+#include "shell/delphi_preferences.h"
+#include "shell/start_up.h"
+
+namespace qo {
+namespace {
+
+using test::readBytes;
+using test::writeBytes;
+
+TEST(StartUp, TheSampleIsCopiedOnceAndNeverReplaced) {
+    test::TempDir program;
+    test::TempDir data;
+    EXPECT_FALSE(copySampleMarkbook(program.path(), data.path()));  // nothing to copy
+    EXPECT_FALSE(test::fileExists(data.file("sample.mk")));
+
+    writeBytes(program.file("sample.mk"), "QOT markbook bytes");
+    EXPECT_TRUE(copySampleMarkbook(program.path(), data.path()));
+    EXPECT_EQ(readBytes(data.file("sample.mk")), "QOT markbook bytes");
+    EXPECT_FALSE(test::fileExists(data.file("sample.mk.$$$")));
+
+    // The user's own sample, changed since, stays as it is.
+    writeBytes(data.file("sample.mk"), "changed by the user");
+    EXPECT_TRUE(copySampleMarkbook(program.path(), data.path()));
+    EXPECT_EQ(readBytes(data.file("sample.mk")), "changed by the user");
+
+    // A data folder that cannot be written gets nothing, not half a file.
+    EXPECT_FALSE(copySampleMarkbook(program.path(), data.file("missing/folder")));
+}
+
+TEST(StartUp, ExportFoldersLiveInThePreferenceView) {
+    JPreferenceList list;
+    JDelphiPreferences view(list);
+    PreferenceDialogFolders folders(view);
+    EXPECT_EQ(folders.folderFor("Export CSV File"), "");
+    folders.remember("Export CSV File", "/home/t/My Exports");
+    EXPECT_EQ(folders.folderFor("Export CSV File"), "/home/t/My Exports");
+    EXPECT_EQ(folders.folderFor("Export Report File"), "");
+    ASSERT_NE(list.lookupKey("Export CSV File.Str A"), nullptr);
+}
+
+TEST(StartUp, TheTraceFileIsInTheSettingsFolder) {
+    EXPECT_EQ(traceFilePath("/home/t/.config/Qotally"), "/home/t/.config/Qotally/qotally.LOG");
+}
+
+}  // namespace
+}  // namespace qo
