@@ -455,12 +455,21 @@ void TmainQOT32::updateTitle() {
 // ---------------------------------------------------------------------------------------------
 // Notifications
 
+namespace {
+
+// The kinds this window and its marks grid act on; every other kind is dropped.
+constexpr uint32_t kWindowKindsHandled = kNotifyErrorLine | kNotifyStatusLine | kNotifyMessageBox |
+                                         kNotifyProgressStart | kNotifyProgressMaximum |
+                                         kNotifyProgressStep | kNotifyProgressPosition |
+                                         kNotifyRepaintNow;
+constexpr uint32_t kStoreKindsHandled = kStoreRefreshView | kStoreLayoutChange | kStoreRedrawMarks |
+                                        kStoreCurrentRow | kStoreCurrentColumn | kStoreStatusLine |
+                                        kStoreRebuildTabs | kStoreMarkbookWritten |
+                                        kStoreStartupComplete | kStoreOpenRequest;
+
+}  // namespace
+
 void TmainQOT32::handleNotifications(JNotifyView& hub) {
-    // What this round began with; kinds posted during it (an open posts the redraws) wait for
-    // the next round, where the grids take them first.
-    uint32_t waiting[kNotifyChannels] = {};
-    for (int channel = 0; channel <= hub.highestChannel(); ++channel)
-        waiting[channel] = hub.pendingBits(channel) | hub.urgentBits(channel);
     // The marks grid takes its kinds first, so the status line it sends is shown this round.
     if (auto* grid = findChild<MarksGrid*>()) grid->handleNotifications(hub);
     if (hub.testAndClear(kChannelWindow, kNotifyErrorLine)) showErrorLine(hub.messageText());
@@ -497,10 +506,13 @@ void TmainQOT32::handleNotifications(JNotifyView& hub) {
         hub.post(kChannelStore, kStoreRedrawMarks | kStoreStatusLine);
     }
     // Kinds whose pages are not built yet are taken and dropped, so they do not stay pending
-    // and call the handler at every idle step.
+    // and call the handler at every idle step. Kinds handled here that were posted during this
+    // round (an open posts the redraws the grid has already taken once) wait for the next one.
     for (int channel = 0; channel <= hub.highestChannel(); ++channel) {
-        const uint32_t left =
-            (hub.pendingBits(channel) | hub.urgentBits(channel)) & waiting[channel];
+        const uint32_t handled = channel == kChannelWindow ? kWindowKindsHandled
+                                 : channel == kChannelStore ? kStoreKindsHandled
+                                                            : 0u;
+        const uint32_t left = (hub.pendingBits(channel) | hub.urgentBits(channel)) & ~handled;
         for (uint32_t bit = 1; bit != 0; bit <<= 1)
             if ((left & bit) != 0) hub.testAndClear(channel, bit);
     }

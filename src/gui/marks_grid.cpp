@@ -382,9 +382,13 @@ void MarksGrid::ensureVisible(int row, int column) {
             int height = 0;
             for (int r = 0; r < m_geometry.fixedRows; ++r) height += rowHeight(r);
             for (int r = first; r <= row; ++r) height += rowHeight(r);
+            // Never past the cell itself: before the window is laid out the viewport is only a
+            // few pixels high, and scrolling by the excess would leave the grid past its end.
             if (height > viewport()->height() && viewport()->height() > 0)
-                verticalScrollBar()->setValue(verticalScrollBar()->value() + 1 +
-                                              (height - viewport()->height()) / std::max(1, m_geometry.rowHeight));
+                verticalScrollBar()->setValue(std::min(
+                    row - m_geometry.fixedRows,
+                    verticalScrollBar()->value() + 1 +
+                        (height - viewport()->height()) / std::max(1, m_geometry.rowHeight)));
         }
     }
     if (column >= m_geometry.fixedColumns) {

@@ -14,6 +14,7 @@
 #include "files/markbook_fixture.h"
 #include "foundation/notify_view.h"
 #include "gui/main_window.h"
+#include "gui/marks_grid.h"
 #include "gui/status_line.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
@@ -66,6 +67,11 @@ TEST_F(ShellWindow, StartUpOpensTheMarkbookNamedOnTheCommandLine) {
                                               " Print Preview ", " Help "}));
     EXPECT_TRUE(lockMarkerExists(book));
     EXPECT_EQ(window->recentFileCaptions(), QStringList{"&1 Year 7.mk"});
+    // The grid was rebuilt after the open: a row for every shown student, the first one current.
+    auto* grid = window->findChild<gui::MarksGrid*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->gridGeometry().rowCount, 3 + window->store().view().count());
+    EXPECT_GE(grid->currentRow(), 3);
     // A new user's data folder receives the sample.
     EXPECT_EQ(test::readBytes(folders.data.file("sample.mk")), "the sample");
 
