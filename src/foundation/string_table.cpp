@@ -262,8 +262,13 @@ std::string tabCellText(std::string_view text) {
 }
 
 void appendCsvCell(std::string& out, std::string_view text) {
-    if ((text.empty() || text.front() != '"') &&
-        text.find_first_of(",\r\n") == std::string_view::npos) {
+    // One pass over the cell: find_first_of would call memchr for every character.
+    bool plain = text.empty() || text.front() != '"';
+    for (std::size_t i = 0; plain && i < text.size(); ++i) {
+        const char c = text[i];
+        plain = c != ',' && c != '\r' && c != '\n';
+    }
+    if (plain) {
         out += text;
         return;
     }
