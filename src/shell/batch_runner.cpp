@@ -85,9 +85,14 @@ private:
         if (m_line.updateFile &&
             !tableStep(context, m_settings.actions.updateResults, *m_line.updateFile))
             return kStartFailure;
-        if (m_line.importFile &&
-            !tableStep(context, m_settings.actions.importTable, *m_line.importFile))
-            return kStartFailure;
+        if (m_line.importFile) {
+            // The markbooks made from the table are saved by the import itself.
+            const bool ok = m_line.markbook.empty()
+                                ? m_settings.actions.importTable(context, *m_line.importFile)
+                                : tableStep(context, m_settings.actions.importTable,
+                                            *m_line.importFile);
+            if (!ok) return kStartFailure;
+        }
         if (m_line.exportFile) {
             context.store.setCurrentClass(nullptr);
             if (!exportCsvTo(context.store, *m_line.exportFile, false)) return kStartFailure;
@@ -116,8 +121,15 @@ BatchActions installedBatchActions() {
         JTableImports imports(context.store, context.files, context.answers, context.waits);
         return imports.updateMarkbook(table);
     };
-    // The import makes markbooks of its own, which a batch run has no folder for yet: "/i"
-    // says it is not available.
+    // Into the empty markbook at start-up, the import makes one markbook per course beside the
+    // table file and saves each itself; into a named markbook it applies the table there.
+    actions.importTable = [](BatchContext& context, const std::string& table) {
+        JTableImports imports(context.store, context.files, context.answers, context.waits);
+        const bool atStartup = context.store.fileName().empty();
+        const int options = kImportNoDialogs | (atStartup ? kImportAtStartup : 0);
+        const bool imported = imports.importFile(table, options);
+        return atStartup ? !imports.writtenPaths().empty() : imported;
+    };
     return actions;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The batch switches: "/x" exports the markbook named on the command line, "/u" updates its
-// results from a table file and saves it, "/i" imports a table file into it and saves it. A
+// results from a table file and saves it, "/i" imports a table file: into the empty markbook
+// (one new markbook per course, beside the table) or into the named one, which is then saved. A
 // batch run shows no window and asks nobody: questions get the command line's fixed answers,
 // every message goes to the report sink, and the answer is the exit status (0 success,
 // 1 failure, 2 usage). A switch acts only once the markbook has opened; when it does not, the
@@ -34,7 +35,7 @@ struct BatchContext {
 using BatchTableAction = std::function<bool(BatchContext& context, const std::string& tablePath)>;
 
 struct BatchActions {
-    BatchTableAction importTable;    // "/i"; empty while this build has no batch import
+    BatchTableAction importTable;    // "/i"
     BatchTableAction updateResults;  // "/u": the open markbook's results from the table
 };
 

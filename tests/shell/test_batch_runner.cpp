@@ -2,6 +2,8 @@
 // status, the messages, and nothing written or left behind when the open or a step fails.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -172,6 +174,23 @@ TEST_F(BatchRun, TheUpdateTakesBackAnExportedTableWithAChangedResult) {
         results.push_back(bench.store.students().at(i)->getValue(resultSlot(task->key())));
     EXPECT_NE(std::find(results.begin(), results.end(), "41"), results.end());
     bench.files.resetMarkbook();
+}
+
+TEST_F(BatchRun, AnImportWithoutAMarkbookMakesTheCoursesMarkbooksBesideTheTable) {
+    ASSERT_EQ(run({book, "/x" + out}), kStartReady);
+    test::TempDir target;
+    const std::string table = target.file("classes.csv");
+    writeBytes(table, readBytes(out));
+    EXPECT_EQ(run({"/i" + table}), kStartReady);
+    int made = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(target.path()))
+        if (entry.path().extension() == ".mk") ++made;
+    EXPECT_GE(made, 1);
+    // A table that holds nothing to import fails with the reason.
+    const std::string empty = target.file("empty.csv");
+    writeBytes(empty, "nothing here\r\n");
+    EXPECT_EQ(run({"/i" + empty}), kStartFailure);
+    EXPECT_FALSE(reported.empty());
 }
 
 TEST_F(BatchRun, AnExceptionInAnActionIsAFailureThatStillReleasesTheMarkbook) {
