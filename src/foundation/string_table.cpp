@@ -40,9 +40,18 @@ std::function<void()>& eventPump() {
 // ---- JTable ----
 
 std::size_t JTable::lowerBound(int64_t key) const {
+    // Importers read a table cell after cell: look next to the last answer before bisecting.
+    const std::size_t n = m_items.size();
+    for (std::size_t at = m_lastFound; at < n && at <= m_lastFound + 2; ++at) {
+        if (m_items[at].key >= key && (at == 0 || m_items[at - 1].key < key)) {
+            m_lastFound = at;
+            return at;
+        }
+    }
     auto it = std::lower_bound(m_items.begin(), m_items.end(), key,
                                [](const JTableItemStr& item, int64_t k) { return item.key < k; });
-    return static_cast<std::size_t>(it - m_items.begin());
+    m_lastFound = static_cast<std::size_t>(it - m_items.begin());
+    return m_lastFound;
 }
 
 void JTable::put(int row, int column, std::string text) {

@@ -94,6 +94,7 @@ private:
     std::size_t lowerBound(int64_t key) const;
 
     std::vector<JTableItemStr> m_items;  // sorted by key, keys unique
+    mutable std::size_t m_lastFound = 0;  // where the last search ended
     mutable int m_rowCount = -1;
     mutable int m_columnCount = -1;
     bool m_modified = false;

@@ -20,11 +20,9 @@ JItem::JItem(const JItemDescriptor& descriptor)
             case kFieldText:
                 s.text = descriptor.defaultText(f);
                 break;
-            case kFieldInt: {
-                const std::string& d = descriptor.defaultText(f);
-                s.number = d.empty() ? 0 : valueOfClass(&d);
+            case kFieldInt:
+                s.number = descriptor.defaultInt(f);
                 break;
-            }
             default:
                 break;
         }

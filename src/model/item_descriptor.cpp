@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/exceptions.h"
+#include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 
 namespace qo {
@@ -63,6 +64,20 @@ const JItemDescriptor::Column& JItemDescriptor::entry(int column) const {
         throw JArrayIndexOutofBoundsException(
             LiteralText{m_name + " has no column " + std::to_string(column)});
     return m_columns[static_cast<std::size_t>(m_columnOrder[static_cast<std::size_t>(column)])];
+}
+
+int32_t JItemDescriptor::defaultInt(int field) const {
+    const std::size_t i = index(field);
+    if (m_defaultIntParsed.size() != m_defaults.size()) {
+        m_defaultInts.assign(m_defaults.size(), 0);
+        m_defaultIntParsed.assign(m_defaults.size(), false);
+    }
+    if (!m_defaultIntParsed.at(i)) {
+        const std::string& d = m_defaults[i];
+        m_defaultInts[i] = d.empty() ? 0 : valueOfClass(&d);  // a bad default raises each time
+        m_defaultIntParsed[i] = true;
+    }
+    return m_defaultInts[i];
 }
 
 void JItemDescriptor::analyse() {

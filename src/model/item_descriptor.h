@@ -77,6 +77,8 @@ public:
     }
     bool fieldHas(int field, uint32_t bits) const { return (fieldFlags(field) & bits) == bits; }
     const std::string& defaultText(int field) const { return m_defaults.at(index(field)); }
+    // The default of an integer field as a number, parsed once: every new item starts from it.
+    int32_t defaultInt(int field) const;
     int findField(const std::string& fieldName) const;  // -1 when absent
 
     // The set bits of mask, lowest first, become flag columns with the captions in order.
@@ -118,6 +120,8 @@ private:
     std::vector<std::string> m_fieldNames;
     std::vector<uint32_t> m_fieldFlags;
     std::vector<std::string> m_defaults;
+    mutable std::vector<int32_t> m_defaultInts;
+    mutable std::vector<bool> m_defaultIntParsed;
     std::vector<JItemList*> m_fieldLists;
     std::vector<const JFieldValidator*> m_validators;
     std::vector<FlagColumn> m_flagColumns;
