@@ -67,6 +67,8 @@ constexpr int kMsgMenuClose = 18904;
 constexpr int kMsgMenuRecent = 18905;
 constexpr int kMsgMenuExport = 18906;
 constexpr int kMsgMenuCloseWithoutSaving = 18916;
+constexpr int kMsgMenuEdit = 18917;
+constexpr int kMsgMenuUndo = 18918;
 constexpr int kMsgKeepMarkbook = 18185;  // "Do you want to keep the open markbook? ..."
 constexpr int kMsgMenuExportCsv = 16182;
 constexpr int kMsgMenuExportReport = 16188;
@@ -76,6 +78,7 @@ constexpr int kMsgMarkbookPattern = 18729;  // "*.mk"
 constexpr int kMsgPreferenceFile = 18717;  // "$/qotally2.cfg"
 
 // Logged names of the File commands.
+constexpr int kCmdEditUndo = 18003;  // "Edit|Undo"
 constexpr int kCmdFileNew = 18750;
 constexpr int kCmdFileOpen = 18751;
 constexpr int kCmdFileRecent = 18752;
@@ -311,6 +314,13 @@ void TmainQOT32::buildMenus() {
     file->setObjectName(QStringLiteral("fileMenu"));
     buildFileMenu(file);
 
+    QMenu* edit = menuBar()->addMenu(text(kMsgMenuEdit));
+    edit->setObjectName(QStringLiteral("editMenu"));
+    m_undoAction = edit->addAction(text(kMsgMenuUndo));
+    m_undoAction->setObjectName(QStringLiteral("undoAction"));
+    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(m_undoAction, &QAction::triggered, this, [this] { editUndo(); });
+
     m_viewMenu = menuBar()->addMenu(text(kMsgMenuView));
     m_viewMenu->setObjectName(QStringLiteral("viewMenu"));
     m_viewGroup = new QActionGroup(this);
@@ -325,6 +335,29 @@ void TmainQOT32::buildMenus() {
     m_toolBar = addToolBar(QStringLiteral("Main"));
     m_toolBar->setObjectName(QStringLiteral("mainToolBar"));
     m_toolBar->setMovable(false);
+    m_toolBar->addAction(m_undoAction);
+    updateUndoAction();
+}
+
+void TmainQOT32::editUndo() {
+    runCommand(kCmdEditUndo, 0, [this] {
+        if (auto* grid = findChild<MarksGrid*>())
+            grid->tool().undo();
+        else
+            m_store->undo();
+        m_hub.post(kChannelStore, kStoreRefreshView | kStoreRedrawMarks | kStoreRebuildTabs);
+    });
+    updateUndoAction();
+}
+
+// Undo is offered only when there is something to take back, its hint saying what.
+void TmainQOT32::updateUndoAction() {
+    if (m_undoAction == nullptr) return;
+    const JUndoList& undo = m_store->undoList();
+    m_undoAction->setEnabled(undo.canUndo());
+    const QString caption = fromCp1252(undo.undoCaption());
+    m_undoAction->setToolTip(caption.isEmpty() ? text(kMsgMenuUndo).remove(QLatin1Char('&'))
+                                               : caption);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -461,7 +494,7 @@ namespace {
 constexpr uint32_t kWindowKindsHandled = kNotifyErrorLine | kNotifyStatusLine | kNotifyMessageBox |
                                          kNotifyProgressStart | kNotifyProgressMaximum |
                                          kNotifyProgressStep | kNotifyProgressPosition |
-                                         kNotifyRepaintNow;
+                                         kNotifyRepaintNow | kNotifyUndoChanged;
 constexpr uint32_t kStoreKindsHandled = kStoreRefreshView | kStoreLayoutChange | kStoreRedrawMarks |
                                         kStoreCurrentRow | kStoreCurrentColumn | kStoreStatusLine |
                                         kStoreRebuildTabs | kStoreMarkbookWritten |
@@ -492,6 +525,7 @@ void TmainQOT32::handleNotifications(JNotifyView& hub) {
         showProgress();
     }
     if (hub.testAndClear(kChannelWindow, kNotifyRepaintNow)) repaintNow();
+    if (hub.testAndClear(kChannelWindow, kNotifyUndoChanged)) updateUndoAction();
     if (hub.testAndClear(kChannelStore, kStoreRebuildTabs)) rebuildTabs();
     if (hub.testAndClear(kChannelStore, kStoreMarkbookWritten)) updateTitle();
     if (hub.testAndClear(kChannelStore, kStoreStartupComplete))

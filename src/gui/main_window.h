@@ -149,6 +149,8 @@ private:
     void openRequested(const std::string& path);
     void afterReset();
     void rebuildRecentMenu();
+    void editUndo();
+    void updateUndoAction();
     void restorePlacement();
     void savePreferences();
     GateState gateState() const;
@@ -192,6 +194,7 @@ private:
     QMenu* m_recentMenu = nullptr;
     std::vector<QAction*> m_recentActions;
     QAction* m_recentNone = nullptr;
+    QAction* m_undoAction = nullptr;
     std::unique_ptr<QuestionMessageBoxes> m_messageBoxPort;
     std::unique_ptr<JMessageBoxStatus> m_messageBoxes;
 

@@ -198,3 +198,32 @@ TEST_F(ShellWindow, RecentFilesAndCloseGoThroughTheMarkbookFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShellWindow, EditUndoFollowsTheUndoListAndTakesBackTheLastCommand) {
+    auto window = start({book});
+    QAction* undo = window->menuBar()->findChild<QAction*>(QStringLiteral("undoAction"));
+    ASSERT_NE(undo, nullptr);
+    window->idleStep();
+    EXPECT_FALSE(undo->isEnabled());  // a freshly opened markbook has nothing to undo
+
+    JQotBuffer& store = window->store();
+    JItem* student = store.view().at(0);
+    JItem* task = store.tasks().at(0);
+    const std::string before(resultText(*student, *task));
+    store.undoList().beginGroup();
+    store.recordStudentEdit(*student);
+    store.setCellText(store.rowOfStudent(*student), store.columnOfTask(*task), "7");
+    store.undoList().endGroup();
+    window->idleStep();
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->toolTip().toStdString(), "Undo edited " + student->name());
+
+    undo->trigger();
+    window->idleStep();
+    EXPECT_EQ(std::string(resultText(*student, *task)), before);
+    EXPECT_FALSE(undo->isEnabled());
+}
+
+}  // namespace
