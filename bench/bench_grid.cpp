@@ -50,8 +50,8 @@ struct GridMarkbook {
                                     : std::to_string(r / 10) + "." + std::to_string(r % 10));
             }
         }
-        const char* kinds[] = {"Average", "Weight", "Standardise", "Rank", "GradeCutoff",
-                               "Quartiles"};
+        const char* kinds[] = {"Average", "Weight",      "Standardise",
+                               "Rank",    "GradeCutoff", "Quartiles"};
         for (int i = 0; i < 60; ++i) {
             auto* r = static_cast<JMkTaskItem*>(store.tasks().at(140 + i));
             const std::string kind = kinds[i % 6];

@@ -34,8 +34,8 @@ std::string makeFolder(const char* base) {
 }
 
 // Course names that differ by more than their last letter, so none merge.
-const char* const kCourses[] = {"Art",   "Biology", "Chemistry", "Drama", "English",
-                                "French", "Geography", "History", "Music", "Physics"};
+const char* const kCourses[] = {"Art",    "Biology",   "Chemistry", "Drama", "English",
+                                "French", "Geography", "History",   "Music", "Physics"};
 
 std::string writeTable(const std::string& folder) {
     std::string text = "Class,Teacher,Family,Given,Gender,Year,Course,SID";

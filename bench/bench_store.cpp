@@ -31,9 +31,9 @@ struct LargestMarkbook {
             for (int k = 1; k <= qo::kMaxTasks; ++k) {
                 seed = seed * 1103515245u + 12345u;
                 const uint32_t r = (seed >> 8) % 1000;
-                student->set(qo::resultSlot(k), r < 30 ? std::string("Abs")
-                                                       : std::to_string(r / 10) + "." +
-                                                             std::to_string(r % 10));
+                student->set(qo::resultSlot(k),
+                             r < 30 ? std::string("Abs")
+                                    : std::to_string(r / 10) + "." + std::to_string(r % 10));
             }
         }
         store.undoList().clearRecords();

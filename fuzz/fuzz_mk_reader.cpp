@@ -24,20 +24,19 @@ public:
     int read() override {
         return m_pos < m_bytes.size() ? static_cast<unsigned char>(m_bytes[m_pos++]) : -1;
     }
-    int32_t readArray(char* buffer, int32_t count) override {
-        return readRange(buffer, 0, count);
-    }
+    int32_t readArray(char* buffer, int32_t count) override { return readRange(buffer, 0, count); }
     int32_t readRange(char* buffer, int32_t offset, int32_t count) override {
         if (count <= 0) return 0;
-        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count),
-                                                    m_bytes.size() - m_pos);
+        const std::size_t n =
+            std::min<std::size_t>(static_cast<std::size_t>(count), m_bytes.size() - m_pos);
         if (n == 0) return -1;
         m_bytes.copy(buffer + offset, n, m_pos);
         m_pos += n;
         return static_cast<int32_t>(n);
     }
     int64_t skip(int64_t n) override {
-        const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), m_bytes.size() - m_pos);
+        const std::size_t k =
+            std::min<std::size_t>(static_cast<std::size_t>(n), m_bytes.size() - m_pos);
         m_pos += k;
         return static_cast<int64_t>(k);
     }

@@ -1,9 +1,10 @@
 #pragma once
 
-// The calculation object family and the shared steps of its intermediate classes. One evaluating object per calculated task lives in the task's ICalcEngine field
-// (JMkTaskItem::setCalcEngine); the driver `calculate` calls its virtual operations in the order
-// of the recalculation. The kinds themselves are in combining.h, scaling.h and
-// grading.h; this header declares only the base classes and the factory hooks.
+// The calculation object family and the shared steps of its intermediate classes. One evaluating
+// object per calculated task lives in the task's ICalcEngine field (JMkTaskItem::setCalcEngine);
+// the driver `calculate` calls its virtual operations in the order of the recalculation. The kinds
+// themselves are in combining.h, scaling.h and grading.h; this header declares only the base
+// classes and the factory hooks.
 
 #include <cstdint>
 #include <memory>

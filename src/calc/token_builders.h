@@ -135,8 +135,8 @@ QO_TOKEN_BUILDER(JCopyTokenBuilder, JSingleMultiTaskTokenBuilder, kCalcCopy, QO_
 // The builder of a kind (the table's builder class); null outside 0..24.
 std::unique_ptr<JCalcTokenBuilder> createTokenBuilder(int kind, JQotBuffer& store);
 
-// Storing a definition (for the calculation dialog and the assistant): when the builder is valid the
-// task gets Calculation Type = kind, Calculation Args = tokenText, Flags bit 2 set for a kind
+// Storing a definition (for the calculation dialog and the assistant): when the builder is valid
+// the task gets Calculation Type = kind, Calculation Args = tokenText, Flags bit 2 set for a kind
 // other than 0 (cleared for 0) and bit 16; the markbook is marked modified and refreshed.
 // Answers false, storing nothing, when the builder is not valid (its message says why).
 bool storeCalculationDefinition(JCalcTokenBuilder& builder, JMkTaskItem& task);

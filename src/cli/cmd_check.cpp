@@ -30,25 +30,11 @@ const Command& checkCommand() {
 int runCheck(const std::vector<std::string>& arguments) {
     std::string book;
     std::string output;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& a = arguments[i];
-        if (a == "--output") {
-            if (i + 1 >= arguments.size() || !output.empty()) return usageError(checkCommand());
-            output = arguments[++i];
-        } else if (!a.empty() && a[0] == '-' && a != "-") {
-            return usageError(checkCommand());
-        } else if (book.empty()) {
-            book = a;
-        } else {
-            return usageError(checkCommand());
-        }
-    }
-    if (book.empty()) return usageError(checkCommand());
+    if (!parseBookAndOutput(arguments, book, output)) return usageError(checkCommand());
 
     JNotifyView hub;
-    HubMessages messages(hub, [](const std::string& text) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-    });
+    HubMessages messages(
+        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
     XdgFolderService folders;
     JQotBuffer store(hub, nullptr, folders.dataFolder());
     // Checking only reads the markbook: a read-only one is opened all the same.
@@ -59,16 +45,8 @@ int runCheck(const std::vector<std::string>& arguments) {
     int status = kExitSuccess;
     if (!files.openMarkbook(book)) {
         status = kExitFailure;
-    } else if (!output.empty()) {
-        const std::string target = JFile(output).getAbsolutePath();
-        // Writing over a markbook that another copy of the program has open would be lost
-        // when that copy saves.
-        if (lockMarkerPath(target) != files.heldLockMarker() && lockMarkerExists(target)) {
-            hub.showError(formatMessage(kMsgFileOpenElsewhere, {}, {target}));
-            status = kExitFailure;
-        } else if (!files.saveMarkbook(store, target)) {
-            status = kExitFailure;
-        }
+    } else if (!output.empty() && !saveOpenMarkbookTo(files, store, output)) {
+        status = kExitFailure;
     }
     // A batch run ends without saving into the markbook.
     files.resetMarkbook();

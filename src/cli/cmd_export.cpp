@@ -64,9 +64,8 @@ bool parse(const std::vector<std::string>& arguments, bool allowTab, bool wantSc
 int runBatchExport(const ExportArguments& parsed,
                    const std::function<bool(JQotBuffer&, const ExportArguments&)>& write) {
     JNotifyView hub;
-    HubMessages messages(hub, [](const std::string& text) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-    });
+    HubMessages messages(
+        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
     XdgFolderService folders;
     JQotBuffer store(hub, nullptr, folders.dataFolder());
     installRecalculation(store);

@@ -73,7 +73,8 @@ int runImport(const std::vector<std::string>& arguments) {
     for (const std::string& path : imports.writtenPaths()) std::printf("%s\n", path.c_str());
     files.resetMarkbook();
     if (imports.writtenPaths().empty()) {
-        if (messages.texts().empty()) printToStderr(formatMessage(kMsgNothingImported, {}, {table}));
+        if (messages.texts().empty())
+            printToStderr(formatMessage(kMsgNothingImported, {}, {table}));
         return kExitFailure;
     }
     return kExitSuccess;

@@ -31,25 +31,11 @@ const Command& recalcCommand() {
 int runRecalc(const std::vector<std::string>& arguments) {
     std::string book;
     std::string output;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& a = arguments[i];
-        if (a == "--output") {
-            if (i + 1 >= arguments.size() || !output.empty()) return usageError(recalcCommand());
-            output = arguments[++i];
-        } else if (!a.empty() && a[0] == '-' && a != "-") {
-            return usageError(recalcCommand());
-        } else if (book.empty()) {
-            book = a;
-        } else {
-            return usageError(recalcCommand());
-        }
-    }
-    if (book.empty()) return usageError(recalcCommand());
+    if (!parseBookAndOutput(arguments, book, output)) return usageError(recalcCommand());
 
     JNotifyView hub;
-    HubMessages messages(hub, [](const std::string& text) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-    });
+    HubMessages messages(
+        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
     XdgFolderService folders;
     JQotBuffer store(hub, nullptr, folders.dataFolder());
     installRecalculation(store);
@@ -64,15 +50,9 @@ int runRecalc(const std::vector<std::string>& arguments) {
     } else {
         store.setCurrentClass(nullptr);
         store.refreshView();
-        const std::string target =
-            output.empty() ? store.fileName() : JFile(output).getAbsolutePath();
-        if (!output.empty() && lockMarkerPath(target) != files.heldLockMarker() &&
-            lockMarkerExists(target)) {
-            hub.showError(formatMessage(kMsgFileOpenElsewhere, {}, {target}));
+        // In place the markbook's own lock marker is ours, so the same save serves both.
+        if (!saveOpenMarkbookTo(files, store, output.empty() ? store.fileName() : output))
             status = kExitFailure;
-        } else if (!files.saveMarkbook(store, target)) {
-            status = kExitFailure;
-        }
     }
     files.resetMarkbook();
     return status;

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace qo {
+class JQotBuffer;
+class MarkbookFiles;
+}  // namespace qo
+
 namespace qo::cli {
 
 inline constexpr int kExitSuccess = 0;
@@ -25,6 +30,12 @@ const std::vector<Command>& commands();
 
 // Prints "usage: qotally-cli NAME USAGE" to stderr and answers kExitUsage.
 int usageError(const Command& command);
+
+// "BOOK [--output OUT]": false on a usage error (no BOOK, an unknown option, a second BOOK).
+bool parseBookAndOutput(const std::vector<std::string>& arguments, std::string& book,
+                        std::string& output);
+// The safe save of the open markbook to a path, refused while another copy holds it open.
+bool saveOpenMarkbookTo(MarkbookFiles& files, JQotBuffer& store, const std::string& path);
 
 int runCheck(const std::vector<std::string>& arguments);
 int runRecalc(const std::vector<std::string>& arguments);

@@ -50,15 +50,13 @@ int JQotCellModel::columnCount() const {
 }
 
 int JQotCellModel::fixedRows() const {
-    const bool tasksOrClasses = m_modes.tasks ||
-                                m_modes.classes;
+    const bool tasksOrClasses = m_modes.tasks || m_modes.classes;
     if (m_store.view().isEmpty() || tasksOrClasses) return 1;
     return kGridFirstStudentRow;
 }
 
 int JQotCellModel::fixedColumns() const {
-    const bool studentsOrClasses = m_modes.students ||
-                                   m_modes.classes;
+    const bool studentsOrClasses = m_modes.students || m_modes.classes;
     if (!m_store.tasks().isEmpty() && !studentsOrClasses) return kGridFirstTaskColumn;
     const int32_t flags = m_store.preferenceInt(kPrefAppearance, kPrefFlags);
     if ((flags & kAppearShowID) != 0) return kGridIDColumn;
@@ -96,9 +94,12 @@ std::string JQotCellModel::cellText(int row, int column) {
         if (item == nullptr) return {};
         JItem* task = m_store.taskAtColumn(column);
         switch (row) {
-            case kTagRow: return task->getValue(kTaskReservedA);
-            case kGridTaskNameRow: return task->getValue(kTaskName);
-            case kGridMaximumRow: return task->getValue(kTaskMaximum);
+            case kTagRow:
+                return task->getValue(kTaskReservedA);
+            case kGridTaskNameRow:
+                return task->getValue(kTaskName);
+            case kGridMaximumRow:
+                return task->getValue(kTaskMaximum);
             default:
                 return roundDecimals(resultText(*item, *task), task->getInt(kTaskDecimalPlaces));
         }
@@ -119,17 +120,23 @@ std::string JQotCellModel::cellText(int row, int column) {
     JItem* student = m_store.studentAtRow(row);
     if (student == nullptr) return {};
     switch (column) {
-        case kNumberColumn: return intToText(row - 2);
+        case kNumberColumn:
+            return intToText(row - 2);
         case kClassColumn: {
             if (!m_store.viewsAllStudents()) return {};
             const JItem* own = m_store.classes().findKey(student->getInt(kStudentClassKey));
             return own != nullptr ? own->name() : std::string();
         }
-        case kGridIDColumn: return student->getValue(kStudentID);
-        case kGridPreferredColumn: return student->getValue(kStudentPreferred);
-        case kGridFamilyColumn: return student->getValue(kStudentFamily);
-        case kGridGivenColumn: return student->getValue(kStudentGiven);
-        default: return {};
+        case kGridIDColumn:
+            return student->getValue(kStudentID);
+        case kGridPreferredColumn:
+            return student->getValue(kStudentPreferred);
+        case kGridFamilyColumn:
+            return student->getValue(kStudentFamily);
+        case kGridGivenColumn:
+            return student->getValue(kStudentGiven);
+        default:
+            return {};
     }
 }
 
@@ -281,10 +288,8 @@ bool JQotCellModel::toggleTagAtCell(int row, int column, bool extend) {
 }
 
 CellClick JQotCellModel::pointerPress(int row, int column, bool shift, bool onCalcPicture) {
-    const bool taskModes = m_modes.tasks ||
-                           m_modes.classes;
-    const bool studentModes = m_modes.students ||
-                              m_modes.classes;
+    const bool taskModes = m_modes.tasks || m_modes.classes;
+    const bool studentModes = m_modes.students || m_modes.classes;
     JItem* task = m_store.taskAtColumn(column);
     if (row == kTagRow && task != nullptr && onCalcPicture &&
         task->hasBits(kTaskFlags, kTaskHasCalculation)) {
@@ -382,4 +387,3 @@ GridGeometry JQotCellModel::geometry(const TextMetrics& metrics, int markWidth,
 }
 
 }  // namespace qo
-

@@ -61,8 +61,8 @@ struct GridGeometry {
 
 // What a pointer press on a cell asks for, after the tag clicks were handled.
 enum class CellClick {
-    None,             // a tag was toggled, or nothing happens
-    Select,           // an ordinary cell: make it current
+    None,               // a tag was toggled, or nothing happens
+    Select,             // an ordinary cell: make it current
     CalculationDialog,  // the calculation picture of a calculated task
     TaskNote,
     ClassNote,

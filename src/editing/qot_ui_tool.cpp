@@ -21,9 +21,9 @@ namespace qo {
 
 namespace {
 
-constexpr int kMsgSelectCell = 18562;       // " A cell must be selected before ..."
+constexpr int kMsgSelectCell = 18562;        // " A cell must be selected before ..."
 constexpr int kMsgFillDownQuestion = 18563;  // "This command fills the rest of the $ task ..."
-constexpr int kMsgSexOfTagged = 18564;      // "Students are tagged. Do you want to set ..."
+constexpr int kMsgSexOfTagged = 18564;       // "Students are tagged. Do you want to set ..."
 constexpr int kMsgMoveStudents = 18576;
 constexpr int kMsgClassToMoveTo = 18577;
 constexpr int kMsgMoveTasks = 18578;
@@ -33,8 +33,8 @@ constexpr int kMsgClassList = 18581;
 constexpr int kMsgMoveOutcomes = 18582;
 constexpr int kMsgOutcomeList = 18583;
 constexpr int kMsgUndeleteStudents = 18585;
-constexpr int kMsgStudentsLabel = 18187;  // "&Students"
-constexpr int kMsgQOTally = 17001;        // "QO-Tally"
+constexpr int kMsgStudentsLabel = 18187;   // "&Students"
+constexpr int kMsgQOTally = 17001;         // "QO-Tally"
 constexpr int kMsgQOTallyRelease = 14172;  // "QO-Tally 1"
 constexpr int kMsgDecimalRow = 18598;      // "Decimal"
 constexpr int kMsgFamily = 12225;
@@ -171,8 +171,7 @@ void JQotUITool::fillDown() {
     JMkStudentItem& current = m_store.currentStudent();
     JMkTaskItem& task = m_store.currentTask();
     const std::string text(resultText(current, task));
-    if (!askMessage(m_dialogs, QuestionKind::Other, kMsgFillDownQuestion, {},
-                    {task.name(), text}))
+    if (!askMessage(m_dialogs, QuestionKind::Other, kMsgFillDownQuestion, {}, {task.name(), text}))
         return;
     const int from = m_store.view().find(&current);
     if (from < 0 || isTaskLocked(task)) return;
@@ -471,8 +470,7 @@ JStringTable roundedUniversalTable(JQotBuffer& store) {
             const int column = firstTask + static_cast<int>(i);
             const std::string& text = table.get(r, column);
             if (!text.empty())
-                table.put(r, column,
-                          roundDecimals(text, tasks[i]->getInt(kTaskDecimalPlaces)));
+                table.put(r, column, roundDecimals(text, tasks[i]->getInt(kTaskDecimalPlaces)));
         }
     return table;
 }
@@ -515,9 +513,9 @@ void JQotUITool::copyResults() {
 }
 
 void JQotUITool::copyReportComments() {
-    JStringTable table = keepNamedColumns(
-        roundedUniversalTable(m_store),
-        {message(kMsgFamily), message(kMsgGiven), message(kMsgComment)});
+    JStringTable table =
+        keepNamedColumns(roundedUniversalTable(m_store),
+                         {message(kMsgFamily), message(kMsgGiven), message(kMsgComment)});
     if (table.cellCount() > 0) table.removeRow(0);
     if (table.cellCount() > 0) table.removeRow(0);
     writeToClipboard(m_clipboard, table);

@@ -51,7 +51,7 @@ public:
     void setImporter(PasteImporter* importer) { m_importer = importer; }
 
     // ---- the current task ----
-    void setDecimalPlaces(int places);       // 0..4
+    void setDecimalPlaces(int places);        // 0..4
     void setAlignment(int32_t alignmentBit);  // kTaskAlignLeft, kTaskAlignCentre, kTaskAlignRight
     // Every task column's width, by grid column, into its Reserved D.
     void saveColumnWidths(const std::vector<int>& widthsByColumn);

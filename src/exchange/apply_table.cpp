@@ -109,7 +109,8 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
                 continue;
             }
             task->set(kTaskName, h.name);
-            if (h.hasMaximum && !trim(h.maximum).empty()) setTaskMaximumText(*task, trim(h.maximum));
+            if (h.hasMaximum && !trim(h.maximum).empty())
+                setTaskMaximumText(*task, trim(h.maximum));
         }
         if (task != nullptr) taskColumns.emplace_back(k, task);
     }
@@ -196,8 +197,8 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
         const bool realClass = !store.isPlaceholder(*rowClass);
         // With the classes kept, only a row of the viewed class may name its teacher.
         const bool teacherFromRow =
-            realClass && (!keepClasses || (col.has(kUniClass) &&
-                                           equalsIgnoreCase(className, rowClass->name())));
+            realClass &&
+            (!keepClasses || (col.has(kUniClass) && equalsIgnoreCase(className, rowClass->name())));
         if (teacherFromRow) {
             if (col.has(kUniTeacher))
                 rowClass->set(kClassTeacherFamily, trim(lineText(cell(r, kUniTeacher))));
@@ -285,7 +286,8 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
     store.setCurrentStudent(store.students().contains(shownStudent) ? shownStudent : nullptr);
     store.setCurrentTask(store.tasks().contains(shownTask) ? shownTask : nullptr);
 
-    if (droppedColumns > 0) store.hub().showError(formatMessage(kMsgColumnsDropped, {droppedColumns}));
+    if (droppedColumns > 0)
+        store.hub().showError(formatMessage(kMsgColumnsDropped, {droppedColumns}));
     if (applied) {
         store.setModified(true);
         store.setModeBits(kModeStatisticsStale | kModeRecalcPending);
@@ -319,7 +321,8 @@ bool applyTable(JQotBuffer& store, const JStringTable& table, bool keepClasses, 
                 bool noNewStudents, ApplyLimits* limits) {
     Touched touched;
     ApplyLimits left;
-    const bool applied = applyRows(store, table, keepClasses, noNewTasks, noNewStudents, touched, left);
+    const bool applied =
+        applyRows(store, table, keepClasses, noNewTasks, noNewStudents, touched, left);
     reportLimits(store, left);
     if (limits != nullptr) *limits = left;
     return applied;
@@ -426,9 +429,10 @@ std::vector<JStringTable> tablesByCourse(const JStringTable& table,
                 target = -2;
                 targetRow = row;
             } else {
-                const std::string key = formatMessage(
-                    kMsgCourseKey, {},
-                    {year < 0 ? kNone : table.get(row, year), course < 0 ? kNone : table.get(row, course)});
+                const std::string key =
+                    formatMessage(kMsgCourseKey, {},
+                                  {year < 0 ? kNone : table.get(row, year),
+                                   course < 0 ? kNone : table.get(row, course)});
                 const auto found = index.find(key);
                 target = found == index.end() ? -1 : static_cast<long>(found->second);
                 if (target >= 0) targetRow = nextRow[static_cast<std::size_t>(target)]++;
@@ -484,7 +488,8 @@ bool JTableImports::importFile(const std::string& path, int options, const std::
     bool imported = false;
     if (importer.hasCourses()) {
         tools.normalise();
-        imported = createCourseMarkbooks(table, options, folder.empty() ? importer.folder() : folder);
+        imported =
+            createCourseMarkbooks(table, options, folder.empty() ? importer.folder() : folder);
     } else if (importer.hasClasses() || !importer.isClassList()) {
         imported = applyTable(m_store, table, true, true, true);
     } else if (!m_store.viewsAllStudents()) {
@@ -533,7 +538,8 @@ bool JTableImports::createCourseMarkbooks(JStringTable& table, int options,
     const std::vector<JStringTable> tables = tablesByCourse(table, courses);
     for (std::size_t i = 0; i < courses.size(); ++i) {
         const std::string& key = courses[i];
-        JQotBuffer book(hub, m_store.applicationPreferences(), m_store.descriptors().defaultFolder());
+        JQotBuffer book(hub, m_store.applicationPreferences(),
+                        m_store.descriptors().defaultFolder());
         book.setPreferenceInt(kPrefAdvanced, kPrefFlags,
                               book.preferenceInt(kPrefAdvanced, kPrefFlags) | kAdvancedMakeBackup);
         // A new markbook has nothing to undo.
@@ -545,9 +551,11 @@ bool JTableImports::createCourseMarkbooks(JStringTable& table, int options,
         book.setPreferenceText(kPrefCourse, kPrefStrB, year);
         book.undoList().clearRecords();
 
-        const bool longNames = (book.preferenceInt(kPrefAdvanced, kPrefFlags) & kAdvancedImportLongNames) != 0;
+        const bool longNames =
+            (book.preferenceInt(kPrefAdvanced, kPrefFlags) & kAdvancedImportLongNames) != 0;
         std::string target = courseMarkbookPath(folder, year, course, longNames, false);
-        if (JFile(target).exists()) target = courseMarkbookPath(folder, year, course, longNames, true);
+        if (JFile(target).exists())
+            target = courseMarkbookPath(folder, year, course, longNames, true);
         if (JFile(target).exists()) {
             const std::string name = toUpperCase(JFile(target).getName());
             bool replace = false;
@@ -595,7 +603,8 @@ bool JTableImports::updateFolder(const std::string& path, const std::string& fol
                                    JUniversalTableHelper::coursePart(key), longNames, false);
             if (!JFile(target).exists() || lockMarkerExists(target)) continue;
             hub.showStatus(formatMessage(kMsgUpdating, {}, {target}));
-            JQotBuffer book(hub, m_store.applicationPreferences(), m_store.descriptors().defaultFolder());
+            JQotBuffer book(hub, m_store.applicationPreferences(),
+                            m_store.descriptors().defaultFolder());
             MarkbookFiles files(book, m_dialogs, m_waits);
             if (!files.openMarkbook(target)) continue;
             tools.selectCourse(key);
@@ -624,10 +633,9 @@ bool JTableImports::updateMarkbook(const std::string& path) {
     }
     JUniversalTableHelper& tools = *read.tools;
     tools.normalise();
-    const std::string key =
-        formatMessage(kMsgCourseKey, {},
-                      {m_store.preferenceText(kPrefCourse, kPrefStrB),
-                       m_store.preferenceText(kPrefCourse, kPrefStrA)});
+    const std::string key = formatMessage(kMsgCourseKey, {},
+                                          {m_store.preferenceText(kPrefCourse, kPrefStrB),
+                                           m_store.preferenceText(kPrefCourse, kPrefStrA)});
     const std::vector<std::string> courses = tools.courseList();
     if (std::find(courses.begin(), courses.end(), key) == courses.end()) {
         hub.showError(formatMessage(kMsgCourseNotInData, {}, {key}));

@@ -53,8 +53,9 @@ const JItem* classOf(const JQotBuffer& store, const JItem& student) {
 
 std::string teacherName(const JItem* klass) {
     if (klass == nullptr) return {};
-    return formatMessage(kMsgTeacherName, {},
-                         {klass->getValue(kClassTeacherGiven), klass->getValue(kClassTeacherFamily)});
+    return formatMessage(
+        kMsgTeacherName, {},
+        {klass->getValue(kClassTeacherGiven), klass->getValue(kClassTeacherFamily)});
 }
 
 const std::string& classText(const JItem* klass, int field) {
@@ -93,9 +94,8 @@ public:
             JResultFlags flags;
             const double value = resultValue(student, *m_tasks[i], flags);
             const double maximum = m_maximum[i];
-            m_percent[i] = flags.isNumber() && maximum > kResultTolerance
-                               ? value * 100.0 / maximum
-                               : kNotCounted;
+            m_percent[i] = flags.isNumber() && maximum > kResultTolerance ? value * 100.0 / maximum
+                                                                          : kNotCounted;
         }
     }
 
@@ -270,7 +270,19 @@ std::vector<std::string> schemaFields(std::string_view schemaText) {
 
 namespace {
 
-enum class ReportField { Given, Family, SID, Class, Teacher, Course, Year, Note, Comment, Task, None };
+enum class ReportField {
+    Given,
+    Family,
+    SID,
+    Class,
+    Teacher,
+    Course,
+    Year,
+    Note,
+    Comment,
+    Task,
+    None
+};
 
 // Keywords come first, so a task that happens to be named like one does not shift the columns
 // of the rows against the header.
@@ -352,27 +364,44 @@ JStringTable buildReportTable(JQotBuffer& store, const std::vector<std::string>&
         k = 0;
         for (const Column& c : columns) {
             switch (c.kind) {
-                case ReportField::Given: table.put(row, k, s->getValue(kStudentGiven)); break;
-                case ReportField::Family: table.put(row, k, s->getValue(kStudentFamily)); break;
-                case ReportField::SID: table.put(row, k, s->getValue(kStudentID)); break;
-                case ReportField::Class: table.put(row, k, classText(klass, kClassName)); break;
-                case ReportField::Teacher: table.put(row, k, teacherName(klass)); break;
+                case ReportField::Given:
+                    table.put(row, k, s->getValue(kStudentGiven));
+                    break;
+                case ReportField::Family:
+                    table.put(row, k, s->getValue(kStudentFamily));
+                    break;
+                case ReportField::SID:
+                    table.put(row, k, s->getValue(kStudentID));
+                    break;
+                case ReportField::Class:
+                    table.put(row, k, classText(klass, kClassName));
+                    break;
+                case ReportField::Teacher:
+                    table.put(row, k, teacherName(klass));
+                    break;
                 case ReportField::Course: {
                     // The class's own course when it has one, else the markbook's.
                     const std::string& own = classText(klass, kClassCourse);
                     table.put(row, k, trim(own).empty() ? course : own);
                     break;
                 }
-                case ReportField::Year: table.put(row, k, year); break;
-                case ReportField::Note: table.put(row, k, s->getValue(kStudentNote)); break;
-                case ReportField::Comment: table.put(row, k, s->getValue(kStudentComment)); break;
+                case ReportField::Year:
+                    table.put(row, k, year);
+                    break;
+                case ReportField::Note:
+                    table.put(row, k, s->getValue(kStudentNote));
+                    break;
+                case ReportField::Comment:
+                    table.put(row, k, s->getValue(kStudentComment));
+                    break;
                 case ReportField::Task:
                     table.put(row, k, std::string(resultText(*s, *c.task)));
                     if (klass != nullptr) table.put(row, k + 1, meanOf(klass->key(), *c.task));
                     table.put(row, k + 2, meanOf(-1, *c.task));
                     k += 2;
                     break;
-                case ReportField::None: break;
+                case ReportField::None:
+                    break;
             }
             ++k;
         }

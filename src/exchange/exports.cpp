@@ -90,7 +90,9 @@ bool exportReportTo(JQotBuffer& store, const std::string& path, const std::strin
 
 JExports::JExports(JQotBuffer& store, DialogPort& dialogs, std::string programFolder,
                    DialogFolderMemory* folders)
-    : m_store(store), m_dialogs(dialogs), m_programFolder(std::move(programFolder)),
+    : m_store(store),
+      m_dialogs(dialogs),
+      m_programFolder(std::move(programFolder)),
       m_folders(folders) {}
 
 std::string JExports::exportFolder() const {
@@ -98,7 +100,8 @@ std::string JExports::exportFolder() const {
 }
 
 std::optional<std::string> JExports::chooseInSaveDialog(const std::string& title) {
-    const bool csv = title == message(kMsgExportCsvTitle) || title == message(kMsgExportOutcomeTitle);
+    const bool csv =
+        title == message(kMsgExportCsvTitle) || title == message(kMsgExportOutcomeTitle);
     JFileSavePopup popup(m_dialogs, title, csv ? kCsvFilter : kReportFilter);
     std::string start = m_folders != nullptr ? m_folders->folderFor(title) : std::string();
     popup.dialog().initialFolder = start.empty() ? exportFolder() : start;

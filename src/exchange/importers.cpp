@@ -533,7 +533,8 @@ void buildMotorisedTable(JUniversalTableHelper& tools, const JStringTable& file)
         const int known = static_cast<int>(headerColumn.size());
         if (firstBlock || repeats * 2 < known) {
             const std::string number = intToText(n);
-            course = trim(n != 0 && startsWith(klass, number) ? klass.substr(number.size()) : klass);
+            course =
+                trim(n != 0 && startsWith(klass, number) ? klass.substr(number.size()) : klass);
         }
         firstBlock = false;
         int s = r + 4;
@@ -544,7 +545,8 @@ void buildMotorisedTable(JUniversalTableHelper& tools, const JStringTable& file)
             const std::size_t blank = name.find(' ');
             cells[kUniClass] = klass;
             cells[kUniFamily] = blank == std::string::npos ? name : name.substr(0, blank);
-            cells[kUniGiven] = blank == std::string::npos ? std::string() : trim(name.substr(blank + 1));
+            cells[kUniGiven] =
+                blank == std::string::npos ? std::string() : trim(name.substr(blank + 1));
             cells[kUniTeacherFamily] = teacherFamily;
             cells[kUniYear] = year;
             cells[kUniCourse] = course;
@@ -632,7 +634,8 @@ void buildScoreReport(JUniversalTableHelper& tools, const JStringTable& file, in
     for (int k = 2; k < columns; ++k) {
         if (!file.hasCell(r, k)) continue;
         tools.putCell(0, k + 12, keepCharsInRange(file.get(r, k), 0x21, 0xFE));
-        tools.putCell(0, k + w + 10, keepCharsInRange(file.get(r, k) + file.get(r + 1, k), 0x21, 0xFE));
+        tools.putCell(0, k + w + 10,
+                      keepCharsInRange(file.get(r, k) + file.get(r + 1, k), 0x21, 0xFE));
     }
     int row = 1;
     for (int s = r + 1; s < rows; ++s) {
@@ -696,7 +699,8 @@ void buildGeneral(JUniversalTableHelper& tools, const JStringTable& file, int co
             const int last = std::min(file.lastColumnInRow(1), columns - 1);
             for (int k = 0; k <= last; ++k) {
                 const int to = map[static_cast<std::size_t>(k)];
-                if (to >= kUniFirstTaskColumn && file.hasCell(1, k)) table.put(1, to, file.get(1, k));
+                if (to >= kUniFirstTaskColumn && file.hasCell(1, k))
+                    table.put(1, to, file.get(1, k));
             }
             ++row;
             continue;
@@ -802,15 +806,17 @@ public:
         const int classAt = indexOfIgnoreCase(name, classWord);
         if (classAt >= 0) {
             m_classPath = this->path();
-            const std::string rest = name.substr(static_cast<std::size_t>(classAt) + classWord.size());
-            m_teacherPath = findInFolder(folder(), name.substr(0, static_cast<std::size_t>(classAt)) +
-                                                       teacherWord + rest);
+            const std::string rest =
+                name.substr(static_cast<std::size_t>(classAt) + classWord.size());
+            m_teacherPath = findInFolder(
+                folder(), name.substr(0, static_cast<std::size_t>(classAt)) + teacherWord + rest);
         } else {
             m_teacherPath = this->path();
             const int at = std::max(indexOfIgnoreCase(name, teacherWord), 0);
-            const std::string rest = name.substr(std::min(name.size(), static_cast<std::size_t>(at) + teacherWord.size()));
-            m_classPath = findInFolder(folder(), name.substr(0, static_cast<std::size_t>(at)) +
-                                                     classWord + rest);
+            const std::string rest = name.substr(
+                std::min(name.size(), static_cast<std::size_t>(at) + teacherWord.size()));
+            m_classPath = findInFolder(
+                folder(), name.substr(0, static_cast<std::size_t>(at)) + classWord + rest);
         }
     }
     bool checkFiles(bool check, const std::string&, const std::string&) override {
@@ -832,7 +838,9 @@ private:
 class JTimeChartTableImporter : public JUniversalTableImporter {
 public:
     using JUniversalTableImporter::JUniversalTableImporter;
-    void readFiles(const std::string&, const std::string& path) override { m_text = readText(path); }
+    void readFiles(const std::string&, const std::string& path) override {
+        m_text = readText(path);
+    }
     void build() override { buildTimeChartTable(tools(), m_text); }
 
 private:
@@ -845,14 +853,16 @@ public:
     ThreeFileImporter(JUniversalTableHelper& tools, std::string path, JNotifyView& hub,
                       int firstTemplate)
         : JUniversalTableImporter(tools, std::move(path), hub) {
-        for (int i = 0; i < 3; ++i) m_paths[static_cast<std::size_t>(i)] = folderFile(firstTemplate + i);
+        for (int i = 0; i < 3; ++i)
+            m_paths[static_cast<std::size_t>(i)] = folderFile(firstTemplate + i);
     }
     bool checkFiles(bool check, const std::string&, const std::string&) override {
         return checkFile(check, m_paths[0]) && checkFile(check, m_paths[1]) &&
                checkFile(check, m_paths[2]);
     }
     void readFiles(const std::string&, const std::string&) override {
-        for (int i = 0; i < 3; ++i) m_tables[static_cast<std::size_t>(i)] = readCsv(m_paths[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 3; ++i)
+            m_tables[static_cast<std::size_t>(i)] = readCsv(m_paths[static_cast<std::size_t>(i)]);
     }
 
 protected:
@@ -878,7 +888,9 @@ public:
 class AutoFileImporter : public JUniversalTableImporter {
 public:
     using JUniversalTableImporter::JUniversalTableImporter;
-    void readFiles(const std::string&, const std::string& path) override { m_file = readAuto(path); }
+    void readFiles(const std::string&, const std::string& path) override {
+        m_file = readAuto(path);
+    }
 
 protected:
     JStringTable m_file;
@@ -913,8 +925,7 @@ bool nameIsOneOf(const std::string& name, int firstTemplate) {
 }  // namespace
 
 std::unique_ptr<JUniversalTableImporter> createImporter(JUniversalTableHelper& tools,
-                                                        const std::string& path,
-                                                        JNotifyView& hub) {
+                                                        const std::string& path, JNotifyView& hub) {
     const std::string name = fileNameOf(path);
     if (indexOfIgnoreCase(name, message(kMsgErnClassName)) >= 0 ||
         indexOfIgnoreCase(name, message(kMsgErnTeacherName)) >= 0)

@@ -132,7 +132,6 @@ private:
 
 // The importer for the path by the rules above, or null when the path matches none.
 std::unique_ptr<JUniversalTableImporter> createImporter(JUniversalTableHelper& tools,
-                                                        const std::string& path,
-                                                        JNotifyView& hub);
+                                                        const std::string& path, JNotifyView& hub);
 
 }  // namespace qo

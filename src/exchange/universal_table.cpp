@@ -32,7 +32,8 @@ std::vector<std::string> sortedDistinct(std::vector<std::string> keys) {
 const std::string& universalColumnName(int column) {
     static const std::array<std::string, kUniFixedColumns> names = [] {
         std::array<std::string, kUniFixedColumns> n;
-        for (int k = 0; k < kUniFixedColumns; ++k) n[static_cast<std::size_t>(k)] = message(kMsgUniNameFirst + k);
+        for (int k = 0; k < kUniFixedColumns; ++k)
+            n[static_cast<std::size_t>(k)] = message(kMsgUniNameFirst + k);
         return n;
     }();
     static const std::string kNone;
@@ -94,8 +95,9 @@ void JUniversalTableHelper::addRow(int row, Row cells) {
 }
 
 void JUniversalTableHelper::dropUnfilledDetailColumns() {
-    static constexpr int kDetails[] = {kUniTeacher, kUniGender, kUniNote, kUniComment,
-                                       kUniTeacherFamily, kUniTeacherGiven, kUniPreferred, kUniSID};
+    static constexpr int kDetails[] = {
+        kUniTeacher,       kUniGender,       kUniNote,      kUniComment,
+        kUniTeacherFamily, kUniTeacherGiven, kUniPreferred, kUniSID};
     const std::vector<int> rows = dataRows();
     for (int column : kDetails) {
         const int k = fixedColumn(column);
@@ -291,7 +293,8 @@ int JUniversalTableHelper::flagColumn() {
         fillColumn(k);
         return k;
     }
-    k = m_table.get(0, kUniFlag).empty() ? kUniFlag : std::max(m_table.columnCount(), kUniFixedColumns);
+    k = m_table.get(0, kUniFlag).empty() ? kUniFlag
+                                         : std::max(m_table.columnCount(), kUniFixedColumns);
     if (k >= kUniColumnLimit) return -1;
     m_table.put(0, k, universalColumnName(kUniFlag));
     fillColumn(k);
@@ -305,8 +308,7 @@ void JUniversalTableHelper::selectCourse(std::string_view key) {
     const int year = fixedColumn(kUniYear);
     const int course = fixedColumn(kUniCourse);
     for (int r : dataRows())
-        m_table.put(r, flag,
-                    keyOf(r, year, course, kMsgCourseKey) == key ? std::string() : skip);
+        m_table.put(r, flag, keyOf(r, year, course, kMsgCourseKey) == key ? std::string() : skip);
 }
 
 void JUniversalTableHelper::skipAll() {
@@ -337,8 +339,9 @@ void JUniversalTableHelper::keepColumns(const std::vector<std::string>& names) {
     if (m_table.cellCount() == 0) return;
     for (int k = m_table.columnCount() - 1; k >= 0; --k) {
         const std::string& header = m_table.get(0, k);
-        const bool keep = std::any_of(names.begin(), names.end(),
-                                      [&](const std::string& n) { return equalsIgnoreCase(n, header); });
+        const bool keep = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+            return equalsIgnoreCase(n, header);
+        });
         if (!keep && m_table.cellCount() > 0) m_table.removeColumn(k);
     }
 }

@@ -110,7 +110,8 @@ std::optional<int32_t> markbookIdentity(const std::string& path) {
         JQotFileReader probe(in);  // only for its magic texts
         const std::string magic = in.readLine();
         bool encoded = false;
-        if (!startsWith(magic, probe.primaryMagic()) && !startsWith(magic, probe.alternateMagic())) {
+        if (!startsWith(magic, probe.primaryMagic()) &&
+            !startsWith(magic, probe.alternateMagic())) {
             probe.setEncoded(true);
             if (!startsWith(magic, probe.primaryMagic()) &&
                 !startsWith(magic, probe.alternateMagic()))
@@ -311,7 +312,7 @@ void MarkbookFiles::releaseMarker(const LockMarker& marker, const std::string& m
     lines.push_back(cannot);
     trace(cannot);
     const std::time_t now = m_waits.now();
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     char date[128];
     char time[16];

@@ -29,37 +29,37 @@ class QuestionPort;
 class FileChooserPort;
 
 // Catalogue numbers of opening and saving.
-inline constexpr int kMsgLockMarkerName = 18008;   // "$/~$.tmp"
-inline constexpr int kMsgBackupName = 18009;       // "$/z_$.bak"
-inline constexpr int kMsgTemporaryExt = 18010;     // ".$$$"
-inline constexpr int kMsgDuplicateName = 18011;    // "$/Copy-$"
-inline constexpr int kMsgReleaseLogName = 18012;   // "$/z-mk-log.txt"
-inline constexpr int kMsgSampleName = 18021;       // "sample.mk"
-inline constexpr int kMsgCannotFind = 18140;       // " Cannot find $."
-inline constexpr int kMsgOpenAlready = 18162;      // " The file $ is open already."
-inline constexpr int kMsgTmpExtension = 18163;     // ".tmp"
+inline constexpr int kMsgLockMarkerName = 18008;  // "$/~$.tmp"
+inline constexpr int kMsgBackupName = 18009;      // "$/z_$.bak"
+inline constexpr int kMsgTemporaryExt = 18010;    // ".$$$"
+inline constexpr int kMsgDuplicateName = 18011;   // "$/Copy-$"
+inline constexpr int kMsgReleaseLogName = 18012;  // "$/z-mk-log.txt"
+inline constexpr int kMsgSampleName = 18021;      // "sample.mk"
+inline constexpr int kMsgCannotFind = 18140;      // " Cannot find $."
+inline constexpr int kMsgOpenAlready = 18162;     // " The file $ is open already."
+inline constexpr int kMsgTmpExtension = 18163;    // ".tmp"
 inline constexpr int kMsgNoTmpFiles = 18164;
 inline constexpr int kMsgWrongExtension = 18165;
-inline constexpr int kMsgOpening = 18166;          // " Opening $..."
-inline constexpr int kMsgBackupFailed = 18168;     // " Cannot create backup markbook $"
+inline constexpr int kMsgOpening = 18166;       // " Opening $..."
+inline constexpr int kMsgBackupFailed = 18168;  // " Cannot create backup markbook $"
 inline constexpr int kMsgNotMarkbook = 18169;
 inline constexpr int kMsgOpeningBackup = 18170;
-inline constexpr int kMsgCannotRelease = 18174;    // "Cannot release $"
-inline constexpr int kMsgSaving = 18175;           // " Saving $..."
-inline constexpr int kMsgSavingLog = 18176;        // "Saving: $"
-inline constexpr int kMsgAttempt = 18177;          // "Attempt: #"
-inline constexpr int kMsgReadError = 18178;        // "Read error: $"
+inline constexpr int kMsgCannotRelease = 18174;  // "Cannot release $"
+inline constexpr int kMsgSaving = 18175;         // " Saving $..."
+inline constexpr int kMsgSavingLog = 18176;      // "Saving: $"
+inline constexpr int kMsgAttempt = 18177;        // "Attempt: #"
+inline constexpr int kMsgReadError = 18178;      // "Read error: $"
 inline constexpr int kMsgDuplicateMade = 18179;
-inline constexpr int kMsgNotEqual = 18180;         // "Not equal: $"
-inline constexpr int kMsgMayBeReadOnly = 18181;    // " The markbook $ may be read only. $"
+inline constexpr int kMsgNotEqual = 18180;       // "Not equal: $"
+inline constexpr int kMsgMayBeReadOnly = 18181;  // " The markbook $ may be read only. $"
 inline constexpr int kMsgSaveProblem = 18182;
 inline constexpr int kMsgFirstSave = 18183;
-inline constexpr int kMsgSaveOnClose = 18184;      // "Do you want to save the $ markbook?"
+inline constexpr int kMsgSaveOnClose = 18184;        // "Do you want to save the $ markbook?"
 inline constexpr int kMsgFileOpenElsewhere = 15038;  // " A file named $ exists and is open."
-inline constexpr int kMsgReleaseText = 18887;      // the writing program's release
-inline constexpr int kMsgCannotOpen = 18888;       // " Cannot open the markbook $."
-inline constexpr int kMsgBackupOfAnother = 18889;  // " The backup $ belongs to another ..."
-inline constexpr int kMsgOpenedFromBackup = 18890; // " The markbook $ was opened from ..."
+inline constexpr int kMsgReleaseText = 18887;        // the writing program's release
+inline constexpr int kMsgCannotOpen = 18888;         // " Cannot open the markbook $."
+inline constexpr int kMsgBackupOfAnother = 18889;    // " The backup $ belongs to another ..."
+inline constexpr int kMsgOpenedFromBackup = 18890;   // " The markbook $ was opened from ..."
 
 // The names of the files beside a markbook (folder = up to the last "/", base = the name up to
 // its first ".").

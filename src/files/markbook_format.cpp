@@ -40,8 +40,8 @@ bool parseCount(std::string_view text, int32_t& count) {
 // Reads `count` items of one kind into a list. Nothing is reserved from the count: a count
 // line is outside input, and a wrong one must cost no more than the lines that really follow.
 template <typename ReadOne>
-void readSection(JQotBuffer& store, JItemList& list,
-                 const JItemDescriptor& descriptor, int32_t count, ReadOne readOne) {
+void readSection(JQotBuffer& store, JItemList& list, const JItemDescriptor& descriptor,
+                 int32_t count, ReadOne readOne) {
     for (int32_t i = 0; i < count; ++i) {
         std::unique_ptr<JItem> item = createMarkbookItem(descriptor);
         readOne(*item);
@@ -122,8 +122,8 @@ bool JQotBufferReader::read(JQotBuffer& store) {
     store.ensurePreferenceItems();
 
     logAction(store, kMsgReadingDeleted);
-    readSection(store, store.deletedStudents(), d.student(),
-                readItemCount(d.student().name()), [this](JItem& item) { readStudent(item); });
+    readSection(store, store.deletedStudents(), d.student(), readItemCount(d.student().name()),
+                [this](JItem& item) { readStudent(item); });
 
     if (hasMoreData()) {
         logAction(store, kMsgReadingOutcomes);

@@ -22,18 +22,18 @@ class JItem;
 class JQotBuffer;
 
 // Catalogue numbers of the markbook file format.
-inline constexpr int kMsgMagicPlain = 18144;      // "QO-Tally File Format 2.0"
-inline constexpr int kMsgMagicEncoded = 18145;    // "QO-Tally File FormatE2.0"
-inline constexpr int kMsgMagicOldPlain = 18146;   // "QOLVN File Format 1.0"
-inline constexpr int kMsgMagicOldEncoded = 18147; // "QOLVN File FormatE1.0"
-inline constexpr int kMsgInvalidMagic = 18148;    // "Invalid markbook ID"
+inline constexpr int kMsgMagicPlain = 18144;       // "QO-Tally File Format 2.0"
+inline constexpr int kMsgMagicEncoded = 18145;     // "QO-Tally File FormatE2.0"
+inline constexpr int kMsgMagicOldPlain = 18146;    // "QOLVN File Format 1.0"
+inline constexpr int kMsgMagicOldEncoded = 18147;  // "QOLVN File FormatE1.0"
+inline constexpr int kMsgInvalidMagic = 18148;     // "Invalid markbook ID"
 inline constexpr int kMsgReadingClasses = 18149;
 inline constexpr int kMsgReadingStudents = 18150;
 inline constexpr int kMsgReadingTasks = 18151;
 inline constexpr int kMsgReadingPreferences = 18152;
 inline constexpr int kMsgReadingDeleted = 18153;
 inline constexpr int kMsgReadingOutcomes = 18154;
-inline constexpr int kMsgRead = 18155;            // "Read..."
+inline constexpr int kMsgRead = 18155;  // "Read..."
 inline constexpr int kMsgPatchStart = 18156;
 inline constexpr int kMsgPatchDone = 18157;
 inline constexpr int kMsgInitStart = 18158;

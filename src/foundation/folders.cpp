@@ -72,7 +72,8 @@ std::string XdgFolderService::dataFolder() const {
 }
 
 std::string XdgFolderService::settingsFolder() const {
-    if (auto config = absoluteVariable("XDG_CONFIG_HOME")) return join(*config, kSettingsFolderName);
+    if (auto config = absoluteVariable("XDG_CONFIG_HOME"))
+        return join(*config, kSettingsFolderName);
     return join(join(homeFolder(), "/.config"), kSettingsFolderName);
 }
 
@@ -92,7 +93,7 @@ bool ensureFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) == 0) return true;
     const int err = errno;
     if (err == EEXIST && folder.isDirectory()) return true;  // made meanwhile by someone else
-    fileError(err == EEXIST ? ENOTDIR : err, path);           // records lastOsError
+    fileError(err == EEXIST ? ENOTDIR : err, path);          // records lastOsError
     return false;
 }
 

@@ -59,7 +59,8 @@ void JOutputStream::writeRange(const char* bytes, int32_t offset, int32_t count)
     writeArray(bytes + offset, count);
 }
 
-JFileOutputStream::JFileOutputStream(const JFile& file) : JFileOutputStream(file.getAbsolutePath()) {}
+JFileOutputStream::JFileOutputStream(const JFile& file)
+    : JFileOutputStream(file.getAbsolutePath()) {}
 
 JFileOutputStream::JFileOutputStream(const std::string& path) : m_path(path) {
     // Open without truncating: the old contents go only once the exclusive lock is held, so a
@@ -101,7 +102,8 @@ void JFileOutputStream::close() {
     const int fd = m_fd;
     m_fd = -1;
     // Network file systems may report a failed write only here.
-    if (::close(fd) != 0 && errno != EINTR) raiseStreamError(errno, kSubjectWrite, kOpOutWriteArray);
+    if (::close(fd) != 0 && errno != EINTR)
+        raiseStreamError(errno, kSubjectWrite, kOpOutWriteArray);
 }
 
 void JFileOutputStream::writeAll(const char* bytes, int32_t count, int operation) {
@@ -413,8 +415,7 @@ void JQOInputStream::readExact(unsigned char* out, int32_t count) {
     const int32_t n = readRange(reinterpret_cast<char*>(out), 0, count);
     const int32_t got = std::max(n, 0);
     m_consumed += got;
-    if (got < count)
-        raiseStreamError(unexpectedEndText(kSubjectRead), kOpInRead);
+    if (got < count) raiseStreamError(unexpectedEndText(kSubjectRead), kOpInRead);
 }
 
 int32_t JQOInputStream::readInt16() {

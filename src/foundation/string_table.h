@@ -47,9 +47,7 @@ public:
     static bool isValidCell(int row, int column) {
         return row >= 0 && row < kMaxRows && column >= 0 && column < kMaxColumns;
     }
-    static int64_t keyOf(int row, int column) {
-        return (static_cast<int64_t>(row) << 16) + column;
-    }
+    static int64_t keyOf(int row, int column) { return (static_cast<int64_t>(row) << 16) + column; }
 
     // A position outside the key's range raises JArrayIndexOutofBoundsException instead of
     // landing on another cell.
@@ -93,7 +91,7 @@ private:
     // Index of the first item whose key is not below the given key.
     std::size_t lowerBound(int64_t key) const;
 
-    std::vector<JTableItemStr> m_items;  // sorted by key, keys unique
+    std::vector<JTableItemStr> m_items;   // sorted by key, keys unique
     mutable std::size_t m_lastFound = 0;  // where the last search ended
     mutable int m_rowCount = -1;
     mutable int m_columnCount = -1;

@@ -38,8 +38,8 @@ namespace qo::gui {
 
 namespace {
 
-constexpr int kMsgTabAllStudents = 18719;  // " All Students "
-constexpr int kMsgTabClass = 18720;        // " $ "
+constexpr int kMsgTabAllStudents = 18719;   // " All Students "
+constexpr int kMsgTabClass = 18720;         // " $ "
 constexpr int kMsgTabClassTeacher = 18721;  // " $ $ "
 constexpr int kMsgTabOutcomes = 18722;
 constexpr int kMsgTabPreview = 18723;
@@ -73,9 +73,9 @@ constexpr int kMsgKeepMarkbook = 18185;  // "Do you want to keep the open markbo
 constexpr int kMsgMenuExportCsv = 16182;
 constexpr int kMsgMenuExportReport = 16188;
 constexpr int kMsgMenuExportOutcome = 16189;
-constexpr int kMsgRecentNone = 18725;  // "<none>"
+constexpr int kMsgRecentNone = 18725;       // "<none>"
 constexpr int kMsgMarkbookPattern = 18729;  // "*.mk"
-constexpr int kMsgPreferenceFile = 18717;  // "$/qotally2.cfg"
+constexpr int kMsgPreferenceFile = 18717;   // "$/qotally2.cfg"
 
 // Logged names of the File commands.
 constexpr int kCmdEditUndo = 18003;  // "Edit|Undo"
@@ -103,8 +103,7 @@ public:
 };
 
 // What the window acts on (the others stay muted until their pages exist).
-constexpr uint32_t kWindowKinds = 2 | 4 | 8 | 32 | 64 | 128 | 256 | 512 | 1024 | 2048 | 4096 |
-                                  8192;
+constexpr uint32_t kWindowKinds = 2 | 4 | 8 | 32 | 64 | 128 | 256 | 512 | 1024 | 2048 | 4096 | 8192;
 constexpr uint32_t kStoreKinds = 1 | 2 | 4 | 8 | 16 | 32 | 64 | 1024 | 4096 | 8192 | 0x4000 |
                                  0x8000 | 0x40000 | 0x80000 | 0x100000 | 0x200000 | 0x400000 |
                                  0x800000;
@@ -288,8 +287,7 @@ void TmainQOT32::buildFileMenu(QMenu* file) {
         {kMsgMenuExportCsv, kCmdExportCsv, "exportCsvAction", &JExports::exportCsvFile},
         {kMsgMenuExportOutcome, kCmdExportOutcome, "exportOutcomeAction",
          &JExports::exportOutcomeFile},
-        {kMsgMenuExportReport, kCmdExportReport, "exportReportAction",
-         &JExports::exportReportFile},
+        {kMsgMenuExportReport, kCmdExportReport, "exportReportAction", &JExports::exportReportFile},
     };
     for (const ExportItem& item : items) {
         QAction* action = exports->addAction(text(item.caption));
@@ -515,7 +513,8 @@ void TmainQOT32::handleNotifications(JNotifyView& hub) {
         m_progress.start(hub.popInt());
         showProgress();
     }
-    if (hub.testAndClear(kChannelWindow, kNotifyProgressMaximum)) m_progress.raiseMaximum(hub.popInt());
+    if (hub.testAndClear(kChannelWindow, kNotifyProgressMaximum))
+        m_progress.raiseMaximum(hub.popInt());
     if (hub.testAndClear(kChannelWindow, kNotifyProgressStep)) {
         m_progress.step();
         showProgress();
@@ -543,7 +542,7 @@ void TmainQOT32::handleNotifications(JNotifyView& hub) {
     // and call the handler at every idle step. Kinds handled here that were posted during this
     // round (an open posts the redraws the grid has already taken once) wait for the next one.
     for (int channel = 0; channel <= hub.highestChannel(); ++channel) {
-        const uint32_t handled = channel == kChannelWindow ? kWindowKindsHandled
+        const uint32_t handled = channel == kChannelWindow  ? kWindowKindsHandled
                                  : channel == kChannelStore ? kStoreKindsHandled
                                                             : 0u;
         const uint32_t left = (hub.pendingBits(channel) | hub.urgentBits(channel)) & ~handled;
@@ -592,8 +591,8 @@ void TmainQOT32::idleStep() {
         settleEdits(m_nameEditing, static_cast<ShellPage>(currentPage()),
                     m_gridEditing != nullptr ? *m_gridEditing : noGrids, *m_store);
     }
-    if (m_errorHeld &&
-        m_errorSince.elapsed() >= (m_batchExit ? kBatchErrorHoldMilliseconds : kErrorHoldMilliseconds)) {
+    if (m_errorHeld && m_errorSince.elapsed() >=
+                           (m_batchExit ? kBatchErrorHoldMilliseconds : kErrorHoldMilliseconds)) {
         releaseErrorLine();
         if (m_batchExit) close();
     }
@@ -726,10 +725,10 @@ void TmainQOT32::rebuildRecentMenu() {
         // The caption's name part is a path's, so it is the file system's bytes.
         const std::string path = m_preferenceView->recentFile(i);
         const std::string::size_type slash = path.rfind('/');
-        action->setText(item.visible ? QStringLiteral("&%1 ").arg(i + 1) +
-                                           fromPath(slash == std::string::npos ? path
-                                                                              : path.substr(slash + 1))
-                                     : QString());
+        action->setText(
+            item.visible ? QStringLiteral("&%1 ").arg(i + 1) +
+                               fromPath(slash == std::string::npos ? path : path.substr(slash + 1))
+                         : QString());
         action->setToolTip(fromPath(path));
         action->setEnabled(item.enabled);
         action->setVisible(item.visible);

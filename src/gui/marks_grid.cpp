@@ -143,7 +143,8 @@ int MarksGrid::firstScrollColumn() const {
 
 void MarksGrid::updateScrollBars() {
     verticalScrollBar()->setRange(0, std::max(0, m_geometry.rowCount - m_geometry.fixedRows - 1));
-    verticalScrollBar()->setPageStep(std::max(1, viewport()->height() / std::max(1, m_geometry.rowHeight)));
+    verticalScrollBar()->setPageStep(
+        std::max(1, viewport()->height() / std::max(1, m_geometry.rowHeight)));
     horizontalScrollBar()->setRange(
         0, std::max(0, m_geometry.columnCount - m_geometry.fixedColumns - 1));
     horizontalScrollBar()->setPageStep(
@@ -267,9 +268,15 @@ void MarksGrid::drawCell(QPainter& painter, const QRect& rect, int row, int colu
         const CellFormat format = model.cellFormat(row, column);
         int flags = Qt::AlignTop;
         switch (format.alignment) {
-            case CellAlignment::Left: flags |= Qt::AlignLeft; break;
-            case CellAlignment::Centre: flags |= Qt::AlignHCenter; break;
-            case CellAlignment::Right: flags |= Qt::AlignRight; break;
+            case CellAlignment::Left:
+                flags |= Qt::AlignLeft;
+                break;
+            case CellAlignment::Centre:
+                flags |= Qt::AlignHCenter;
+                break;
+            case CellAlignment::Right:
+                flags |= Qt::AlignRight;
+                break;
         }
         flags |= format.wordBreak ? Qt::TextWordWrap : Qt::TextSingleLine;
         painter.setPen(palette().color(QPalette::Text));
@@ -470,7 +477,9 @@ bool MarksGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
-            case Qt::Key_Escape: cancelEdit(); return true;
+            case Qt::Key_Escape:
+                cancelEdit();
+                return true;
             case Qt::Key_Return:
             case Qt::Key_Enter:
             case Qt::Key_Up:
@@ -480,7 +489,8 @@ bool MarksGrid::eventFilter(QObject* watched, QEvent* event) {
                 commitEdit();
                 keyPressEvent(key);
                 return true;
-            default: break;
+            default:
+                break;
         }
     }
     return QAbstractScrollArea::eventFilter(watched, event);
@@ -489,15 +499,31 @@ bool MarksGrid::eventFilter(QObject* watched, QEvent* event) {
 void MarksGrid::keyPressEvent(QKeyEvent* event) {
     const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
     switch (event->key()) {
-        case Qt::Key_Up: moveBy(-1, 0); return;
-        case Qt::Key_Down: moveBy(1, 0); return;
-        case Qt::Key_Left: moveBy(0, -1); return;
+        case Qt::Key_Up:
+            moveBy(-1, 0);
+            return;
+        case Qt::Key_Down:
+            moveBy(1, 0);
+            return;
+        case Qt::Key_Left:
+            moveBy(0, -1);
+            return;
         case Qt::Key_Right:
-        case Qt::Key_Tab: moveBy(0, 1); return;
-        case Qt::Key_Backtab: moveBy(0, -1); return;
-        case Qt::Key_PageUp: moveBy(-verticalScrollBar()->pageStep(), 0); return;
-        case Qt::Key_PageDown: moveBy(verticalScrollBar()->pageStep(), 0); return;
-        case Qt::Key_F2: openEditor(); return;
+        case Qt::Key_Tab:
+            moveBy(0, 1);
+            return;
+        case Qt::Key_Backtab:
+            moveBy(0, -1);
+            return;
+        case Qt::Key_PageUp:
+            moveBy(-verticalScrollBar()->pageStep(), 0);
+            return;
+        case Qt::Key_PageDown:
+            moveBy(verticalScrollBar()->pageStep(), 0);
+            return;
+        case Qt::Key_F2:
+            openEditor();
+            return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             // Ctrl+Enter (a line feed) opens the editor; Enter moves down through the window.
@@ -506,7 +532,8 @@ void MarksGrid::keyPressEvent(QKeyEvent* event) {
             else
                 cells().enterPressed();
             return;
-        default: break;
+        default:
+            break;
     }
     const QString typed = event->text();
     if (!control && !typed.isEmpty() && typed.at(0).isPrint()) {
@@ -539,12 +566,23 @@ void MarksGrid::mousePressEvent(QMouseEvent* event) {
                         position.x() < calcLeft + kMarkSize;
     const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
     switch (cells().pointerPress(row, column, shift, onCalc)) {
-        case CellClick::CalculationDialog: emit calculationRequested(); break;
-        case CellClick::TaskNote: m_tool->editNote(NoteOf::Task); break;
-        case CellClick::ClassNote: m_tool->editNote(NoteOf::Class); break;
-        case CellClick::StudentNote: m_tool->editNote(NoteOf::Student); break;
-        case CellClick::Select: selectCell(row, column); break;
-        case CellClick::None: break;
+        case CellClick::CalculationDialog:
+            emit calculationRequested();
+            break;
+        case CellClick::TaskNote:
+            m_tool->editNote(NoteOf::Task);
+            break;
+        case CellClick::ClassNote:
+            m_tool->editNote(NoteOf::Class);
+            break;
+        case CellClick::StudentNote:
+            m_tool->editNote(NoteOf::Student);
+            break;
+        case CellClick::Select:
+            selectCell(row, column);
+            break;
+        case CellClick::None:
+            break;
     }
     viewport()->update();
 }
@@ -552,8 +590,8 @@ void MarksGrid::mousePressEvent(QMouseEvent* event) {
 void MarksGrid::mouseMoveEvent(QMouseEvent* event) {
     const QPoint position = event->position().toPoint();
     if (m_resizing >= 0) {
-        const int width = std::max(kMinimumColumnWidth,
-                                   m_resizeStartWidth + position.x() - m_resizeOrigin);
+        const int width =
+            std::max(kMinimumColumnWidth, m_resizeStartWidth + position.x() - m_resizeOrigin);
         m_geometry.columnWidths[static_cast<std::size_t>(m_resizing)] = width;
         viewport()->update();
         return;
@@ -603,9 +641,8 @@ MarksGrid* addMarksGrid(QWidget& window, QWidget* page, JQotBuffer& store, Dialo
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(grid);
     JNotifyView& hub = store.hub();
-    QObject::connect(grid, &MarksGrid::statusTextChanged, &window, [&hub](const QString& text) {
-        hub.showStatus(toCp1252(text));
-    });
+    QObject::connect(grid, &MarksGrid::statusTextChanged, &window,
+                     [&hub](const QString& text) { hub.showStatus(toCp1252(text)); });
     return grid;
 }
 

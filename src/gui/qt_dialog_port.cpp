@@ -19,12 +19,12 @@ bool runBox(Dialog& dialog, const Box& box) {
 
 QMessageBox::Icon qtIcon(MessageIcon icon) {
     switch (icon) {
-    case MessageIcon::Warning:
-        return QMessageBox::Warning;
-    case MessageIcon::Question:
-        return QMessageBox::Question;
-    case MessageIcon::Information:
-        break;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::Information:
+            break;
     }
     return QMessageBox::Information;
 }
@@ -75,8 +75,8 @@ bool QtDialogPort::runStringGrid(TdialQOStringGrid& box) {
 }
 
 bool QtDialogPort::askQuestion(const Question& question) {
-    QMessageBox box(QMessageBox::Question, fromCp1252(question.caption),
-                    fromCp1252(question.text), QMessageBox::Yes | QMessageBox::No, m_parent);
+    QMessageBox box(QMessageBox::Question, fromCp1252(question.caption), fromCp1252(question.text),
+                    QMessageBox::Yes | QMessageBox::No, m_parent);
     box.setDefaultButton(question.defaultYes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -121,7 +121,7 @@ bool QtDialogPort::chooseFile(FileDialog& dialog, bool save) {
     // a file is replaced.
     qt.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
     qt.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    qt.setFileMode(save             ? QFileDialog::AnyFile
+    qt.setFileMode(save              ? QFileDialog::AnyFile
                    : dialog.multiple ? QFileDialog::ExistingFiles
                                      : QFileDialog::ExistingFile);
     const QStringList filters = nameFilters(dialog.filter);

@@ -57,8 +57,8 @@ QPushButton* makeButton(int number, const char* name, QWidget* parent) {
 void applyTypedCase(QLineEdit* edit, const TdialQOTextBox& box, bool isPath) {
     if (!box.hasFlag(kTextTypeUpper) && !box.hasFlag(kTextTypeLower)) return;
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, &box, isPath](const QString& text) {
-        const QString typed = isPath ? fromPath(box.typed(toPath(text)))
-                                     : fromCp1252(box.typed(toCp1252(text)));
+        const QString typed =
+            isPath ? fromPath(box.typed(toPath(text))) : fromCp1252(box.typed(toCp1252(text)));
         if (typed == text) return;
         const int cursor = edit->cursorPosition();
         edit->setText(typed);
@@ -148,8 +148,7 @@ bool InputBoxDialog::check() {
 
 // ---------------------------------------------------------------------------------------------
 
-FolderBoxDialog::FolderBoxDialog(TdialQOFolderBox& box, FolderChooserPort& chooser,
-                                 QWidget* parent)
+FolderBoxDialog::FolderBoxDialog(TdialQOFolderBox& box, FolderChooserPort& chooser, QWidget* parent)
     : BoxDialog(box, "Folder Box", parent),
       m_box(box),
       m_chooser(chooser),

@@ -42,8 +42,8 @@ void JItem::rebind(const JItemDescriptor& descriptor) {
 }
 
 void JItem::throwNoField(int field) const {
-    throw JArrayIndexOutofBoundsException(LiteralText{
-        "JItem(" + m_descriptor->name() + ") has no field " + std::to_string(field)});
+    throw JArrayIndexOutofBoundsException(
+        LiteralText{"JItem(" + m_descriptor->name() + ") has no field " + std::to_string(field)});
 }
 
 const std::string& JItem::emptyText() {

@@ -111,7 +111,9 @@ private:
             throwNoField(field);
         return m_slots[static_cast<std::size_t>(field)];
     }
-    Slot& slot(int field) { return const_cast<Slot&>(static_cast<const JItem*>(this)->slot(field)); }
+    Slot& slot(int field) {
+        return const_cast<Slot&>(static_cast<const JItem*>(this)->slot(field));
+    }
     [[noreturn]] void throwNoField(int field) const;
     int32_t getIntOther(int field) const;
     static const std::string& emptyText();

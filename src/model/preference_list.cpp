@@ -153,9 +153,8 @@ void JPreferenceList::applySavedWithDefault(JItem& item, int defaultField,
     const int count = item.descriptor().fieldCount();
     for (int field = kPrefFlags; field < count; ++field) {
         const PreferenceEntry* entry = lookup(item, field);
-        const bool applied =
-            entry != nullptr && !(field == defaultField && entry->value.empty()) &&
-            applyEntry(item, field, entry->value);
+        const bool applied = entry != nullptr && !(field == defaultField && entry->value.empty()) &&
+                             applyEntry(item, field, entry->value);
         if (field == defaultField && !applied) {
             item.set(field, std::string(defaultText));
             usedDefault = true;

@@ -508,11 +508,16 @@ void JQotBuffer::recordEdit(const JItem& item) {
 
 JItemList* JQotBuffer::listOfKind(int32_t kind) const {
     switch (kind) {
-        case kKindStudent: return m_students.get();
-        case kKindClass: return m_classes.get();
-        case kKindTask: return m_tasks.get();
-        case kKindOutcome: return m_outcomes.get();
-        default: return nullptr;
+        case kKindStudent:
+            return m_students.get();
+        case kKindClass:
+            return m_classes.get();
+        case kKindTask:
+            return m_tasks.get();
+        case kKindOutcome:
+            return m_outcomes.get();
+        default:
+            return nullptr;
     }
 }
 
@@ -568,8 +573,11 @@ void JQotBuffer::undoRecord(UndoRecord& record, JItem*& student, JItem*& klass, 
                 klass = live;
                 classSet = true;
                 break;
-            case kKindTask: task = live; break;
-            default: break;
+            case kKindTask:
+                task = live;
+                break;
+            default:
+                break;
         }
         return;
     }
@@ -579,11 +587,20 @@ void JQotBuffer::undoRecord(UndoRecord& record, JItem*& student, JItem*& klass, 
         if (list->findInt(kStudentCreateID, copy.getInt(kStudentCreateID)) != nullptr) return;
         JItem* restored = nullptr;
         switch (copy.kind()) {
-            case kKindStudent: restored = newStudent(); break;
-            case kKindClass: restored = newClass(); break;
-            case kKindTask: restored = newTask(); break;
-            case kKindOutcome: restored = newOutcome(); break;
-            default: break;
+            case kKindStudent:
+                restored = newStudent();
+                break;
+            case kKindClass:
+                restored = newClass();
+                break;
+            case kKindTask:
+                restored = newTask();
+                break;
+            case kKindOutcome:
+                restored = newOutcome();
+                break;
+            default:
+                break;
         }
         if (restored == nullptr) return;
         const int32_t freshKey = restored->key();
@@ -598,8 +615,7 @@ void JQotBuffer::undoRecord(UndoRecord& record, JItem*& student, JItem*& klass, 
         list->keysChanged();
         switch (copy.kind()) {
             case kKindStudent: {
-                if (JItem* d = m_deleted->findInt(kStudentCreateID,
-                                                  copy.getInt(kStudentCreateID)))
+                if (JItem* d = m_deleted->findInt(kStudentCreateID, copy.getInt(kStudentCreateID)))
                     m_deleted->take(d);
                 student = restored;
                 break;
@@ -612,8 +628,11 @@ void JQotBuffer::undoRecord(UndoRecord& record, JItem*& student, JItem*& klass, 
                 task = restored;
                 discardTaskMaximum(*static_cast<JMkTaskItem*>(restored));
                 break;
-            case kKindOutcome: m_currentOutcome = restored; break;
-            default: break;
+            case kKindOutcome:
+                m_currentOutcome = restored;
+                break;
+            default:
+                break;
         }
         post(kStoreRefreshView | kStoreRedrawMarks | kStoreRebuildTabs | kStoreRedrawOutcomes);
         return;
@@ -635,10 +654,17 @@ void JQotBuffer::undoRecord(UndoRecord& record, JItem*& student, JItem*& klass, 
                 if (JItem* d = m_deleted->findInt(kStudentCreateID, createID)) m_deleted->take(d);
                 break;
             }
-            case kKindClass: deleteClass(*live); break;
-            case kKindTask: deleteTask(*live); break;
-            case kKindOutcome: deleteOutcome(*live); break;
-            default: break;
+            case kKindClass:
+                deleteClass(*live);
+                break;
+            case kKindTask:
+                deleteTask(*live);
+                break;
+            case kKindOutcome:
+                deleteOutcome(*live);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -737,11 +763,20 @@ void JQotBuffer::setCellText(int row, int column, std::string_view rawText) {
             setStudentResult(*student, *task, text);
         } else {
             switch (column) {
-                case kGridIDColumn: student->set(kStudentID, text); break;
-                case kGridPreferredColumn: student->set(kStudentPreferred, text); break;
-                case kGridFamilyColumn: student->set(kStudentFamily, text); break;
-                case kGridGivenColumn: student->set(kStudentGiven, text); break;
-                default: break;
+                case kGridIDColumn:
+                    student->set(kStudentID, text);
+                    break;
+                case kGridPreferredColumn:
+                    student->set(kStudentPreferred, text);
+                    break;
+                case kGridFamilyColumn:
+                    student->set(kStudentFamily, text);
+                    break;
+                case kGridGivenColumn:
+                    student->set(kStudentGiven, text);
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -843,7 +878,8 @@ void JQotBuffer::sortView() {
     if (hasMode(kModeGroupByGender)) {
         std::vector<JItem*> female;
         std::vector<JItem*> male;
-        for (JItem* s : *m_view) (s->hasBits(kStudentFlags, kStudentMale) ? male : female).push_back(s);
+        for (JItem* s : *m_view)
+            (s->hasBits(kStudentFlags, kStudentMale) ? male : female).push_back(s);
         m_view->clear();
         for (JItem* s : female) m_view->push(s);
         for (JItem* s : male) m_view->push(s);
@@ -997,7 +1033,8 @@ void JQotBuffer::computeTaskStatistics(JMkTaskItem& task, bool includeEstimates,
         task.setReal(kTaskHigh, high);
         task.setReal(kTaskMedian, *middle);
     } else {
-        for (int field : {kTaskMean, kTaskSD, kTaskLow, kTaskHigh, kTaskMedian}) task.set(field, "0");
+        for (int field : {kTaskMean, kTaskSD, kTaskLow, kTaskHigh, kTaskMedian})
+            task.set(field, "0");
     }
     task.setInt(kTaskPresent, present);
     task.setInt(kTaskAbsent, absent);

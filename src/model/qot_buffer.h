@@ -157,8 +157,8 @@ public:
     void undo();
 
     // ---- the grid's coordinates ----
-    JItem* studentAtRow(int row) const;     // null outside the view
-    JItem* taskAtColumn(int column) const;  // null outside the task list
+    JItem* studentAtRow(int row) const;            // null outside the view
+    JItem* taskAtColumn(int column) const;         // null outside the task list
     int rowOfStudent(const JItem& student) const;  // -1 when not shown
     int columnOfTask(const JItem& task) const;     // -1 when not a task of the list
     void setCellText(int row, int column, std::string_view text);

@@ -28,11 +28,17 @@ void JActionList::add(std::string line) {
     JStringList::add(std::move(line));
 }
 
-int32_t UndoRecord::action() const { return item->flags() & kUndoActionMask; }
+int32_t UndoRecord::action() const {
+    return item->flags() & kUndoActionMask;
+}
 
-bool UndoRecord::startsGroup() const { return item->hasFlags(kUndoGroupStart); }
+bool UndoRecord::startsGroup() const {
+    return item->hasFlags(kUndoGroupStart);
+}
 
-JUndoList::JUndoList(JNotifyView& hub) : m_hub(hub) { m_records.reserve(255); }
+JUndoList::JUndoList(JNotifyView& hub) : m_hub(hub) {
+    m_records.reserve(255);
+}
 
 JUndoList::~JUndoList() = default;
 
@@ -41,9 +47,15 @@ void JUndoList::beginGroup() {
     m_groupOpen = true;
 }
 
-UndoRecord* JUndoList::recordNew(const JItem& item) { return record(item, kUndoNew); }
-UndoRecord* JUndoList::recordDelete(const JItem& item) { return record(item, kUndoDeleted); }
-UndoRecord* JUndoList::recordEdit(const JItem& item) { return record(item, kUndoEdited); }
+UndoRecord* JUndoList::recordNew(const JItem& item) {
+    return record(item, kUndoNew);
+}
+UndoRecord* JUndoList::recordDelete(const JItem& item) {
+    return record(item, kUndoDeleted);
+}
+UndoRecord* JUndoList::recordEdit(const JItem& item) {
+    return record(item, kUndoEdited);
+}
 
 UndoRecord* JUndoList::record(const JItem& item, int32_t action) {
     if (!m_recording) return nullptr;
@@ -100,6 +112,8 @@ void JUndoList::clearRecords() {
     postChange();
 }
 
-void JUndoList::postChange() { m_hub.post(kChannelWindow, kNotifyUndoChanged); }
+void JUndoList::postChange() {
+    m_hub.post(kChannelWindow, kNotifyUndoChanged);
+}
 
 }  // namespace qo

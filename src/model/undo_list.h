@@ -77,7 +77,9 @@ public:
     bool isRecording() const { return m_recording; }
 
     int recordCount() const { return static_cast<int>(m_records.size()); }
-    const UndoRecord& recordAt(int index) const { return *m_records.at(static_cast<std::size_t>(index)); }
+    const UndoRecord& recordAt(int index) const {
+        return *m_records.at(static_cast<std::size_t>(index));
+    }
 
     JActionList& actionLog() { return m_actionLog; }
     const JActionList& actionLog() const { return m_actionLog; }

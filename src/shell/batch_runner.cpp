@@ -87,10 +87,10 @@ private:
             return kStartFailure;
         if (m_line.importFile) {
             // The markbooks made from the table are saved by the import itself.
-            const bool ok = m_line.markbook.empty()
-                                ? m_settings.actions.importTable(context, *m_line.importFile)
-                                : tableStep(context, m_settings.actions.importTable,
-                                            *m_line.importFile);
+            const bool ok =
+                m_line.markbook.empty()
+                    ? m_settings.actions.importTable(context, *m_line.importFile)
+                    : tableStep(context, m_settings.actions.importTable, *m_line.importFile);
             if (!ok) return kStartFailure;
         }
         if (m_line.exportFile) {

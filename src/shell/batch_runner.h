@@ -43,7 +43,7 @@ struct BatchActions {
 BatchActions installedBatchActions();
 
 struct BatchSettings {
-    std::string dataFolder;  // the store's default folder
+    std::string dataFolder;      // the store's default folder
     FileWaits* waits = nullptr;  // null: the system's waits
     // Receives every message of the run, one text each; null: standard error.
     std::function<void(const std::string&)> report;

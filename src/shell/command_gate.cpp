@@ -90,7 +90,8 @@ private:
         }
         if (has(kGateNewTask) && !require(s.tasks < kMaxTasks, kMsgTaskLimit, {kMaxTasks})) return;
         if (has(kGateClassLock) && !administrator(locked(kMethodClassesLocked))) return;
-        if (has(kGateNewClass) && !require(s.classes < kMaxClasses, kMsgClassLimit, {kMaxClasses})) {
+        if (has(kGateNewClass) &&
+            !require(s.classes < kMaxClasses, kMsgClassLimit, {kMaxClasses})) {
             return;
         }
         if (has(kGateOutcomeLock) && (!require(s.outcomesPageShown, outcomesPageMessage()) ||

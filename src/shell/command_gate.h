@@ -18,10 +18,10 @@ class PopupPort;
 // Gate flags of a command.
 inline constexpr uint32_t kGateSilentWhenBusy = 1;  // refused without a message while busy
 inline constexpr uint32_t kGateNoBusyCursor = 4;
-inline constexpr uint32_t kGatePreview = 8;     // the preview has pages
-inline constexpr uint32_t kGateTask = 0x10;     // a current task
-inline constexpr uint32_t kGateAdmin = 0x20;    // the administrator check, once per markbook
-inline constexpr uint32_t kGateNamed = 0x40;    // the markbook has a file name
+inline constexpr uint32_t kGatePreview = 8;   // the preview has pages
+inline constexpr uint32_t kGateTask = 0x10;   // a current task
+inline constexpr uint32_t kGateAdmin = 0x20;  // the administrator check, once per markbook
+inline constexpr uint32_t kGateNamed = 0x40;  // the markbook has a file name
 inline constexpr uint32_t kGateStudentLock = 0x100;
 inline constexpr uint32_t kGateResultLock = 0x200;
 inline constexpr uint32_t kGateClassLock = 0x400;
@@ -53,8 +53,8 @@ inline constexpr int kMsgNeedsTask = 18743;
 inline constexpr int kMsgNeedsClass = 18744;
 inline constexpr int kMsgNeedsOutcome = 18745;
 inline constexpr int kMsgActionCancelled = 18256;
-inline constexpr int kMsgConfirmDeletion = 18254;  // "Confirm Deletion"
-inline constexpr int kMsgDeletePrompt = 18726;     // "&Enter the word DELETE to delete the items"
+inline constexpr int kMsgConfirmDeletion = 18254;    // "Confirm Deletion"
+inline constexpr int kMsgDeletePrompt = 18726;       // "&Enter the word DELETE to delete the items"
 inline constexpr int kMsgNewOutcomeCommand = 18209;  // "New|Outcome"
 
 // What the gate looks at.
@@ -101,8 +101,8 @@ private:
 
 struct GateDecision {
     bool allowed = false;
-    int errorNumber = 0;    // the refusal's message, 0 when refused without one
-    std::string errorLine;  // its text, for the error line
+    int errorNumber = 0;               // the refusal's message, 0 when refused without one
+    std::string errorLine;             // its text, for the error line
     bool administratorPassed = false;  // the check passed now: it is not asked again
     bool deletePromptUsed = false;     // the prompt returns to its usual text
     bool showBusyCursor = false;

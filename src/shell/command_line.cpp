@@ -101,9 +101,9 @@ private:
             return;
         }
         if (startsWithIgnoreCase(argument, "/i") || startsWithIgnoreCase(argument, "/u")) {
-            std::optional<std::string>& slot =
-                (argument[1] == 'i' || argument[1] == 'I') ? m_result.importFile
-                                                           : m_result.updateFile;
+            std::optional<std::string>& slot = (argument[1] == 'i' || argument[1] == 'I')
+                                                   ? m_result.importFile
+                                                   : m_result.updateFile;
             const std::string value = argument.substr(2);
             if (!value.empty() && isFile(value)) {
                 slot = value;

@@ -46,8 +46,8 @@ JPreferenceFile::JPreferenceFile(std::string path) : m_path(std::move(path)) {
     const std::unique_ptr<JItemDescriptor> methods = createPreferenceDescriptor(kPrefMethods, {});
     JItem item(*methods);
     item.set(kPrefName, preferenceItemName(kPrefMethods));
-    for (int field : {kMethodCreateIDCounter, kMethodAdministrator, kMethodIdentity,
-                      kMethodPassword}) {
+    for (int field :
+         {kMethodCreateIDCounter, kMethodAdministrator, kMethodIdentity, kMethodPassword}) {
         m_withheld.push_back(keyOf(item, field));
     }
     m_methodFlagsKey = keyOf(item, kPrefFlags);

@@ -24,7 +24,8 @@ std::string traceFilePath(const std::string& settingsFolder);
 // The export dialogs' folders as the main window's preference view keeps them.
 class PreferenceDialogFolders : public DialogFolderMemory {
 public:
-    explicit PreferenceDialogFolders(JDelphiPreferences& preferences) : m_preferences(preferences) {}
+    explicit PreferenceDialogFolders(JDelphiPreferences& preferences)
+        : m_preferences(preferences) {}
     std::string folderFor(const std::string& title) const override;
     void remember(const std::string& title, const std::string& folder) override;
 

@@ -89,10 +89,12 @@ TEST_F(Tool, TaskSettingsAndLocks) {
     exam->setBits(kTaskFlags, kTaskTagged);
     extra->setBits(kTaskFlags, kTaskTagged);
     tool->lockResults();
-    for (JItem* t : {static_cast<JItem*>(test), static_cast<JItem*>(exam), static_cast<JItem*>(extra)})
+    for (JItem* t :
+         {static_cast<JItem*>(test), static_cast<JItem*>(exam), static_cast<JItem*>(extra)})
         EXPECT_TRUE(t->hasBits(kTaskFlags, kTaskLocked)) << t->name();
     tool->lockResults();
-    for (JItem* t : {static_cast<JItem*>(test), static_cast<JItem*>(exam), static_cast<JItem*>(extra)})
+    for (JItem* t :
+         {static_cast<JItem*>(test), static_cast<JItem*>(exam), static_cast<JItem*>(extra)})
         EXPECT_FALSE(t->hasBits(kTaskFlags, kTaskLocked)) << t->name();
     EXPECT_TRUE(hub.isPending(kChannelStore, kStoreRefreshView));
 
@@ -206,7 +208,7 @@ TEST_F(Tool, MovingStudentsTasksAndUndeleting) {
 }
 
 TEST_F(Tool, CopyOnlyResultsAndBlockPasteRoundTrip) {
-    tool->setImporter(nullptr);  // the cells only, as a block
+    tool->setImporter(nullptr);          // the cells only, as a block
     tool->cells().setCurrentCell(3, 7);  // Test is current, no task tagged
     tool->copyResults();
     // Every student of the markbook when none is tagged, in student-list order.

@@ -75,13 +75,13 @@ protected:
 };
 
 TEST_F(ApplyTable, CreatesClassesStudentsTasksAndResults) {
-    const JStringTable t = csv(
-        "Class,Family,Given,Gender,Teacher,Teacher Given,Test 1|50,Essay|R\r\n"
-        "10A,Smith,John,male,Lee,Ann,40,1\r\n"
-        "10A,Jones,Amy,Female,Lee,Ann,35,2\r\n"
-        "10B,Smith,John,X,Ng,Bob,-3,3\r\n"
-        "10A,smith,JOHN,m,Lee,Ann,41,\r\n"
-        "10B,Brown,Zoe,,Ng,Bob,30,skipped\r\n");
+    const JStringTable t =
+        csv("Class,Family,Given,Gender,Teacher,Teacher Given,Test 1|50,Essay|R\r\n"
+            "10A,Smith,John,male,Lee,Ann,40,1\r\n"
+            "10A,Jones,Amy,Female,Lee,Ann,35,2\r\n"
+            "10B,Smith,John,X,Ng,Bob,-3,3\r\n"
+            "10A,smith,JOHN,m,Lee,Ann,41,\r\n"
+            "10B,Brown,Zoe,,Ng,Bob,30,skipped\r\n");
     JStringTable withSkip = t;
     withSkip.put(0, 8, "Flag");
     withSkip.put(5, 8, "skip");
@@ -109,8 +109,9 @@ TEST_F(ApplyTable, CreatesClassesStudentsTasksAndResults) {
 }
 
 TEST_F(ApplyTable, ReimportMatchesTasksAndKeepsAbsentFields) {
-    ASSERT_TRUE(applyTable(store, csv("Class,Family,Given,Preferred,Note,Test 1|50\r\n"
-                                      "10A,Smith,John,Johnny,\"two\r\nlines\",40\r\n"),
+    ASSERT_TRUE(applyTable(store,
+                           csv("Class,Family,Given,Preferred,Note,Test 1|50\r\n"
+                               "10A,Smith,John,Johnny,\"two\r\nlines\",40\r\n"),
                            false, false, false));
     JItem* s = student("Smith", "John");
     EXPECT_EQ(fromStoredText(s->getValue(kStudentNote)), "two\r\nlines");
@@ -163,7 +164,8 @@ TEST_F(ApplyTable, StopsAtTheMarkbookLimitsAndSaysSo) {
         row += "," + std::to_string(k);
     }
     std::string text = header + "\r\n" + row + "\r\n";
-    for (int c = 0; c < 32; ++c) text += "C" + std::to_string(c) + ",F" + std::to_string(c) + ",G\r\n";
+    for (int c = 0; c < 32; ++c)
+        text += "C" + std::to_string(c) + ",F" + std::to_string(c) + ",G\r\n";
     ApplyLimits limits;
     ASSERT_TRUE(applyTable(store, csv(text), false, false, false, &limits));
     EXPECT_EQ(store.tasks().count(), 200);
@@ -172,8 +174,9 @@ TEST_F(ApplyTable, StopsAtTheMarkbookLimitsAndSaysSo) {
     EXPECT_EQ(store.classes().count(), 30);
     EXPECT_EQ(limits.classes, 3);
     EXPECT_EQ(store.students().count(), 30);
-    EXPECT_TRUE(messages.contains(" The markbook limits were reached: 0 students, 5 tasks and 3 "
-                                  "classes of the import data were left out."));
+    EXPECT_TRUE(
+        messages.contains(" The markbook limits were reached: 0 students, 5 tasks and 3 "
+                          "classes of the import data were left out."));
 
     std::string many = "Class,Family,Given\r\n";
     for (int s = 0; s < 1100; ++s) many += "C0,F" + std::to_string(s) + ",G\r\n";
@@ -184,8 +187,8 @@ TEST_F(ApplyTable, StopsAtTheMarkbookLimitsAndSaysSo) {
 }
 
 TEST_F(ApplyTable, PruneDeletesTheUnlistedUnlessNoneIsListed) {
-    applyTable(store, csv("Class,Family,Given\r\n10A,A,One\r\n10A,B,Two\r\n10A,C,Three\r\n"),
-               false, false, false);
+    applyTable(store, csv("Class,Family,Given\r\n10A,A,One\r\n10A,B,Two\r\n10A,C,Three\r\n"), false,
+               false, false);
     const JStringTable none = csv("Class,Family,Given\r\n10A,X,Nobody\r\n");
     JStringTable noStudents = csv("Class,Family,Given\r\n");
     applyTableAndPrune(store, noStudents);
@@ -224,8 +227,9 @@ TEST_F(ApplyTable, ImportIntoTheShownClassAndUpdateOfOneMarkbook) {
     // Names without classes need a class shown.
     const std::string names = write("names.txt", "Smith\tJohn\r\nJones\tAmy\r\n");
     EXPECT_FALSE(imports.importFile(names, 0));
-    EXPECT_TRUE(messages.contains(" The import data does not include information about classes, "
-                                  "so a class must be first selected."));
+    EXPECT_TRUE(
+        messages.contains(" The import data does not include information about classes, "
+                          "so a class must be first selected."));
     JItem* a = store.newClass();
     a->set(kClassName, "10A");
     answers.queueSelection(DialogKind::MultiSelect, {1});  // the list is sorted: Smith John
@@ -251,7 +255,8 @@ TEST_F(ApplyTable, ImportIntoTheShownClassAndUpdateOfOneMarkbook) {
     store.setPreferenceText(kPrefCourse, kPrefStrA, "Drama");
     messages.clear();
     EXPECT_FALSE(imports.updateMarkbook(update));
-    EXPECT_TRUE(messages.contains(" The import data has no students of the course Year 10, Drama."));
+    EXPECT_TRUE(
+        messages.contains(" The import data has no students of the course Year 10, Drama."));
     EXPECT_FALSE(imports.updateMarkbook(dir + "/missing.csv"));
     EXPECT_FALSE(imports.updateMarkbook(dir + "/table.xls"));
     EXPECT_EQ(store.students().count(), 2);
@@ -273,7 +278,8 @@ TEST_F(ApplyTable, CourseMarkbooksKeepExistingFiles) {
     ASSERT_TRUE(imports.importFile(table, kImportNoDialogs));
     EXPECT_TRUE(fs::exists(dir + "/Year 10 Maths 2.mk"));
     EXPECT_FALSE(imports.importFile(table, kImportNoDialogs));
-    EXPECT_TRUE(messages.contains(" A markbook named " + dir + "/Year 11 Art 2.mk exists and was kept."));
+    EXPECT_TRUE(
+        messages.contains(" A markbook named " + dir + "/Year 11 Art 2.mk exists and was kept."));
     // With dialogs the user chooses the courses and confirms the overwrite.
     answers.queueSelection(DialogKind::MultiSelect, {1});
     answers.setAnswer(kMsgOverwriteMarkbookNamed, true);
@@ -281,8 +287,9 @@ TEST_F(ApplyTable, CourseMarkbooksKeepExistingFiles) {
     EXPECT_EQ(imports.writtenPaths(), std::vector<std::string>{dir + "/Year 11 Art 2.mk"});
     bool asked = false;
     for (const auto& q : answers.asked())
-        asked = asked || q.text == "A markbook named YEAR 11 ART 2.MK exists. Do you want to "
-                                   "overwrite YEAR 11 ART 2.MK?";
+        asked = asked || q.text ==
+                             "A markbook named YEAR 11 ART 2.MK exists. Do you want to "
+                             "overwrite YEAR 11 ART 2.MK?";
     EXPECT_TRUE(asked);
 }
 

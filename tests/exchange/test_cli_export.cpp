@@ -75,9 +75,9 @@ protected:
         store.setPreferenceText(kPrefCourse, kPrefStrA, "Science");
         store.setPreferenceText(kPrefCourse, kPrefStrB, "Year 10");
         if (tabExport)
-            store.setPreferenceInt(kPrefAdvanced, kPrefFlags,
-                                   store.preferenceInt(kPrefAdvanced, kPrefFlags) |
-                                       kAdvancedExportWithTab);
+            store.setPreferenceInt(
+                kPrefAdvanced, kPrefFlags,
+                store.preferenceInt(kPrefAdvanced, kPrefFlags) | kAdvancedExportWithTab);
         JItem* a = store.newClass();
         a->set(kClassName, "10A");
         a->set(kClassTeacherGiven, "Ann");
@@ -130,22 +130,21 @@ protected:
         const std::string note = toStoredText("Caf\xE9\nline two");
         const bool csv = separator == ',';
         return line({"Class", "Teacher", "Family", "Given", "Gender", "Test 1", "Essay", "Note",
-                     "Comment", "Teacher Family", "Teacher Given", "Year", "Course",
-                     "Preferred", "Flag", "SID"},
+                     "Comment", "Teacher Family", "Teacher Given", "Year", "Course", "Preferred",
+                     "Flag", "SID"},
                     separator) +
-               line({"QOLVN-1", "Science", "Year 10", book, "", "50", "20", "", "", "", "", "",
-                     "", "", "", ""},
+               line({"QOLVN-1", "Science", "Year 10", book, "", "50", "20", "", "", "", "", "", "",
+                     "", "", ""},
                     separator) +
                line({"10A", "Ann Lee", "Brown", "Zo\xEB", "Female", "e72", "15", note, "", "Lee",
                      "Ann", "Year 10", "Science", "", "", ""},
                     separator) +
-               line({"10A", "Ann Lee", csv ? "\"O\"\"Brien, Jr\"" : "O\"Brien, Jr", "Al",
-                     "Female", "", "Abs", "", "", "Lee", "Ann", "Year 10", "Science", "", "",
-                     ""},
+               line({"10A", "Ann Lee", csv ? "\"O\"\"Brien, Jr\"" : "O\"Brien, Jr", "Al", "Female",
+                     "", "Abs", "", "", "Lee", "Ann", "Year 10", "Science", "", "", ""},
                     separator) +
                line({"10B", "Bob Ng", "Chan", "Ren\xE9", "Female", "40", "", "",
-                     csv ? "\"Good, steady\"" : "Good, steady", "Ng", "Bob", "Year 10",
-                     "Science", "", "", "S3"},
+                     csv ? "\"Good, steady\"" : "Good, steady", "Ng", "Bob", "Year 10", "Science",
+                     "", "", "S3"},
                     separator);
     }
 
@@ -177,17 +176,16 @@ TEST_F(CliExport, TheMarkbookCanAskForTabs) {
 TEST_F(CliExport, OutcomeAndReportFiles) {
     writeMarkbook();
     ASSERT_EQ(run("export-outcomes '" + book + "' '" + dir + "/outcomes'").status, 0);
-    EXPECT_EQ(readBytes(dir + "/outcomes"),
-              line({"Year 10", "Science", "Writing", "1", "\"" + toStoredText("Essays, letters") +
-                                                              "\""}));
+    EXPECT_EQ(readBytes(dir + "/outcomes"), line({"Year 10", "Science", "Writing", "1",
+                                                  "\"" + toStoredText("Essays, letters") + "\""}));
 
     writeBytes(dir + "/schema.txt", "family\tgiven\tclass\tTest 1\n");
     const CliRun r =
         run("export-report '" + book + "' '" + dir + "/report' --schema '" + dir + "/schema.txt'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readBytes(dir + "/report"),
-              line({"family", "given", "class", "Test 1", "class mean Test 1",
-                    "group mean Test 1"}, '\t') +
+              line({"family", "given", "class", "Test 1", "class mean Test 1", "group mean Test 1"},
+                   '\t') +
                   line({"Brown", "Zo\xEB", "10A", "e72", "72.000000", "56.000000"}, '\t') +
                   line({"O\"Brien, Jr", "Al", "10A", "", "72.000000", "56.000000"}, '\t') +
                   line({"Chan", "Ren\xE9", "10B", "40", "40.000000", "56.000000"}, '\t'));

@@ -160,8 +160,8 @@ TEST_F(CliImport, ExportedMarkbookComesBackWhole) {
               dir + "/new/Year 10 Science 2.mk\n");
     const CliRun kept = run("import '" + table + "' --folder '" + dir + "/new'");
     EXPECT_EQ(kept.status, 1);
-    EXPECT_EQ(kept.err, " A markbook named " + dir +
-                            "/new/Year 10 Science 2.mk exists and was kept.\n");
+    EXPECT_EQ(kept.err,
+              " A markbook named " + dir + "/new/Year 10 Science 2.mk exists and was kept.\n");
     EXPECT_EQ(run("import '" + table + "' --folder '" + dir + "/new' --overwrite").status, 0);
 }
 
@@ -171,8 +171,9 @@ TEST_F(CliImport, NothingToImportFailsWithTheReason) {
     std::ofstream(dir + "/names.txt") << "Smith\tJohn\r\nJones\tAmy\r\nLee\tSam\r\n";
     const CliRun names = run("import '" + dir + "/names.txt'");
     EXPECT_EQ(names.status, 1);
-    EXPECT_EQ(names.err, " The import data does not include information about classes, so a "
-                         "class must be first selected.\n");
+    EXPECT_EQ(names.err,
+              " The import data does not include information about classes, so a "
+              "class must be first selected.\n");
     const CliRun missing = run("import '" + dir + "/astudy.csv'");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, " Cannot find required file: " + dir + "/aclass.csv\n");

@@ -140,10 +140,10 @@ TEST_F(Exports, UniversalCsvOfTheWholeMarkbook) {
         csvLine({"10A", "Ann Lee", "Brown", "Zo\xEB", "Female", "75", "High", "e72", "15",
                  "Kind\xE6Helpful", "", "Lee", "Ann", "Year 10", "Science", "", "", "S1"}) +
         // No outcome data: empty percentage and level.
-        csvLine({"10A", "Ann Lee", "\"Smith, Jr\"", "Al", "Male", "", "", "", "Abs", "", "",
-                 "Lee", "Ann", "Year 10", "Science", "Al J", "", ""}) +
-        csvLine({"10B", "Bob Ng", "Chan", "Li", "Female", "", "", "80", "", "",
-                 "\"Good, steady\"", "Ng", "Bob", "Year 10", "Science", "", "", ""});
+        csvLine({"10A", "Ann Lee", "\"Smith, Jr\"", "Al", "Male", "", "", "", "Abs", "", "", "Lee",
+                 "Ann", "Year 10", "Science", "Al J", "", ""}) +
+        csvLine({"10B", "Bob Ng", "Chan", "Li", "Female", "", "", "80", "", "", "\"Good, steady\"",
+                 "Ng", "Bob", "Year 10", "Science", "", "", ""});
     EXPECT_EQ(text, expected);
 
     // Read back, every text is the one exported.
@@ -213,7 +213,8 @@ TEST_F(Exports, ReportTableWithClassAndGroupMeans) {
     store->refreshView();
     ASSERT_EQ(store->view().count(), 1);
 
-    const std::vector<std::string> fields = schemaFields("family\tgiven\tTest 1\tClass\tbogus\r\nx\ty");
+    const std::vector<std::string> fields =
+        schemaFields("family\tgiven\tTest 1\tClass\tbogus\r\nx\ty");
     ASSERT_EQ(fields.size(), 5u);
     JStringTable t = buildReportTable(*store, fields);
     EXPECT_EQ(t.toString(),
@@ -270,8 +271,9 @@ TEST_F(Exports, TypedNamesGoIntoTheExportFolderWithTheirCase) {
     EXPECT_TRUE(fs::exists(dir + "/marks.CSV.csv"));
 
     // With "Export with Tab delimiter" the CSV export writes TABs.
-    store->setPreferenceInt(kPrefAdvanced, kPrefFlags,
-                            store->preferenceInt(kPrefAdvanced, kPrefFlags) | kAdvancedExportWithTab);
+    store->setPreferenceInt(
+        kPrefAdvanced, kPrefFlags,
+        store->preferenceInt(kPrefAdvanced, kPrefFlags) | kAdvancedExportWithTab);
     answers.queueText(DialogKind::Input, "tabbed");
     EXPECT_EQ(exports.exportCsvFile(), ExportResult::Written);
     EXPECT_EQ(readFile(dir + "/tabbed.csv").substr(0, 14), "Class\tTeacher\t");
@@ -296,8 +298,7 @@ TEST_F(Exports, OverwriteIsAskedAndADeclineLeavesTheFile) {
     EXPECT_EQ(readFile(target), "keep me");
     ASSERT_EQ(answers.count(DialogKind::Question), 1);
     EXPECT_EQ(answers.asked().back().text,
-              "A file already exists with the name " + target +
-                  ". Do you want to overwrite it?");
+              "A file already exists with the name " + target + ". Do you want to overwrite it?");
     EXPECT_EQ(folders.folderFor("Export CSV File"), dir);
 
     answers.setAnswer(QuestionKind::Overwrite, true);

@@ -89,12 +89,12 @@ TEST_F(Importers, ErnPairFoundFromEitherFileWhateverTheCase) {
           "901,John,Smith,SCI1,x,Year 10\r\n"
           "902,Amy,Jones,10MAT,x,Year 10\r\n"
           "903,Lost,Row,NONE,x,Year 10\r\n");
-    const std::string teachers = write(
-        "ern-teacher-2024.csv",
-        "Group offer name,Academic Period,Curriculum Offer Scholastic Year,Curriculum Offer,"
-        "Activity Type,Scholastic Years,Staff,Size\r\n"
-        "sci1,2024,10,Year 10 Science,x,10,\"Lee,Ann Marie\",20\r\n"
-        "10MAT,2024,10,Maths,x,10,Ng,20\r\n");
+    const std::string teachers =
+        write("ern-teacher-2024.csv",
+              "Group offer name,Academic Period,Curriculum Offer Scholastic Year,Curriculum Offer,"
+              "Activity Type,Scholastic Years,Staff,Size\r\n"
+              "sci1,2024,10,Year 10 Science,x,10,\"Lee,Ann Marie\",20\r\n"
+              "10MAT,2024,10,Maths,x,10,Ng,20\r\n");
     ASSERT_TRUE(import(teachers)) << (messages.texts().empty() ? "" : messages.texts()[0]);
     ASSERT_EQ(table.rowCount(), 3);
     EXPECT_EQ(fixedRow(1), "10SCI1||Smith|John||||Lee|Ann|Year 10|Science|||901");
@@ -244,7 +244,7 @@ TEST_F(Importers, NormaliseCleansAndMergesCourses) {
     EXPECT_EQ(table.get(3, kUniCourse), "Art");
     EXPECT_EQ(table.get(4, kUniYear), "Year X");
     EXPECT_EQ(tools.courseList(), (std::vector<std::string>{"Year 10, Art", "Year 10, Maths",
-                                                             "Year X, ", "Year X, Year 10 Music"}));
+                                                            "Year X, ", "Year X, Year 10 Music"}));
     EXPECT_EQ(JUniversalTableHelper::yearPart("Year 10, Maths"), "Year 10");
     EXPECT_EQ(JUniversalTableHelper::coursePart("Year 10, Maths"), "Maths");
 

@@ -32,8 +32,8 @@ protected:
         const std::string out = dir.file("stdout.txt");
         const std::string err = dir.file("stderr.txt");
         const std::string command = "HOME='" + dir.path() + "' XDG_CONFIG_HOME='" + dir.path() +
-                                    "/config' " + QO_CLI + " " + arguments + " >'" + out +
-                                    "' 2>'" + err + "'";
+                                    "/config' " + QO_CLI + " " + arguments + " >'" + out + "' 2>'" +
+                                    err + "'";
         CliRun r;
         const int raw = std::system(command.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -104,7 +104,8 @@ TEST_F(Cli, CheckWithOutputWritesTheRepairedMarkbook) {
     EXPECT_EQ(run("check '" + out + "'").err, "");
 
     // A markbook that does not open fails with its message; OUT is not written.
-    const CliRun bad = run("check '" + dir.file("bad.mk") + "' --output '" + dir.file("o.mk") + "'");
+    const CliRun bad =
+        run("check '" + dir.file("bad.mk") + "' --output '" + dir.file("o.mk") + "'");
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find(" Cannot find "), std::string::npos);
     EXPECT_FALSE(fileExists(dir.file("o.mk")));

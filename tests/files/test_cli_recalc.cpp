@@ -50,7 +50,8 @@ protected:
                      "|" + std::to_string(t2->getInt(kTaskCreateID)) + "|MKStrArg:|MKValArg:");
         avg->setBits(kTaskFlags, kTaskHasCalculation);
         int i = 0;
-        for (JItem* s : store.students()) s->set(resultSlot(t2->key()), std::to_string(80 + 10 * i++));
+        for (JItem* s : store.students())
+            s->set(resultSlot(t2->key()), std::to_string(80 + 10 * i++));
     }
 
     std::string averageOf(const std::string& path, const std::string& family) {

@@ -80,8 +80,8 @@ TEST(Crash, KilledWhileSavingTheMarkbookHoldsTheOldOrTheNewContent) {
         const int students = w.store.students().count();
         const bool old = (result == before || result == "22") && students == beforeCount;
         const bool fresh = result == "11" && students == beforeCount + 1;
-        ASSERT_TRUE(old || fresh) << "after kill " << kills << ": " << result << ", "
-                                  << students << " students";
+        ASSERT_TRUE(old || fresh) << "after kill " << kills << ": " << result << ", " << students
+                                  << " students";
         before = result;
         beforeCount = students;
         w.files.resetMarkbook();

@@ -198,7 +198,7 @@ TEST_F(MkFormat, RepairsDuplicateAndMissingCreateIDsAndOrphanStudents) {
         s.tasks().at(1)->setInt(kTaskCreateID, s.tasks().at(0)->getInt(kTaskCreateID));
         s.classes().at(1)->setInt(kClassCreateID, 0);
         s.students().at(0)->setInt(kStudentCreateID, 0);
-        s.students().at(1)->setInt(kStudentClassKey, 29);  // no such class
+        s.students().at(1)->setInt(kStudentClassKey, 29);   // no such class
         s.students().at(1)->setInt(kStudentCreateID, 500);  // above the counter
     });
     bench.messages.clear();

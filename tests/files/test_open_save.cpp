@@ -40,14 +40,14 @@ TEST_F(OpenSave, OpenHoldsTheLockMarkerAndCloseLeavesNothingBehind) {
     Workbench w;
     ASSERT_TRUE(w.files.openMarkbook(book));
     EXPECT_EQ(w.store.fileName(), book);
-    EXPECT_EQ(readBytes(dir.file("~marks.tmp")), original);  // the marker is a verified copy
+    EXPECT_EQ(readBytes(dir.file("~marks.tmp")), original);   // the marker is a verified copy
     EXPECT_EQ(readBytes(dir.file("z_marks.bak")), original);  // "Make backup markbook" is on
 
     // A second copy of the program is refused at once, also for a markbook sharing the base.
     Workbench other;
     EXPECT_FALSE(other.files.openMarkbook(book));
-    EXPECT_EQ(other.messages.texts(), std::vector<std::string>{" The file " + book +
-                                                               " is open already."});
+    EXPECT_EQ(other.messages.texts(),
+              std::vector<std::string>{" The file " + book + " is open already."});
     EXPECT_TRUE(other.waits.waits.empty());
     writeBytes(dir.file("marks.2014.mk"), original);
     EXPECT_FALSE(other.files.openMarkbook(dir.file("marks.2014.mk")));

@@ -381,7 +381,9 @@ TEST_F(FilesTest, StringListFilesAndTextWriters) {
         writeLineEnd(out);
         writeBuffer(out, JStringBuffer("end"));
     }
-    EXPECT_EQ(get("text"), "a\xE5" "b\r\nend");
+    EXPECT_EQ(get("text"),
+              "a\xE5"
+              "b\r\nend");
 
     const std::string block("xy", 2);
     JBufferedMemoryStream memory(block);

@@ -165,8 +165,7 @@ TEST(StringTableWriters, CsvRectangleAndQuoting) {
     q.put(0, 1, "\"Doc\" Smith");
     q.put(0, 2, "O\"Brien, \"Jo\"");
     q.put(0, 3, "\"");
-    EXPECT_EQ(csvOf(q),
-              "Jo \"J\",\"\"\"Doc\"\" Smith\",\"O\"\"Brien, \"\"Jo\"\"\",\"\"\"\"\r\n");
+    EXPECT_EQ(csvOf(q), "Jo \"J\",\"\"\"Doc\"\" Smith\",\"O\"\"Brien, \"\"Jo\"\"\",\"\"\"\"\r\n");
     EXPECT_EQ(rowOf(readCsv(csvOf(q)), 0), rowOf(q, 0));
 
     std::ostringstream ragged;

@@ -1,7 +1,7 @@
 #include <cstdlib>
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 // The widget tests need one application object for the whole run; they use Qt's offscreen
 // platform unless another one was asked for.

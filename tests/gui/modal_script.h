@@ -6,10 +6,10 @@
 
 #include <functional>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace qo::gui::test {
 

@@ -27,9 +27,8 @@ protected:
         const std::string err = dir.file("stderr.txt");
         // No display of any kind, and the user's folders inside the test's own.
         const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME='" +
-                                    dir.path() + "' XDG_CONFIG_HOME='" + dir.path() +
-                                    "/config' " + program + " " + arguments + " >/dev/null 2>'" +
-                                    err + "'";
+                                    dir.path() + "' XDG_CONFIG_HOME='" + dir.path() + "/config' " +
+                                    program + " " + arguments + " >/dev/null 2>'" + err + "'";
         ProgramRun r;
         const int raw = std::system(command.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

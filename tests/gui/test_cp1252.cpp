@@ -16,7 +16,7 @@ TEST(Cp1252, EveryByteSurvivesTheRoundTrip) {
 }
 
 TEST(Cp1252, TheHighRangeIsTheWindowsTableNotLatin1) {
-    EXPECT_EQ(fromCp1252("\x80"), QString(QChar(0x20AC)));                  // euro sign
+    EXPECT_EQ(fromCp1252("\x80"), QString(QChar(0x20AC)));                   // euro sign
     EXPECT_EQ(fromCp1252("\x93q\x94"), QString::fromUtf8("\u201Cq\u201D"));  // curly quotes
     EXPECT_EQ(fromCp1252("caf\xE9"), QString::fromUtf8("caf\u00E9"));
     EXPECT_EQ(toCp1252(QString::fromUtf8("\u20AC \u2013 \u0153")), "\x80 \x96 \x9C");

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -12,16 +13,15 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "dialogs/popups.h"
 #include "foundation/clipboard.h"
 #include "foundation/status.h"
 #include "gui/cp1252.h"
+#include "gui/modal_script.h"
 #include "gui/qt_dialog_port.h"
 #include "gui/status_line.h"
 #include "gui/toolkit_dialogs.h"
-#include "gui/modal_script.h"
 
 using namespace qo;
 using namespace qo::gui;
@@ -317,6 +317,5 @@ TEST(QtDialogPort, FileAndFolderChoosersAnswerFileSystemPaths) {
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, toPath(folder));
 
-    EXPECT_EQ(QtDialogPort::nameFilters("Tables|*.csv;*.txt"),
-              QStringList{"Tables (*.csv *.txt)"});
+    EXPECT_EQ(QtDialogPort::nameFilters("Tables|*.csv;*.txt"), QStringList{"Tables (*.csv *.txt)"});
 }

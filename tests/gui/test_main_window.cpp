@@ -1,6 +1,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFile>
 #include <QMenuBar>
@@ -8,7 +9,6 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "foundation/notify_view.h"
 #include "gui/cp1252.h"
@@ -44,7 +44,7 @@ TEST(MainWindow, TabStripPagesAndTitle) {
     hub.post(kChannelStore, kStoreRebuildTabs);
     window.idleStep();
     EXPECT_EQ(window.tabTexts(), (QStringList{" All Students ", " 7A ", " 7B ", " Outcomes ",
-                                             " Print Preview ", " Help "}));
+                                              " Print Preview ", " Help "}));
 
     // With "Show teacher on tabs" the family name follows the class name.
     window.store().preference(kPrefAppearance)->setBits(kPrefFlags, kAppearShowTeacherOnTabs);

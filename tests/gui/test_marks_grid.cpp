@@ -1,11 +1,11 @@
 #include <string>
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <gtest/gtest.h>
 
 #include "dialogs/fixed_answers.h"
 #include "foundation/notify_view.h"
@@ -170,8 +170,9 @@ TEST_F(MarksGridTest, TagClicksAndCellPositions) {
     const QRect tag = grid->cellRect(3, 0);
     ASSERT_FALSE(tag.isEmpty());
     EXPECT_EQ(grid->cellAt(tag.center()), std::make_pair(3, 0));
-    QMouseEvent press(QEvent::MouseButtonPress, tag.center(), grid->viewport()->mapToGlobal(tag.center()),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, tag.center(),
+                      grid->viewport()->mapToGlobal(tag.center()), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(grid->viewport(), &press);
     EXPECT_TRUE(ann->hasBits(kStudentFlags, kStudentTagged));
     EXPECT_EQ(grid->cells().cellMarks(3, 0), kCellMarkTag);

@@ -1,10 +1,10 @@
 // The main window on the sample markbook, drawn by a real X server (ctest runs this under
 // xvfb-run) and kept as a PNG in the build folder for a person to look at.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
-#include <gtest/gtest.h>
 
 #include "files/markbook_fixture.h"
 #include "foundation/notify_view.h"

@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <gtest/gtest.h>
 
 #include "files/markbook_fixture.h"
 #include "foundation/notify_view.h"
@@ -64,7 +64,7 @@ TEST_F(ShellWindow, StartUpOpensTheMarkbookNamedOnTheCommandLine) {
     EXPECT_EQ(window->store().fileName(), book);
     EXPECT_EQ(window->windowTitle(), QString::fromStdString("QO-Tally - " + book));
     EXPECT_EQ(window->tabTexts(), (QStringList{" All Students ", " 7A ", " 7B ", " Outcomes ",
-                                              " Print Preview ", " Help "}));
+                                               " Print Preview ", " Help "}));
     EXPECT_TRUE(lockMarkerExists(book));
     EXPECT_EQ(window->recentFileCaptions(), QStringList{"&1 Year 7.mk"});
     // The grid was rebuilt after the open: a row for every shown student, the first one current.
@@ -149,8 +149,9 @@ TEST_F(ShellWindow, ClosingTheWindowSavesAModifiedMarkbookAndThePreferences) {
     {
         test::Workbench bench;
         ASSERT_TRUE(bench.files.openMarkbook(book));
-        EXPECT_EQ(bench.store.students().at(0)->getValue(resultSlot(bench.store.tasks().at(0)->key())),
-                  "47");
+        EXPECT_EQ(
+            bench.store.students().at(0)->getValue(resultSlot(bench.store.tasks().at(0)->key())),
+            "47");
         bench.files.resetMarkbook();
     }
     // The next start reads what the last one wrote: the recent file is back in the menu.

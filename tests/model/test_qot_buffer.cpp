@@ -19,7 +19,8 @@ class Store : public ::testing::Test {
 protected:
     Store() {
         hub.setHandler([this](JNotifyView& h) {
-            if (h.testAndClear(kChannelWindow, kNotifyErrorLine)) messages.push_back(h.messageText());
+            if (h.testAndClear(kChannelWindow, kNotifyErrorLine))
+                messages.push_back(h.messageText());
             if (h.testAndClear(kChannelWindow, kNotifyMessageBox))
                 messages.push_back(h.messageText());
             h.testAndClear(kChannelStore, kStoreStructureChange);
@@ -148,12 +149,14 @@ TEST_F(Store, RefusedDeletionsNameTheReasonAndChangeNothing) {
     JMkTaskItem* avg = addTask("Average");
     JMkTaskItem* best = addTask("Best");
     const std::string id = std::to_string(test->getInt(kTaskCreateID));
-    avg->set(kTaskCalculationArgs, "MKCalc:|Average|MKClass:|MKTask:|" + id + "|99|MKStrArg:|MKValArg:");
+    avg->set(kTaskCalculationArgs,
+             "MKCalc:|Average|MKClass:|MKTask:|" + id + "|99|MKStrArg:|MKValArg:");
     best->set(kTaskCalculationArgs, "MKCalc:|Copy|MKClass:|MKTask:|" + id + "|MKStrArg:|MKValArg:");
     test->setBits(kTaskFlags, kTaskUsedByCalculation);
     EXPECT_FALSE(store->deleteTask(*test));
-    EXPECT_EQ(messages.back(),
-              " Test 1 is used in a calculation and cannot be deleted. It is used by: Average, Best.");
+    EXPECT_EQ(
+        messages.back(),
+        " Test 1 is used in a calculation and cannot be deleted. It is used by: Average, Best.");
     EXPECT_EQ(store->tasks().count(), 3);
 }
 
@@ -250,9 +253,9 @@ TEST_F(Store, ViewHoldsTheCurrentClassSortedByTheModeWord) {
 
     // A Rank with one source sorts by that source.
     JMkTaskItem* rank = addTask("Rank");
-    rank->set(kTaskCalculationArgs,
-              "MKCalc:|Rank|MKClass:|MKTask:|" + std::to_string(t->getInt(kTaskCreateID)) +
-                  "|MKStrArg:|MKValArg:");
+    rank->set(kTaskCalculationArgs, "MKCalc:|Rank|MKClass:|MKTask:|" +
+                                        std::to_string(t->getInt(kTaskCreateID)) +
+                                        "|MKStrArg:|MKValArg:");
     store->setCurrentTask(rank);
     store->setSortMode(kModeByTask);
     store->refreshView();
@@ -374,12 +377,14 @@ TEST_F(Store, NameChecksReportOnlyTheFirstFinding) {
     addTask("Test");
     addTask("Test");
     EXPECT_FALSE(store->checkTaskNames());
-    EXPECT_EQ(messages.back(),
-              " More than one task is named Test. You should change the tasks to have unique names.");
+    EXPECT_EQ(
+        messages.back(),
+        " More than one task is named Test. You should change the tasks to have unique names.");
     store->newOutcome()->set(kOutcomeName, "Test");
     EXPECT_FALSE(store->checkOutcomeNames());
-    EXPECT_EQ(messages.back(), " An outcome and task are named Test. You should change the "
-                               "outcomes to have different names from the tasks.");
+    EXPECT_EQ(messages.back(),
+              " An outcome and task are named Test. You should change the "
+              "outcomes to have different names from the tasks.");
 }
 
 TEST_F(Store, RepairsAfterReadingRenumberDuplicatesAndShelterOrphans) {
@@ -395,7 +400,8 @@ TEST_F(Store, RepairsAfterReadingRenumberDuplicatesAndShelterOrphans) {
     EXPECT_EQ(messages[0], message(18135).replace(message(18135).find('$'), 1, "One"));
     EXPECT_NE(t1->getInt(kTaskCreateID), t2->getInt(kTaskCreateID));
     EXPECT_TRUE(t1->hasBits(kTaskFlags, kTaskDuplicateCreateID));
-    EXPECT_EQ(t1->getInt(kTaskCreateID), store->preferenceInt(kPrefMethods, kMethodCreateIDCounter) - 1);
+    EXPECT_EQ(t1->getInt(kTaskCreateID),
+              store->preferenceInt(kPrefMethods, kMethodCreateIDCounter) - 1);
 
     s->setInt(kStudentClassKey, 17);
     store->repairOrphanStudents();
@@ -504,7 +510,8 @@ TEST_F(Store, UndoOfAGroupOfDeletionsBringsEveryStudentBackWhole) {
     std::vector<JItem*> s;
     for (const char* n : {"A", "B", "C", "D"}) s.push_back(addStudent(c, n, n));
     JMkTaskItem* t = addTask("T");
-    for (int i = 0; i < 4; ++i) setResult(s[static_cast<std::size_t>(i)], t, std::to_string(60 + i));
+    for (int i = 0; i < 4; ++i)
+        setResult(s[static_cast<std::size_t>(i)], t, std::to_string(60 + i));
     std::vector<std::string> before;
     for (JItem* x : store->students()) before.push_back(x->toString());
     store->undoList().clearRecords();

@@ -133,8 +133,9 @@ TEST_F(BatchRun, AnUpdateIsSavedThenExportedAndAFailedOneStopsTheRun) {
     {
         test::Workbench bench;
         ASSERT_TRUE(bench.files.openMarkbook(book));
-        EXPECT_EQ(bench.store.students().at(0)->getValue(resultSlot(bench.store.tasks().at(0)->key())),
-                  "44");
+        EXPECT_EQ(
+            bench.store.students().at(0)->getValue(resultSlot(bench.store.tasks().at(0)->key())),
+            "44");
         bench.files.resetMarkbook();
     }
 

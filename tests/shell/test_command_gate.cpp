@@ -124,8 +124,9 @@ TEST(CommandGate, TestsRunInOrderAndQuestionsComeOnlyWhenReached) {
     GateState s = openMarkbook();
     s.markbookNamed = false;
     s.hasCurrentStudent = false;
-    EXPECT_EQ(evaluateGate(s, -1, kGateStudent | kGateDelete | kGateAdmin | kGateNamed, q).errorNumber,
-              kMsgMarkbookMustBeOpen);
+    EXPECT_EQ(
+        evaluateGate(s, -1, kGateStudent | kGateDelete | kGateAdmin | kGateNamed, q).errorNumber,
+        kMsgMarkbookMustBeOpen);
     EXPECT_EQ(q.adminAsked, 0);
     EXPECT_TRUE(q.prompts.empty());
 
@@ -150,10 +151,9 @@ TEST(CommandGate, TestsRunInOrderAndQuestionsComeOnlyWhenReached) {
               kMsgNeedsStudent);
     s.deletePrompt = "Type DELETE to delete the open markbook";
     evaluateGate(s, -1, kGateDelete, q);
-    EXPECT_EQ(q.prompts, (std::vector<std::string>{
-                             "&Enter the word DELETE to delete the items",
-                             "&Enter the word DELETE to delete the items",
-                             "Type DELETE to delete the open markbook"}));
+    EXPECT_EQ(q.prompts, (std::vector<std::string>{"&Enter the word DELETE to delete the items",
+                                                   "&Enter the word DELETE to delete the items",
+                                                   "Type DELETE to delete the open markbook"}));
 }
 
 TEST(CommandGate, AdministratorIsAskedOncePerMarkbookAndOnlyForLockedParts) {

@@ -11,16 +11,21 @@ namespace {
 
 class CommandLineTest : public ::testing::Test {
 protected:
-    std::map<std::string, PathKind> m_paths{
-        {"/home/t/Year 7.mk", PathKind::File}, {"BOOK.mk", PathKind::File},
-        {"/usr/share/qo/sample.mk", PathKind::File}, {"classes.csv", PathKind::File},
-        {"/home/t", PathKind::Folder}, {"notes.txt", PathKind::File},
-        {"My Marks.mk", PathKind::File}, {"/srv/x.mk", PathKind::File}};
+    std::map<std::string, PathKind> m_paths{{"/home/t/Year 7.mk", PathKind::File},
+                                            {"BOOK.mk", PathKind::File},
+                                            {"/usr/share/qo/sample.mk", PathKind::File},
+                                            {"classes.csv", PathKind::File},
+                                            {"/home/t", PathKind::Folder},
+                                            {"notes.txt", PathKind::File},
+                                            {"My Marks.mk", PathKind::File},
+                                            {"/srv/x.mk", PathKind::File}};
     PathProbe m_probe = [this](const std::string& path) {
         auto it = m_paths.find(path);
         return it == m_paths.end() ? PathKind::Missing : it->second;
     };
-    CommandLine parse(const std::vector<std::string>& args) { return parseCommandLine(args, m_probe); }
+    CommandLine parse(const std::vector<std::string>& args) {
+        return parseCommandLine(args, m_probe);
+    }
 };
 
 TEST_F(CommandLineTest, ExistingPathsWinOverSlashSwitches) {
@@ -36,9 +41,11 @@ TEST_F(CommandLineTest, ExistingPathsWinOverSlashSwitches) {
 }
 
 TEST_F(CommandLineTest, ExportInEveryForm) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"/xOUT.csv", "BOOK.mk"}, {"BOOK.mk", "-x", "OUT.csv"}, {"/X", "OUT.csv", "BOOK.mk"},
-             {"--export=OUT.csv", "BOOK.mk"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"/xOUT.csv", "BOOK.mk"},
+                                               {"BOOK.mk", "-x", "OUT.csv"},
+                                               {"/X", "OUT.csv", "BOOK.mk"},
+                                               {"--export=OUT.csv", "BOOK.mk"}}) {
         CommandLine c = parse(args);
         EXPECT_EQ(c.status, kStartReady) << args[0];
         EXPECT_EQ(c.markbook, "BOOK.mk") << args[0];

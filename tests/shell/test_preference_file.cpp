@@ -94,15 +94,16 @@ TEST_F(PreferenceFileTest, MalformedAndRepeatedLines) {
 }
 
 TEST_F(PreferenceFileTest, ValuesThatAreNotNumbersArePassedOver) {
-    writeRaw("Appearance defaults.Student name column width=wide\r\n"
-             "Appearance defaults.Task column width=12\r\n"
-             "Application.Int C=huge\r\nApplication.Int D=600\r\n");
+    writeRaw(
+        "Appearance defaults.Student name column width=wide\r\n"
+        "Appearance defaults.Task column width=12\r\n"
+        "Application.Int C=huge\r\nApplication.Int D=600\r\n");
     JPreferenceFile file(m_path);
     ASSERT_TRUE(file.read());
     MarkbookDescriptors markbook("/docs", &file.descriptor());
     std::unique_ptr<JItem> appearance;
-    ASSERT_NO_THROW(appearance = createPreferenceItem(kPrefAppearance, markbook, &file,
-                                                      [] { return 1; }));
+    ASSERT_NO_THROW(appearance =
+                        createPreferenceItem(kPrefAppearance, markbook, &file, [] { return 1; }));
     EXPECT_EQ(appearance->getInt(kPrefIntA), 16);  // the default stays
     EXPECT_EQ(appearance->getInt(kPrefIntB), 12);
 
@@ -116,8 +117,8 @@ TEST_F(PreferenceFileTest, UserDefaultsNeverCarryAMarkbooksSecrets) {
     JPreferenceFile file(m_path);
     MarkbookDescriptors markbook("/docs", &file.descriptor());
     auto methods = createPreferenceItem(kPrefMethods, markbook, nullptr, [] { return 5; });
-    methods->setInt(kPrefFlags, kMethodProtected | kMethodOutcomesLocked |
-                                    kMethodStudentsLocked | kMethodIgnoreMissing);
+    methods->setInt(kPrefFlags, kMethodProtected | kMethodOutcomesLocked | kMethodStudentsLocked |
+                                    kMethodIgnoreMissing);
     methods->setInt(kMethodCreateIDCounter, 77);
     methods->setInt(kMethodAdministrator, 1234);
     methods->set(kMethodPassword, "hunter2");
@@ -131,9 +132,10 @@ TEST_F(PreferenceFileTest, UserDefaultsNeverCarryAMarkbooksSecrets) {
     EXPECT_NE(written.find("Method Defaults.Flags=16\r\n"), std::string::npos);
 
     // A file written elsewhere that holds them anyway is not believed.
-    writeRaw("Method Defaults.Str D=hunter2\r\nmethod defaults.Int B=900\r\n"
-             "Method Defaults.Flags=" + std::to_string(kMethodProtected | kMethodOutcomesLocked | 2) +
-             "\r\n");
+    writeRaw(
+        "Method Defaults.Str D=hunter2\r\nmethod defaults.Int B=900\r\n"
+        "Method Defaults.Flags=" +
+        std::to_string(kMethodProtected | kMethodOutcomesLocked | 2) + "\r\n");
     ASSERT_TRUE(file.read());
     auto fresh = createPreferenceItem(kPrefMethods, markbook, &file, [] { return 9; });
     EXPECT_EQ(fresh->getValue(kMethodPassword), "");

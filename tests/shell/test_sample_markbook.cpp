@@ -112,17 +112,17 @@ void buildSample(JQotBuffer& store) {
     define(grade, definition("GradeCutoff", classes, {weighted}, {"A", "B", "C", "D", "E"},
                              {"85", "70", "55", "40"}));
 
-    const char* givenFemale[] = {"Amelia", "Bea",   "Chloe",  "Dana",  "Elif",  "Freya", "Grace",
-                                 "Hana",   "Isla",  "Jade",   "Kiri",  "Leila", "Maya",  "Nina",
-                                 "Olive",  "Priya", "Quinn",  "Rosa",  "Sofia", "Tara"};
-    const char* givenMale[] = {"Aaron", "Ben",   "Caleb", "Dev",   "Eli",    "Finn",  "George",
-                               "Hamish", "Ivan", "Jonah", "Kai",   "Liam",   "Marco", "Nikhil",
-                               "Oscar", "Pavel", "Rafael", "Sam", "Theo",   "Umar"};
-    const char* families[] = {"Abbott", "Baptiste", "Castellano", "Dimitriou", "Ekwueme",
-                              "Fairweather", "Gallagher", "Haddad", "Ishikawa", "Jovanovic",
-                              "Kowalczyk", "Laurent", "Mbeki", "Nakamura", "O'Brien",
-                              "Petrov", "Quigley", "Rahman", "Sandoval", "Tremblay",
-                              "Ueda", "Varga", "Whitlock", "Xiong", "Yilmaz", "Zielinski"};
+    const char* givenFemale[] = {"Amelia", "Bea",   "Chloe", "Dana", "Elif",  "Freya", "Grace",
+                                 "Hana",   "Isla",  "Jade",  "Kiri", "Leila", "Maya",  "Nina",
+                                 "Olive",  "Priya", "Quinn", "Rosa", "Sofia", "Tara"};
+    const char* givenMale[] = {"Aaron",  "Ben",   "Caleb",  "Dev", "Eli",  "Finn",  "George",
+                               "Hamish", "Ivan",  "Jonah",  "Kai", "Liam", "Marco", "Nikhil",
+                               "Oscar",  "Pavel", "Rafael", "Sam", "Theo", "Umar"};
+    const char* families[] = {
+        "Abbott",  "Baptiste", "Castellano", "Dimitriou", "Ekwueme",  "Fairweather", "Gallagher",
+        "Haddad",  "Ishikawa", "Jovanovic",  "Kowalczyk", "Laurent",  "Mbeki",       "Nakamura",
+        "O'Brien", "Petrov",   "Quigley",    "Rahman",    "Sandoval", "Tremblay",    "Ueda",
+        "Varga",   "Whitlock", "Xiong",      "Yilmaz",    "Zielinski"};
     const char* notes[] = {"Needs a seat near the front.", "Away for two weeks in Term 2.",
                            "Keen on the robotics club.\nAsk about the science fair."};
     const char* comments[] = {
@@ -140,7 +140,8 @@ void buildSample(JQotBuffer& store) {
             JMkStudentItem* s = store.newStudent();
             const bool male = random.below(2) == 1;
             s->set(kStudentFamily, families[(serial * 7 + static_cast<int>(c)) % 26]);
-            s->set(kStudentGiven, male ? givenMale[(serial * 3) % 20] : givenFemale[(serial * 3) % 20]);
+            s->set(kStudentGiven,
+                   male ? givenMale[(serial * 3) % 20] : givenFemale[(serial * 3) % 20]);
             s->set(kStudentID, "S" + intToText(24000 + serial * 13));
             if (male) s->setBits(kStudentFlags, kStudentMale);
             const int level = ability + random.below(45);  // about 45..95 per cent
@@ -155,7 +156,7 @@ void buildSample(JQotBuffer& store) {
             s->set(resultSlot(test2->key()), mark(50));
             s->set(resultSlot(practical->key()), mark(30));
             if (serial % 17 == 5) s->set(resultSlot(assignment->key()), "N");  // excused
-            if (serial % 23 == 11) s->set(resultSlot(test2->key()), "");      // sits it late
+            if (serial % 23 == 11) s->set(resultSlot(test2->key()), "");       // sits it late
             if (serial % 9 == 4) s->set(kStudentNote, toStoredText(notes[serial % 3]));
             if (serial % 4 == 1) s->set(kStudentComment, toStoredText(comments[serial % 3]));
         }
@@ -221,8 +222,8 @@ TEST(SampleMarkbook, OpensRecalculatesQuietlyAndSavesToTheSameBytes) {
     std::vector<int> kinds;
     for (int i = 0; i < store.tasks().count(); ++i)
         kinds.push_back(calculationKind(store.tasks().at(i)->getValue(kTaskCalculationArgs)));
-    EXPECT_EQ(kinds, (std::vector<int>{0, 0, 0, 0, 1, calculationKind("MKCalc:|Weight"),
-                                       kCalcRank, kCalcGradeCutoff}));
+    EXPECT_EQ(kinds, (std::vector<int>{0, 0, 0, 0, 1, calculationKind("MKCalc:|Weight"), kCalcRank,
+                                       kCalcGradeCutoff}));
 
     store.setCurrentClass(nullptr);
     EXPECT_TRUE(recalculateAll(store).empty());

@@ -59,11 +59,11 @@ TEST(EditSettlement, OnlyAfterAModeWasSwitched) {
     EXPECT_TRUE(settleEdits(modes, ShellPage::Marks, grids, store));
     EXPECT_EQ(grids.marks, 1);
     EXPECT_EQ(grids.outcomes, 0);
-    EXPECT_EQ(hub.pendingBits(kChannelStore) &
-                  (kStoreRefreshView | kStoreStatusLine | kStoreRedrawMarks | kStoreRebuildTabs |
-                   kStoreNamesSettled),
-              kStoreRefreshView | kStoreStatusLine | kStoreRedrawMarks | kStoreRebuildTabs |
-                  kStoreNamesSettled);
+    EXPECT_EQ(
+        hub.pendingBits(kChannelStore) & (kStoreRefreshView | kStoreStatusLine | kStoreRedrawMarks |
+                                          kStoreRebuildTabs | kStoreNamesSettled),
+        kStoreRefreshView | kStoreStatusLine | kStoreRedrawMarks | kStoreRebuildTabs |
+            kStoreNamesSettled);
     EXPECT_FALSE(settleEdits(modes, ShellPage::Marks, grids, store));  // settled once
 
     hub.clearAll();
