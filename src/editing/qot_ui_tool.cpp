@@ -423,6 +423,34 @@ void JQotUITool::undeleteStudents() {
     refresh();
 }
 
+CellItem JQotUITool::itemAtCell(int row, int column) {
+    if (row >= kGridFirstStudentRow) return CellItem::Student;
+    if (column >= kGridFirstTaskColumn && (row == 1 || row == 2)) return CellItem::Task;
+    if ((row == 1 && (column == 5 || column == 6)) || (row == 2 && column == 5))
+        return CellItem::Class;
+    return CellItem::None;
+}
+
+bool JQotUITool::deleteCurrent(CellItem kind) {
+    UndoGroup group(m_store);
+    switch (kind) {
+        case CellItem::Student:
+            if (!m_store.hasCurrentStudent()) return false;
+            m_store.deleteStudent(m_store.currentStudent());
+            return true;
+        case CellItem::Task:
+            if (!m_store.hasCurrentTask()) return false;
+            return m_store.deleteTask(m_store.currentTask());
+        case CellItem::Class:
+            // All students is not a class that can go.
+            if (m_store.viewsAllStudents()) return false;
+            return m_store.deleteClass(m_store.currentClass());
+        case CellItem::None:
+            break;
+    }
+    return false;
+}
+
 JItem* JQotUITool::newStudent() {
     UndoGroup group(m_store);
     return m_store.newStudent();

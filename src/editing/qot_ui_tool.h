@@ -34,6 +34,8 @@ public:
 };
 
 enum class NoteOf { Student, Task, Class, Outcome };
+// The item Edit > Delete takes from the current cell.
+enum class CellItem { None, Student, Task, Class };
 enum class PasteResult { Nothing, Applied, Block };
 
 class JQotUITool {
@@ -89,6 +91,12 @@ public:
     JItem* newClass();
     JItem* newOutcome();
     void undo();
+    // A task header cell (rows 1 and 2) stands for its task, the class cells of row 2 (and
+    // the teacher cells of row 1) for the current class, any student row for its student.
+    static CellItem itemAtCell(int row, int column);
+    // Deletes the current item of the kind, in one undo group; refusals are the store's.
+    // Answers whether it was deleted.
+    bool deleteCurrent(CellItem kind);
 
     // ---- the clipboard ----
     void copy();

@@ -69,6 +69,8 @@ constexpr int kMsgMenuExport = 18906;
 constexpr int kMsgMenuCloseWithoutSaving = 18916;
 constexpr int kMsgMenuEdit = 18917;
 constexpr int kMsgMenuUndo = 18918;
+constexpr int kMsgMenuAction = 18943;
+constexpr int kMsgMenuTools = 18959;
 constexpr int kMsgKeepMarkbook = 18185;  // "Do you want to keep the open markbook? ..."
 constexpr int kMsgMenuExportCsv = 16182;
 constexpr int kMsgMenuExportReport = 16188;
@@ -94,13 +96,6 @@ constexpr int kCmdExportReport = 18759;
 const char* const kOpenDialogTitle = "File|Open";
 const char* const kSaveDialogTitle = "File|Save As";
 const char* const kMarkbookFilter = "Markbooks (*.mk)|*.mk|All files (*)|*";
-
-// Without grids on the pages there is no editing state to leave.
-class NoGridEditing : public GridEditing {
-public:
-    void leaveMarksEditing() override {}
-    void leaveOutcomesEditing() override {}
-};
 
 // What the window acts on (the others stay muted until their pages exist).
 constexpr uint32_t kWindowKinds = 2 | 4 | 8 | 32 | 64 | 128 | 256 | 512 | 1024 | 2048 | 4096 | 8192;
@@ -221,7 +216,10 @@ void TmainQOT32::buildPages() {
         m_pages->addWidget(page);
     }
     layout->addWidget(m_pages, 1);
-    addMarksGrid(*this, m_pages->widget(kPageMarks), *m_store, m_dialogs);
+    m_grids = addMarksGrids(*this, m_pages->widget(kPageMarks), *m_store, m_dialogs);
+    for (MarksGrid* grid : {m_grids.main, m_grids.split})
+        connect(grid, &MarksGrid::menuRequested, this,
+                [this](const QPoint& at, int row, int column) { showGridMenu(at, row, column); });
 
     m_tabs = new QTabBar(central);
     m_tabs->setObjectName(QStringLiteral("tabStrip"));
@@ -318,11 +316,24 @@ void TmainQOT32::buildMenus() {
     m_undoAction->setObjectName(QStringLiteral("undoAction"));
     m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(m_undoAction, &QAction::triggered, this, [this] { editUndo(); });
+    buildEditMenu(edit);
+
+    QMenu* create = menuBar()->addMenu(text(kMsgMenuNew));
+    create->setObjectName(QStringLiteral("newMenu"));
+    buildNewMenu(create);
 
     m_viewMenu = menuBar()->addMenu(text(kMsgMenuView));
     m_viewMenu->setObjectName(QStringLiteral("viewMenu"));
     m_viewGroup = new QActionGroup(this);
     m_viewGroup->setExclusive(true);
+    buildSplitItem(m_viewMenu);
+
+    QMenu* action = menuBar()->addMenu(text(kMsgMenuAction));
+    action->setObjectName(QStringLiteral("actionMenu"));
+    buildActionMenu(action);
+    QMenu* tools = menuBar()->addMenu(text(kMsgMenuTools));
+    tools->setObjectName(QStringLiteral("toolsMenu"));
+    buildToolsMenu(tools);
 
     QMenu* help = menuBar()->addMenu(text(kMsgMenuHelp));
     help->setObjectName(QStringLiteral("helpMenu"));
@@ -339,10 +350,7 @@ void TmainQOT32::buildMenus() {
 
 void TmainQOT32::editUndo() {
     runCommand(kCmdEditUndo, 0, [this] {
-        if (auto* grid = findChild<MarksGrid*>())
-            grid->tool().undo();
-        else
-            m_store->undo();
+        m_grids.main->tool().undo();
         m_hub.post(kChannelStore, kStoreRefreshView | kStoreRedrawMarks | kStoreRebuildTabs);
     });
     updateUndoAction();
@@ -393,7 +401,12 @@ void TmainQOT32::rebuildTabs() {
     m_tabTargets.push_back({kPageHelp, -1});
 
     // The current tab is kept when it still exists; a class that went leaves All Students.
-    int index = tabFor(old.page, old.classKey);
+    // On the marks page the tab follows the store's class, which a new class or a found
+    // student may have changed.
+    int index =
+        old.page == kPageMarks && oldIndex >= 0
+            ? tabFor(kPageMarks, m_store->viewsAllStudents() ? -1 : m_store->currentClass().key())
+            : tabFor(old.page, old.classKey);
     if (index < 0) index = 0;
     m_tabs->setCurrentIndex(index);
     rebuildViewMenu();
@@ -427,7 +440,8 @@ void TmainQOT32::rebuildViewMenu() {
             caption = m_tabs->tabText(i).trimmed();
             caption.replace(QChar('&'), QStringLiteral("&&"));
         }
-        QAction* action = m_viewMenu->addAction(caption);
+        auto* action = new QAction(caption, m_viewMenu);
+        m_viewMenu->insertAction(m_viewSeparator, action);
         action->setCheckable(true);
         action->setChecked(i == m_tabs->currentIndex());
         if (target.page == kPageMarks && target.classKey < 0)
@@ -502,7 +516,8 @@ constexpr uint32_t kStoreKindsHandled = kStoreRefreshView | kStoreLayoutChange |
 
 void TmainQOT32::handleNotifications(JNotifyView& hub) {
     // The marks grid takes its kinds first, so the status line it sends is shown this round.
-    if (auto* grid = findChild<MarksGrid*>()) grid->handleNotifications(hub);
+    m_grids.main->handleNotifications(hub);
+    if (splitViewOn() && m_store->tasks().count() <= 2) updateSplitItem();
     if (hub.testAndClear(kChannelWindow, kNotifyErrorLine)) showErrorLine(hub.messageText());
     if (hub.testAndClear(kChannelWindow, kNotifyStatusLine)) showStatusText(hub.messageText());
     if (hub.testAndClear(kChannelWindow, kNotifyMessageBox)) {
@@ -586,11 +601,7 @@ void TmainQOT32::repaintNow() {
 
 void TmainQOT32::idleStep() {
     // A name-editing mode left alone for the edit delay ends by itself.
-    if (m_nameEditing.expire(m_activity.elapsed(), m_editDelay)) {
-        NoGridEditing noGrids;
-        settleEdits(m_nameEditing, static_cast<ShellPage>(currentPage()),
-                    m_gridEditing != nullptr ? *m_gridEditing : noGrids, *m_store);
-    }
+    if (m_nameEditing.expire(m_activity.elapsed(), m_editDelay)) settle();
     if (m_errorHeld && m_errorSince.elapsed() >=
                            (m_batchExit ? kBatchErrorHoldMilliseconds : kErrorHoldMilliseconds)) {
         releaseErrorLine();
@@ -664,6 +675,7 @@ void TmainQOT32::afterReset() {
     m_administratorChecked = false;
     m_nameEditing.switchAllOff();
     m_nameEditing.clearSwitched();
+    settle();
     rebuildTabs();
     selectTab(0);
     updateTitle();
@@ -778,9 +790,7 @@ bool TmainQOT32::beginCommand(int number, uint32_t flags) {
         if (!decision.errorLine.empty()) showErrorLine(decision.errorLine);
         return false;
     }
-    NoGridEditing noGrids;
-    settleEdits(m_nameEditing, static_cast<ShellPage>(currentPage()),
-                m_gridEditing != nullptr ? *m_gridEditing : noGrids, *m_store);
+    settle();
     if (number >= 0) m_store->undoList().actionLog().add(message(number));
     if (decision.showBusyCursor && !m_busyCursor) {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

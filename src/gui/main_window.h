@@ -18,6 +18,7 @@
 
 #include "dialogs/popups.h"
 #include "foundation/status.h"
+#include "gui/marks_grid.h"
 #include "gui/qt_dialog_port.h"
 #include "shell/command_gate.h"
 #include "shell/command_line.h"
@@ -25,6 +26,7 @@
 #include "shell/progress_meter.h"
 
 class QAction;
+class QKeySequence;
 class QCloseEvent;
 class QShowEvent;
 class QActionGroup;
@@ -87,8 +89,21 @@ public:
     void runCommand(int number, uint32_t flags, const std::function<void()>& work);
     bool commandRunning() const { return m_commandDepth > 0; }
     NameEditing& nameEditing() { return m_nameEditing; }
-    // The grids' side of the edit settlement; the marks page's grid sets it when it exists.
-    void setGridEditing(GridEditing* grids) { m_gridEditing = grids; }
+
+    // The marks page's grid and the split view's grid beside it.
+    MarksGrid* marksGrid() const { return m_grids.main; }
+    MarksGrid* splitGrid() const { return m_grids.split; }
+    // View > Split screen (refused with two tasks or fewer).
+    void setSplitView(bool on);
+    bool splitViewOn() const;
+    // Tools > Find student, or with again Find again with the last text (asking when none).
+    void findStudent(bool again);
+    // Edit > Delete: the student, task or class of the marks grid's current cell.
+    void editDelete();
+    // The marks grid's pop-up menu for a right click on the cell.
+    void showGridMenu(const QPoint& globalPosition, int row, int column);
+    // Tests look at the pop-up menu instead of running it.
+    void setGridMenuHook(std::function<void(QMenu&)> hook) { m_gridMenuHook = std::move(hook); }
 
     // The start-up open (and File|Open, a recent file): closes nothing, opens the path, then
     // remembers it among the recent files and shows it. Answers whether it opened.
@@ -156,6 +171,23 @@ private:
     GateState gateState() const;
     void buildFileMenu(QMenu* file);
     void buildMenus();
+    void buildEditMenu(QMenu* edit);
+    void buildNewMenu(QMenu* menu);
+    void buildActionMenu(QMenu* action);
+    void buildToolsMenu(QMenu* tools);
+    void buildSplitItem(QMenu* view);
+    void updateSplitItem();
+    void updateSortChecks();
+    // A menu item that runs its work through the command gate.
+    QAction* addCommand(QMenu* menu, int caption, int command, uint32_t flags,
+                        const QKeySequence& key, std::function<void()> work);
+    QAction* addCommand(QMenu* menu, const QString& caption, int command, uint32_t flags,
+                        const QKeySequence& key, std::function<void()> work);
+    JQotUITool& gridTool();
+    // Edit > Student, Task, Class: switches the mode and settles at once.
+    void switchNameMode(NameEditMode mode);
+    // The edit settlement, after which the grids show the modes now on.
+    void settle();
     void buildPages();
     void rebuildViewMenu();
     void handleNotifications(JNotifyView& hub);
@@ -188,7 +220,27 @@ private:
     int m_commandDepth = 0;
     bool m_busyCursor = false;
     NameEditing m_nameEditing;
-    GridEditing* m_gridEditing = nullptr;
+    // The marks grids' side of the settlement: an edit in progress is committed.
+    class MarksEditing : public GridEditing {
+    public:
+        explicit MarksEditing(MarksGrids& grids) : m_grids(grids) {}
+        void leaveMarksEditing() override {
+            for (MarksGrid* grid : {m_grids.main, m_grids.split})
+                if (grid != nullptr && grid->isEditing()) grid->commitEdit();
+        }
+        void leaveOutcomesEditing() override {}
+
+    private:
+        MarksGrids& m_grids;
+    };
+    MarksGrids m_grids;
+    MarksEditing m_marksEditing{m_grids};
+    QAction* m_nameModeActions[3] = {nullptr, nullptr, nullptr};
+    QAction* m_sortActions[6] = {};
+    QAction* m_splitAction = nullptr;
+    QAction* m_viewSeparator = nullptr;
+    std::string m_findText;
+    std::function<void(QMenu&)> m_gridMenuHook;
     int32_t m_editDelay = 60;
     bool m_placementRestored = false;
     QMenu* m_recentMenu = nullptr;

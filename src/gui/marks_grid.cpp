@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -69,7 +70,26 @@ MarksGrid::~MarksGrid() = default;
 void MarksGrid::setNameModes(const NameModes& modes) {
     if (isEditing()) commitEdit();
     cells().setNameModes(modes);
-    rebuild();
+    rebuildOwn(false);
+}
+
+void MarksGrid::setWithoutFixedColumns(bool on) {
+    m_withoutFixedColumns = on;
+    rebuildOwn(false);
+}
+
+void MarksGrid::pair(MarksGrid& first, MarksGrid& second) {
+    first.m_partner = &second;
+    second.m_partner = &first;
+    // setValue emits nothing when the value is unchanged, which ends the exchange.
+    connect(first.verticalScrollBar(), &QScrollBar::valueChanged, second.verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(second.verticalScrollBar(), &QScrollBar::valueChanged, first.verticalScrollBar(),
+            &QScrollBar::setValue);
+}
+
+void MarksGrid::scrollToColumn(int column) {
+    horizontalScrollBar()->setValue(std::max(0, column - m_geometry.fixedColumns));
 }
 
 // ---- notifications and rebuilding ----
@@ -95,6 +115,11 @@ void MarksGrid::handleNotifications(JNotifyView& hub) {
 }
 
 void MarksGrid::rebuild(bool layout) {
+    rebuildOwn(layout);
+    if (m_partner != nullptr && m_partner->isVisible()) m_partner->rebuildOwn(layout);
+}
+
+void MarksGrid::rebuildOwn(bool layout) {
     JQotCellModel& model = cells();
     if (layout || m_font.family().isEmpty()) {
         m_font = QFont(fromCp1252(model.fontName()), std::max(1, model.fontSize()));
@@ -102,6 +127,8 @@ void MarksGrid::rebuild(bool layout) {
     }
     const FontMetricsPort metrics(m_font);
     m_geometry = model.geometry(metrics, kMarkSize, kMarkSize);
+    m_selectableColumn = m_geometry.fixedColumns;
+    if (m_withoutFixedColumns) m_geometry.fixedColumns = 0;
 
     // The current cell follows the store's current student and task; without them the grid's
     // own cell, when it lies below the fixed part, makes them current.
@@ -111,8 +138,8 @@ void MarksGrid::rebuild(bool layout) {
     int column = taskColumn >= 0 ? taskColumn : m_column;
     if (row >= m_geometry.rowCount || row < m_geometry.fixedRows)
         row = m_geometry.rowCount > m_geometry.fixedRows ? m_geometry.fixedRows : -1;
-    if (column >= m_geometry.columnCount || column < m_geometry.fixedColumns)
-        column = m_geometry.columnCount > m_geometry.fixedColumns ? m_geometry.fixedColumns : -1;
+    if (column >= m_geometry.columnCount || column < m_selectableColumn)
+        column = m_geometry.columnCount > m_selectableColumn ? m_selectableColumn : -1;
     m_row = row;
     m_column = column;
     if ((studentRow < 0 || taskColumn < 0) && row >= 0 && column >= 0)
@@ -352,8 +379,8 @@ void MarksGrid::scrollContentsBy(int, int) {
 // ---- the current cell ----
 
 bool MarksGrid::selectCell(int row, int column) {
-    if (row < m_geometry.fixedRows || column < m_geometry.fixedColumns ||
-        row >= m_geometry.rowCount || column >= m_geometry.columnCount)
+    if (row < m_geometry.fixedRows || column < m_selectableColumn || row >= m_geometry.rowCount ||
+        column >= m_geometry.columnCount)
         return false;
     if (isEditing()) commitEdit();
     m_row = row;
@@ -362,6 +389,12 @@ bool MarksGrid::selectCell(int row, int column) {
     ensureVisible(row, column);
     announceCell();
     viewport()->update();
+    if (m_partner != nullptr && m_partner->isVisible()) {
+        if (m_partner->isEditing()) m_partner->cancelEdit();
+        m_partner->m_row = row;
+        m_partner->m_column = column;
+        m_partner->viewport()->update();
+    }
     return true;
 }
 
@@ -373,10 +406,10 @@ void MarksGrid::moveBy(int rows, int columns) {
     int row = std::clamp(m_row + rows, m_geometry.fixedRows, m_geometry.rowCount - 1);
     int column = m_column + columns;
     // Hidden columns are stepped over.
-    while (column >= m_geometry.fixedColumns && column < m_geometry.columnCount &&
+    while (column >= m_selectableColumn && column < m_geometry.columnCount &&
            columnWidth(column) == 0)
         column += columns > 0 ? 1 : -1;
-    column = std::clamp(column, m_geometry.fixedColumns, m_geometry.columnCount - 1);
+    column = std::clamp(column, m_selectableColumn, m_geometry.columnCount - 1);
     selectCell(row, column);
 }
 
@@ -606,6 +639,14 @@ void MarksGrid::mouseReleaseEvent(QMouseEvent*) {
     m_tool->saveColumnWidths(m_geometry.columnWidths);
 }
 
+void MarksGrid::contextMenuEvent(QContextMenuEvent* event) {
+    const auto [row, column] = cellAt(event->pos());
+    if (row < 0) return;
+    if (isEditing()) commitEdit();
+    selectCell(row, column);
+    emit menuRequested(event->globalPos(), row, column);
+}
+
 void MarksGrid::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     if (!m_editor->hasFocus()) cells().leaveGrid();
@@ -630,20 +671,33 @@ bool MarksGrid::viewportEvent(QEvent* event) {
 
 }  // namespace qo::gui
 
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace qo::gui {
 
-MarksGrid* addMarksGrid(QWidget& window, QWidget* page, JQotBuffer& store, DialogPort& dialogs) {
-    if (page == nullptr) return nullptr;
-    auto* grid = new MarksGrid(store, dialogs, page);
+MarksGrids addMarksGrids(QWidget& window, QWidget* page, JQotBuffer& store, DialogPort& dialogs) {
+    if (page == nullptr) return {};
+    auto* splitter = new QSplitter(Qt::Horizontal, page);
+    splitter->setObjectName(QStringLiteral("marksSplitter"));
+    splitter->setChildrenCollapsible(false);
+    MarksGrids grids;
+    grids.split = new MarksGrid(store, dialogs, splitter);
+    grids.split->setObjectName(QStringLiteral("splitMarksGrid"));
+    grids.split->setWithoutFixedColumns(true);
+    grids.split->hide();
+    grids.main = new MarksGrid(store, dialogs, splitter);
+    splitter->addWidget(grids.split);
+    splitter->addWidget(grids.main);
+    MarksGrid::pair(*grids.main, *grids.split);
     auto* box = new QVBoxLayout(page);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(grid);
+    box->addWidget(splitter);
     JNotifyView& hub = store.hub();
-    QObject::connect(grid, &MarksGrid::statusTextChanged, &window,
-                     [&hub](const QString& text) { hub.showStatus(toCp1252(text)); });
-    return grid;
+    for (MarksGrid* grid : {grids.main, grids.split})
+        QObject::connect(grid, &MarksGrid::statusTextChanged, &window,
+                         [&hub](const QString& text) { hub.showStatus(toCp1252(text)); });
+    return grids;
 }
 
 }  // namespace qo::gui

@@ -42,6 +42,15 @@ public:
     // The names-editing modes now on; the fixed part and the editable cells follow them.
     void setNameModes(const NameModes& modes);
 
+    // The split view's grid: the same cells with no fixed columns, so the student columns
+    // scroll away with the tasks.
+    void setWithoutFixedColumns(bool on);
+    // Two grids over the same cells: each rebuild and each change of the current cell is
+    // shown in both, and their vertical scrolling is kept the same.
+    static void pair(MarksGrid& first, MarksGrid& second);
+    // Scrolls horizontally so that the column is the first one after the fixed part.
+    void scrollToColumn(int column);
+
     // The store's kinds the grid acts on (channel 2: refresh, redraw, layout, current row and
     // column, status line). The main window's handler calls it first in every round.
     void handleNotifications(JNotifyView& hub);
@@ -74,6 +83,8 @@ signals:
     void statusTextChanged(const QString& text);
     // The calculation picture of a calculated task was clicked (its task is current).
     void calculationRequested();
+    // A right click on a cell, which is current unless it lies in the fixed part.
+    void menuRequested(const QPoint& globalPosition, int row, int column);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -86,6 +97,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void updateScrollBars();
@@ -101,6 +113,10 @@ private:
     void drawCell(QPainter& painter, const QRect& rect, int row, int column);
     void drawMarks(QPainter& painter, const QRect& rect, uint32_t marks);
     void announceCell();
+    // The rebuild of this grid alone; rebuild also rebuilds the partner.
+    void rebuildOwn(bool layout);
+    // The first column a cell of which can be current.
+    int firstSelectableColumn() const { return m_selectableColumn; }
 
     JQotBuffer& m_store;
     std::unique_ptr<JQotUITool> m_tool;
@@ -114,13 +130,22 @@ private:
     int m_resizing = -1;  // the column being resized by dragging
     int m_resizeOrigin = 0;
     int m_resizeStartWidth = 0;
+    bool m_withoutFixedColumns = false;
+    int m_selectableColumn = 0;  // the model's fixed columns, whatever this grid freezes
+    MarksGrid* m_partner = nullptr;
 };
 
 }  // namespace qo::gui
 
 namespace qo::gui {
 
-// Puts a marks grid over the whole page; its status lines go to the window's status line.
-MarksGrid* addMarksGrid(QWidget& window, QWidget* page, JQotBuffer& store, DialogPort& dialogs);
+struct MarksGrids {
+    MarksGrid* main = nullptr;
+    MarksGrid* split = nullptr;  // the split view's grid at the left, hidden until switched on
+};
+
+// Puts the marks grid over the whole page, with the split view's grid beside it; their status
+// lines go to the window's status line.
+MarksGrids addMarksGrids(QWidget& window, QWidget* page, JQotBuffer& store, DialogPort& dialogs);
 
 }  // namespace qo::gui

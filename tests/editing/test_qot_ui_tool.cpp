@@ -173,6 +173,43 @@ TEST_F(Tool, TagCommandsAndDeletingTaggedItems) {
     EXPECT_FALSE(exam->hasBits(kTaskFlags, kTaskTagged));
 }
 
+TEST_F(Tool, DeletingTheCurrentCellsItem) {
+    EXPECT_EQ(JQotUITool::itemAtCell(5, 2), CellItem::Student);
+    EXPECT_EQ(JQotUITool::itemAtCell(3, 9), CellItem::Student);
+    EXPECT_EQ(JQotUITool::itemAtCell(1, 7), CellItem::Task);
+    EXPECT_EQ(JQotUITool::itemAtCell(2, 8), CellItem::Task);
+    EXPECT_EQ(JQotUITool::itemAtCell(2, 5), CellItem::Class);
+    EXPECT_EQ(JQotUITool::itemAtCell(1, 6), CellItem::Class);
+    EXPECT_EQ(JQotUITool::itemAtCell(0, 7), CellItem::None);
+    EXPECT_EQ(JQotUITool::itemAtCell(2, 6), CellItem::None);
+
+    // A class with students refuses; the current student goes and undo brings it back.
+    tool->cells().setCurrentCell(4, 7);
+    EXPECT_FALSE(tool->deleteCurrent(CellItem::Class));
+    EXPECT_EQ(store->classes().count(), 2);
+    ASSERT_TRUE(tool->deleteCurrent(CellItem::Student));
+    EXPECT_EQ(store->students().count(), 3);
+    EXPECT_EQ(store->deletedStudents().at(0), bob);
+    tool->undo();
+    EXPECT_EQ(store->students().count(), 4);
+
+    // The current task goes with its column; undo brings back its results.
+    tool->cells().setCurrentCell(3, 7);
+    ASSERT_TRUE(tool->deleteCurrent(CellItem::Task));
+    EXPECT_EQ(store->tasks().count(), 1);
+    tool->undo();
+    ASSERT_EQ(store->tasks().count(), 2);
+    const JItem* back = nullptr;
+    for (JItem* t : store->tasks())
+        if (t->name() == "Test") back = t;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(get(ann, back), "12.25");
+
+    // With All students viewed there is no class to delete.
+    show(nullptr);
+    EXPECT_FALSE(tool->deleteCurrent(CellItem::Class));
+}
+
 TEST_F(Tool, MovingStudentsTasksAndUndeleting) {
     tagStudents({bob, cat});
     dialogs.queueSelection(DialogKind::Select, {1});

@@ -76,9 +76,13 @@ TEST(MainWindow, TabsSelectPagesAndClassesAndSurviveARebuild) {
     window.selectTab(0);
     EXPECT_TRUE(window.store().viewsAllStudents());
 
-    // The current class tab is kept when the strip is rebuilt with a class added before it.
+    // The tab follows the store's class: a new class is current, and the class tab is kept
+    // when the strip is rebuilt with a class added before it.
     window.selectTab(2);
     addClass(window.store(), "8C", "Brown");
+    window.rebuildTabs();
+    EXPECT_EQ(window.tabStrip()->tabText(window.tabStrip()->currentIndex()), " 8C ");
+    window.store().setCurrentClass(b);
     window.rebuildTabs();
     EXPECT_EQ(window.tabStrip()->tabText(window.tabStrip()->currentIndex()), " 7B ");
 }

@@ -68,7 +68,7 @@ TEST_F(ShellWindow, StartUpOpensTheMarkbookNamedOnTheCommandLine) {
     EXPECT_TRUE(lockMarkerExists(book));
     EXPECT_EQ(window->recentFileCaptions(), QStringList{"&1 Year 7.mk"});
     // The grid was rebuilt after the open: a row for every shown student, the first one current.
-    auto* grid = window->findChild<gui::MarksGrid*>();
+    auto* grid = window->findChild<gui::MarksGrid*>(QStringLiteral("marksGrid"));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->gridGeometry().rowCount, 3 + window->store().view().count());
     EXPECT_GE(grid->currentRow(), 3);

@@ -1,0 +1,245 @@
+// The Edit, New, Action and Tools menus, the split view and the grid's pop-up menu on a
+// two-class markbook opened as the program opens it: each item passes the command gate and
+// reaches the grid tool or the store.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "files/markbook_fixture.h"
+#include "foundation/notify_view.h"
+#include "gui/cp1252.h"
+#include "gui/main_window.h"
+#include "gui/marks_grid.h"
+#include "gui/modal_script.h"
+#include "gui/status_line.h"
+#include "gui/toolkit_dialogs.h"
+#include "model/qot_buffer.h"
+#include "model/results.h"
+#include "shell/command_line.h"
+
+using namespace qo;
+using namespace qo::gui;
+
+namespace {
+
+class Menus : public ::testing::Test {
+protected:
+    Menus() : book(settings.file("Year 7.mk")) {
+        qo::test::writeSample(book);
+        window = std::make_unique<TmainQOT32>(hub, settings.path(), data.path(), program.path());
+        window->setFileWaits(waits);
+        window->setCommandLine(parseCommandLine({book}, fileSystemProbe()));
+        window->resize(1000, 600);
+        idle();
+        grid = window->marksGrid();
+    }
+    ~Menus() override { window.reset(); }
+
+    void idle() {
+        for (int i = 0; i < 4; ++i) window->idleStep();
+    }
+    void trigger(const char* name) {
+        QAction* action = window->menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+        idle();
+    }
+    // The class tab of the sample's first class (7A: Brown; Nguyen was deleted, Smith is in 7B).
+    void viewFirstClass() {
+        window->selectTab(1);
+        idle();
+    }
+    std::string errorLine() const { return window->statusLine()->coreText(); }
+    std::vector<std::string> viewFamilies() const {
+        std::vector<std::string> names;
+        for (const JItem* s : window->store().view()) names.push_back(s->getValue(kStudentFamily));
+        return names;
+    }
+
+    qo::test::TempDir settings, data, program;
+    std::string book;
+    JNotifyView hub;
+    qo::test::ZeroWaits waits;
+    std::unique_ptr<TmainQOT32> window;
+    MarksGrid* grid = nullptr;
+};
+
+TEST_F(Menus, NewItemsPassTheGateAndUndoTakesThemBack) {
+    JQotBuffer& store = window->store();
+    ASSERT_TRUE(store.viewsAllStudents());
+    trigger("newStudentAction");
+    EXPECT_EQ(errorLine(), " A class must be selected to make a new student.");
+    EXPECT_EQ(store.students().count(), 2);
+
+    viewFirstClass();
+    trigger("newStudentAction");
+    EXPECT_EQ(store.students().count(), 3);
+    EXPECT_EQ(store.view().count(), 2);
+    trigger("newTaskAction");
+    EXPECT_EQ(store.tasks().count(), 3);
+    // A new class becomes current, and its tab is shown.
+    trigger("newClassAction");
+    EXPECT_EQ(store.classes().count(), 3);
+    EXPECT_EQ(window->tabStrip()->currentIndex(), 3);
+
+    trigger("undoAction");
+    EXPECT_EQ(store.classes().count(), 2);
+    trigger("undoAction");
+    EXPECT_EQ(store.tasks().count(), 2);
+}
+
+TEST_F(Menus, NameModesOpenTheFixedPartAndEditDeleteTakesTheCurrentCellsItem) {
+    viewFirstClass();
+    JQotBuffer& store = window->store();
+    EXPECT_EQ(grid->gridGeometry().fixedRows, 3);
+    trigger("editTaskNamesAction");
+    EXPECT_EQ(grid->gridGeometry().fixedRows, 1);
+    auto* taskNames = window->menuBar()->findChild<QAction*>("editTaskNamesAction");
+    EXPECT_TRUE(taskNames->isChecked());
+
+    // The task header is now a cell of its own: typing there renames the task.
+    ASSERT_TRUE(grid->selectCell(1, kGridFirstTaskColumn));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "Q");
+    QApplication::sendEvent(grid, &key);
+    ASSERT_TRUE(grid->isEditing());
+    grid->editor()->setText("Quiz");
+    trigger("editTaskNamesAction");  // switching the mode off settles the edit
+    EXPECT_FALSE(grid->isEditing());
+    EXPECT_EQ(store.tasks().at(0)->name(), "Quiz");
+    EXPECT_EQ(grid->gridGeometry().fixedRows, 3);
+
+    // A result cell deletes its student; undo brings the student back.
+    ASSERT_TRUE(grid->selectCell(kGridFirstStudentRow, kGridFirstTaskColumn));
+    const std::string first = store.currentStudent().getValue(kStudentFamily);
+    trigger("deleteAction");
+    EXPECT_EQ(store.students().count(), 1);
+    EXPECT_EQ(store.deletedStudents().count(), 2);
+    trigger("undoAction");
+    EXPECT_EQ(store.students().count(), 2);
+    EXPECT_NE(store.findStudentByName(first, "Kim"), nullptr);
+
+    // A task used by a calculation refuses to go, and says so.
+    trigger("editTaskNamesAction");
+    ASSERT_TRUE(grid->selectCell(1, kGridFirstTaskColumn));
+    trigger("deleteAction");
+    EXPECT_EQ(store.tasks().count(), 2);
+    EXPECT_NE(errorLine().find("is used in a calculation"), std::string::npos) << errorLine();
+}
+
+TEST_F(Menus, SplitViewSharesRowsAndGoesWithTheThirdTask) {
+    JQotBuffer& store = window->store();
+    window->show();
+    window->setSplitView(true);
+    EXPECT_FALSE(window->splitViewOn()) << "two tasks are too few";
+
+    trigger("newTaskAction");
+    window->setSplitView(true);
+    ASSERT_TRUE(window->splitViewOn());
+    MarksGrid* split = window->splitGrid();
+    EXPECT_EQ(split->gridGeometry().fixedColumns, 0);
+    EXPECT_EQ(grid->gridGeometry().fixedColumns, 7);
+    EXPECT_NEAR(split->width(), grid->width(), 20);
+
+    // A cell chosen in one grid is current in both, and an edit shows in both.
+    ASSERT_TRUE(split->selectCell(kGridFirstStudentRow + 1, kGridFirstTaskColumn));
+    EXPECT_EQ(grid->currentRow(), kGridFirstStudentRow + 1);
+    EXPECT_EQ(grid->currentColumn(), kGridFirstTaskColumn);
+    ASSERT_TRUE(split->openEditor());
+    split->editor()->setText("44");
+    split->commitEdit();
+    idle();
+    EXPECT_EQ(grid->cells().cellText(kGridFirstStudentRow + 1, kGridFirstTaskColumn), "44");
+
+    // Scrolling one grid scrolls the other.
+    split->verticalScrollBar()->setMaximum(5);
+    grid->verticalScrollBar()->setMaximum(5);
+    split->verticalScrollBar()->setValue(1);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 1);
+
+    // Down to two tasks, split view switches itself off.
+    ASSERT_TRUE(store.deleteTask(*store.tasks().at(2)));
+    idle();
+    EXPECT_FALSE(window->splitViewOn());
+}
+
+TEST_F(Menus, GridMenuFollowsTheClickedAreaAndSetsTheCurrentTask) {
+    viewFirstClass();
+    JQotBuffer& store = window->store();
+    QStringList captions;
+    QMenu* shown = nullptr;
+    window->setGridMenuHook([&](QMenu& menu) {
+        captions.clear();
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator()) captions << a->text();
+        shown = &menu;
+        // Two decimal places for the clicked task, as a click on the item would.
+        for (QAction* a : menu.actions())
+            if (a->text() == "2 Decimal places") a->trigger();
+    });
+    const QRect cell = grid->cellRect(kGridFirstStudentRow, kGridFirstTaskColumn);
+    ASSERT_FALSE(cell.isEmpty());
+    QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(),
+                            grid->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(grid->viewport(), &click);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(captions, (QStringList{"&Edit student names", "&New student", "0 Decimal places",
+                                     "1 Decimal place", "2 Decimal places", "3 Decimal places",
+                                     "4 Decimal place", "&Left", "C&entre", "&Right"}));
+    EXPECT_EQ(store.currentTask().getInt(kTaskDecimalPlaces), 2);
+
+    // On a task's header the menu offers the task items.
+    const QRect header = grid->cellRect(1, kGridFirstTaskColumn);
+    QContextMenuEvent onHeader(QContextMenuEvent::Mouse, header.center(),
+                               grid->viewport()->mapToGlobal(header.center()));
+    QApplication::sendEvent(grid->viewport(), &onHeader);
+    ASSERT_GE(captions.size(), 2);
+    EXPECT_EQ(captions[0], "&Edit task names");
+    EXPECT_EQ(captions[1], "&New task");
+}
+
+TEST_F(Menus, SortTagAndFindCommands) {
+    JQotBuffer& store = window->store();
+    EXPECT_EQ(viewFamilies(), (std::vector<std::string>{"Brown", "Smith"}));
+    QMenu* sort = window->menuBar()->findChild<QMenu*>("sortMenu");
+    ASSERT_NE(sort, nullptr);
+    QAction* reverse = sort->actions().at(4);  // after three orders and a separator
+    ASSERT_EQ(reverse->text(), "&Reverse");
+    reverse->trigger();
+    idle();
+    EXPECT_TRUE(store.hasMode(kModeReverse));
+    EXPECT_EQ(viewFamilies(), (std::vector<std::string>{"Smith", "Brown"}));
+    sort->actions().at(0)->trigger();  // Alphabetically keeps the Reverse check
+    idle();
+    EXPECT_TRUE(store.hasMode(kModeReverse));
+
+    // Tag all students, then Action > Delete > Students after typing DELETE.
+    QMenu* action = window->menuBar()->findChild<QMenu*>("actionMenu");
+    for (QAction* a : action->actions())
+        if (a->text() == "Tag &all students") a->trigger();
+    idle();
+    for (const JItem* s : store.view()) EXPECT_TRUE(s->hasBits(kStudentFlags, kStudentTagged));
+    trigger("clearAllTagsAction");
+    for (const JItem* s : store.view()) EXPECT_FALSE(s->hasBits(kStudentFlags, kStudentTagged));
+
+    // Find student in another class shows that class's tab.
+    viewFirstClass();
+    gui::test::whenShown<InputBoxDialog>([](InputBoxDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Find Student");
+        d.edit()->setText("smith");
+        d.okButton()->click();
+    });
+    trigger("findStudentAction");
+    EXPECT_EQ(store.currentStudent().getValue(kStudentFamily), "Smith");
+    EXPECT_EQ(window->tabStrip()->currentIndex(), 2);
+}
+
+}  // namespace
