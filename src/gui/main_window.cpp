@@ -608,6 +608,12 @@ void TmainQOT32::idleStep() {
         if (m_batchExit) close();
     }
     m_hub.deliverPending();
+    // Work that showed progress is over once the window is idle again; a bar left at the
+    // last percentage would say that something is still going on.
+    if (m_commandDepth == 0 && !m_hub.isBusy() && m_progressBar->value() != 0) {
+        m_progress.start(0);
+        m_progressBar->setValue(0);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

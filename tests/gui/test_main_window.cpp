@@ -113,6 +113,11 @@ TEST(MainWindow, ProgressBarFollowsTheHub) {
     EXPECT_EQ(window.progressBar()->value(), 25);
     hub.progressPosition(4);
     EXPECT_EQ(window.progressBar()->value(), 100);
+    // Once the window is idle again the work is over, and the bar empties.
+    hub.progressStart(10);
+    hub.progressStep();
+    window.idleStep();
+    EXPECT_EQ(window.progressBar()->value(), 0);
 }
 
 TEST(MainWindow, AnEscapedExceptionIsReportedAndLogged) {
