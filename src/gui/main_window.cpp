@@ -70,6 +70,8 @@ constexpr int kMsgMenuCloseWithoutSaving = 18916;
 constexpr int kMsgMenuEdit = 18917;
 constexpr int kMsgMenuUndo = 18918;
 constexpr int kMsgMenuAction = 18943;
+constexpr int kMsgHintCopy = 18587;   // "Copy to clipboard"
+constexpr int kMsgHintPaste = 18589;  // "Paste from clipboard"
 constexpr int kMsgMenuTools = 18959;
 constexpr int kMsgKeepMarkbook = 18185;  // "Do you want to keep the open markbook? ..."
 constexpr int kMsgMenuExportCsv = 16182;
@@ -345,6 +347,14 @@ void TmainQOT32::buildMenus() {
     m_toolBar->setObjectName(QStringLiteral("mainToolBar"));
     m_toolBar->setMovable(false);
     m_toolBar->addAction(m_undoAction);
+    // The clipboard's tool buttons, hinted as the catalogue names them.
+    for (const auto& [name, hint] :
+         {std::pair{"copyAction", kMsgHintCopy}, std::pair{"pasteAction", kMsgHintPaste}}) {
+        if (auto* item = edit->findChild<QAction*>(QString::fromLatin1(name))) {
+            item->setToolTip(text(hint));
+            m_toolBar->addAction(item);
+        }
+    }
     updateUndoAction();
 }
 
