@@ -657,6 +657,8 @@ void buildScoreReport(JUniversalTableHelper& tools, const JStringTable& file, in
 void buildGeneral(JUniversalTableHelper& tools, const JStringTable& file, int columns) {
     JStringTable& table = tools.table();
     table.clear();
+    // At most one cell for each of the file's, and usually about that many.
+    table.reserve(static_cast<std::size_t>(file.cellCount()));
     std::vector<int> map(static_cast<std::size_t>(columns), -1);
     bool matched = false;
     for (int k = 0; k < columns; ++k) {

@@ -188,23 +188,31 @@ void JUniversalTableHelper::mergeCourseVariants() {
     const int first = firstDataRow();
     const int count = m_table.rowCount();
     std::vector<bool> handled(static_cast<std::size_t>(std::max(count, 0)), false);
+    // The column is scanned once for every distinct course: it is read into a list first, and
+    // the list follows each change written back to the table.
+    std::vector<std::string> courses(static_cast<std::size_t>(std::max(count, 0)));
+    for (int r = first; r < count; ++r)
+        courses[static_cast<std::size_t>(r)] = m_table.get(r, courseColumn);
     for (int r = first; r < count; ++r) {
         if (handled[static_cast<std::size_t>(r)]) continue;
-        const std::string course = m_table.get(r, courseColumn);
+        const std::string course = courses[static_cast<std::size_t>(r)];
         const std::size_t length = course.size();
         if (length <= 1) continue;
         const std::string prefix = trim(std::string_view(course).substr(0, length - 1));
         std::vector<int> collected;
         std::set<std::string> distinct;
         for (int j = r; j < count; ++j) {
-            const std::string& other = m_table.get(j, courseColumn);
+            const std::string& other = courses[static_cast<std::size_t>(j)];
             if (other.size() != length || !startsWithIgnoreCase(other, prefix)) continue;
             collected.push_back(j);
-            distinct.insert(other);
+            if (distinct.size() < 2) distinct.insert(other);  // two tell that there are variants
             if (other == course) handled[static_cast<std::size_t>(j)] = true;
         }
         if (distinct.size() > 1)
-            for (int j : collected) m_table.put(j, courseColumn, prefix);
+            for (int j : collected) {
+                m_table.put(j, courseColumn, prefix);
+                courses[static_cast<std::size_t>(j)] = prefix;
+            }
     }
 }
 

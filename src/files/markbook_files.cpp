@@ -17,6 +17,7 @@
 #include "foundation/streams.h"
 #include "foundation/trace_log.h"
 #include "model/markbook_items.h"
+#include "model/preference_list.h"
 #include "model/qot_buffer.h"
 
 namespace qo {
@@ -452,10 +453,10 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
     if (JItem* roll = store.preference(kPrefClassRoll)) roll->set(kPrefStrD, m_releaseText);
     showStatus(formatMessage(kMsgSaving, {}, {p}));
     const std::string t = temporaryPath(p);
-    // The read-back goes into a store of its own, without the user's defaults, so that it proves
-    // the file and nothing else.
-    JNotifyView scratchHub;
-    JQotBuffer scratch(scratchHub, nullptr, store.descriptors().defaultFolder());
+    // The read-back reads every line with descriptors of its own, without the user's defaults,
+    // so that it proves the file and nothing else; it keeps none of what it read.
+    const std::unique_ptr<JItemDescriptor> generic = createGenericPreferenceDescriptor();
+    const MarkbookDescriptors checking(store.descriptors().defaultFolder(), generic.get());
     std::vector<std::string> saveLog;
     saveLog.push_back(formatMessage(kMsgSavingLog, {}, {p}));
 
@@ -474,7 +475,7 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
             // must not leave a name pointing at blocks never written.
             syncPath(t);
             JQotFileReader reader(t);
-            const bool ok = read(scratch, reader);
+            const bool ok = reader.check(checking);
             reader.close();
             if (!ok) {
                 store.setModified(true);

@@ -87,7 +87,7 @@ int32_t JQotBufferReader::readItemCount(const std::string& kind) {
     return count;
 }
 
-bool JQotBufferReader::read(JQotBuffer& store) {
+bool JQotBufferReader::readMagic() {
     m_lineCount = 0;
     setEncoded(false);
     const std::string magic = readLine();
@@ -95,9 +95,16 @@ bool JQotBufferReader::read(JQotBuffer& store) {
         setEncoded(true);
         if (!startsWith(magic, primaryMagic()) && !startsWith(magic, alternateMagic())) {
             setEncoded(false);
-            logAction(store, kMsgInvalidMagic);
             return false;
         }
+    }
+    return true;
+}
+
+bool JQotBufferReader::read(JQotBuffer& store) {
+    if (!readMagic()) {
+        logAction(store, kMsgInvalidMagic);
+        return false;
     }
     store.clear();
     const MarkbookDescriptors& d = store.descriptors();
@@ -135,6 +142,41 @@ bool JQotBufferReader::read(JQotBuffer& store) {
                 throw JQOTFileException(kMsgBadCount, {}, {d.outcome().name()});
             readSection(store, store.outcomes(), d.outcome(), count,
                         [this](JItem& item) { readItem(item); });
+        }
+    }
+    return true;
+}
+
+bool JQotBufferReader::check(const MarkbookDescriptors& d) {
+    if (!readMagic()) return false;
+    // One item a kind, made only when its section has a line: a student has over two hundred
+    // fields, and making and destroying one for each line would cost more than reading it.
+    // Whether a line reads does not depend on what the item held before; only the message of
+    // one that does not read does, through the key, so each line starts from the new item's.
+    auto section = [](const JItemDescriptor& descriptor, int32_t count, auto readOne) {
+        if (count <= 0) return;
+        std::unique_ptr<JItem> item = createMarkbookItem(descriptor);
+        const int32_t newKey = item->key();
+        for (int32_t i = 0; i < count; ++i) {
+            item->setInt(0, newKey);
+            readOne(*item);
+        }
+    };
+    section(d.klass(), readItemCount(d.klass().name()), [this](JItem& item) { readClass(item); });
+    section(d.student(), readItemCount(d.student().name()),
+            [this](JItem& item) { readStudent(item); });
+    section(d.task(), readItemCount(d.task().name()), [this](JItem& item) { readTask(item); });
+    const JItemDescriptor& generic = *d.genericPreference();
+    section(generic, readItemCount(generic.name()), [this](JItem& item) { readItem(item); });
+    section(d.student(), readItemCount(d.student().name()),
+            [this](JItem& item) { readStudent(item); });
+    if (hasMoreData()) {
+        const std::string line = coded(readLine());
+        int32_t count = 0;
+        if (!(line.empty() && !hasMoreData())) {
+            if (!parseCount(beforeFirst(line, '\t'), count))
+                throw JQOTFileException(kMsgBadCount, {}, {d.outcome().name()});
+            section(d.outcome(), count, [this](JItem& item) { readItem(item); });
         }
     }
     return true;

@@ -20,6 +20,7 @@ namespace qo {
 
 class JItem;
 class JQotBuffer;
+class MarkbookDescriptors;
 
 // Catalogue numbers of the markbook file format.
 inline constexpr int kMsgMagicPlain = 18144;       // "QO-Tally File Format 2.0"
@@ -79,6 +80,10 @@ public:
     virtual void readClass(JItem& klass) { readItem(klass); }
     // The whole file into the store; false (store untouched) when the magic is wrong.
     virtual bool read(JQotBuffer& store);
+    // The same reading of every line as read, each into one item of its kind that is used
+    // again for the next line, keeping nothing: a check that the file reads back. False when
+    // the magic is wrong; a line that does not read raises as it does in read.
+    bool check(const MarkbookDescriptors& descriptors);
     // The count of one section; `kind` names it in the message of a bad count.
     virtual int32_t readItemCount(const std::string& kind);
 
@@ -86,6 +91,10 @@ public:
 
 protected:
     int m_lineCount = 0;
+
+private:
+    // Reads the magic line and sets the encoding from it; false when it names no markbook.
+    bool readMagic();
 };
 
 // Reads the text file through a buffered stream, from a path or from any stream at its start.

@@ -40,15 +40,42 @@ std::function<void()>& eventPump() {
 // ---- JTable ----
 
 std::size_t JTable::lowerBound(int64_t key) const {
-    // Importers read a table cell after cell: look next to the last answer before bisecting.
+    // Importers read a table cell after cell, or a column row after row: start from the last
+    // answer and gallop forward from it, so a near answer costs a few steps, not a bisection of
+    // the whole table.
     const std::size_t n = m_items.size();
-    for (std::size_t at = m_lastFound; at < n && at <= m_lastFound + 2; ++at) {
-        if (m_items[at].key >= key && (at == 0 || m_items[at - 1].key < key)) {
-            m_lastFound = at;
-            return at;
+    const std::size_t last = std::min(m_lastFound, n);
+    std::size_t low = 0;
+    std::size_t high = last;  // the answer lies in [low, high]
+    if (last < n && m_items[last].key < key) {
+        low = last + 1;
+        high = n;
+        for (std::size_t step = 1; last + step < n; step *= 2) {
+            const std::size_t probe = last + step;
+            if (m_items[probe].key >= key) {
+                high = probe;
+                break;
+            }
+            low = probe + 1;
         }
+    } else if (last > 0 && m_items[last - 1].key >= key) {
+        // The answer lies before `last` (a row read column after column, then its first cell
+        // again): gallop backward the same way.
+        high = last - 1;
+        for (std::size_t step = 1; step < last; step *= 2) {
+            const std::size_t probe = last - 1 - step;
+            if (m_items[probe].key < key) {
+                low = probe + 1;
+                break;
+            }
+            high = probe;
+        }
+    } else {
+        m_lastFound = last;
+        return last;
     }
-    auto it = std::lower_bound(m_items.begin(), m_items.end(), key,
+    auto it = std::lower_bound(m_items.begin() + static_cast<std::ptrdiff_t>(low),
+                               m_items.begin() + static_cast<std::ptrdiff_t>(high), key,
                                [](const JTableItemStr& item, int64_t k) { return item.key < k; });
     m_lastFound = static_cast<std::size_t>(it - m_items.begin());
     return m_lastFound;

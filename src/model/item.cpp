@@ -1,5 +1,8 @@
 #include "model/item.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "foundation/exceptions.h"
 #include "foundation/qo_string.h"
 #include "model/item_list.h"
@@ -14,14 +17,19 @@ JItem::JItem(const JItemDescriptor& descriptor)
     : m_descriptor(&descriptor),
       m_kind(descriptor.kind()),
       m_slots(static_cast<std::size_t>(descriptor.fieldCount())) {
+    // Every new student has over two hundred fields, most of them empty texts: the slots start
+    // empty and only the fields with a default are written.
+    const std::vector<int32_t>& ints = descriptor.defaultInts();
     for (int f = 0; f < descriptor.fieldCount(); ++f) {
         Slot& s = m_slots[static_cast<std::size_t>(f)];
-        switch (descriptor.fieldType(f)) {
-            case kFieldText:
-                s.text = descriptor.defaultText(f);
+        switch (descriptor.fieldTypeUnchecked(f)) {
+            case kFieldText: {
+                const std::string& d = descriptor.defaultText(f);
+                if (!d.empty()) s.text = d;
                 break;
+            }
             case kFieldInt:
-                s.number = descriptor.defaultInt(f);
+                s.number = ints[static_cast<std::size_t>(f)];
                 break;
             default:
                 break;
@@ -76,15 +84,16 @@ void JItem::checkValid(int field, const std::string& text) const {
 
 void JItem::set(int field, std::string_view text) {
     Slot& s = slot(field);
-    const uint32_t type = m_descriptor->fieldType(field);
-    if (m_descriptor->fieldFlags(field) & kFieldValidated) checkValid(field, std::string(text));
+    const uint32_t flags = m_descriptor->fieldFlagsUnchecked(field);
+    const uint32_t type = flags & kFieldTypeMask;
+    if (flags & kFieldValidated) checkValid(field, std::string(text));
     if (type == kFieldText) {
         s.text.assign(text);
     } else if (type == kFieldInt) {
-        std::string t(text);
+        const std::string t(text);
         s.number = valueOfClass(&t);  // raises before anything changes
     }
-    if (m_compose && m_descriptor->isNameComponent(field)) composeName();
+    if (m_compose && (flags & kFieldNameComponent)) composeName();
     m_flags |= kItemChanged;
 }
 
@@ -204,14 +213,23 @@ int JItem::compareField(const JItem& other, int field) const {
 
 bool JItem::readText(std::string_view line) {
     const int n = m_descriptor->fieldCount();
+    const std::size_t size = line.size();
     std::size_t pos = 0;
     for (int f = 0; f < n; ++f) {
-        if (pos > line.size()) return false;  // fewer values than fields
-        std::size_t tab = line.find('\t', pos);
-        std::string_view value =
-            line.substr(pos, tab == std::string_view::npos ? std::string_view::npos : tab - pos);
-        pos = tab == std::string_view::npos ? line.size() + 1 : tab + 1;
-        const uint32_t type = m_descriptor->fieldType(f);
+        if (pos > size) return false;  // fewer values than fields
+        // Most values are a few bytes (a result, a number): a plain scan beats a call a value.
+        std::size_t tab = pos;
+        while (tab < size && line[tab] != '\t') ++tab;
+        const std::string_view value = line.substr(pos, tab - pos);
+        pos = tab + 1;
+        const uint32_t flags = m_descriptor->fieldFlagsUnchecked(f);
+        const uint32_t type = flags & kFieldTypeMask;
+        if (type == kFieldText && !(flags & (kFieldValidated | kFieldNameComponent))) {
+            // What set does for a text that needs no check and names no one.
+            m_slots[static_cast<std::size_t>(f)].text.assign(value);
+            m_flags |= kItemChanged;
+            continue;
+        }
         if (type != kFieldText && type != kFieldInt) continue;  // consumed and ignored
         try {
             set(f, value);
@@ -225,23 +243,34 @@ bool JItem::readText(std::string_view line) {
 }
 
 std::string JItem::toString() const {
-    std::string line;
-    line.reserve(m_slots.size() * 4);
-    for (int f = 0; f < m_descriptor->fieldCount(); ++f) {
-        if (f > 0) line += '\t';
+    // Every item of a saved markbook passes here: the line is sized once and filled in place.
+    const int n = m_descriptor->fieldCount();
+    std::size_t room = static_cast<std::size_t>(n);  // a tab between values, 11 bytes a number
+    for (int f = 0; f < n; ++f) {
+        const uint32_t type = m_descriptor->fieldTypeUnchecked(f);
+        room += type == kFieldText ? m_slots[static_cast<std::size_t>(f)].text.size()
+                                   : (type == kFieldInt ? 11 : 2);
+    }
+    std::string line(room, '\0');
+    char* out = line.data();
+    for (int f = 0; f < n; ++f) {
+        if (f > 0) *out++ = '\t';
         const Slot& s = m_slots[static_cast<std::size_t>(f)];
-        switch (m_descriptor->fieldType(f)) {
+        switch (m_descriptor->fieldTypeUnchecked(f)) {
             case kFieldText:
-                line += s.text;
+                out = std::copy(s.text.begin(), s.text.end(), out);
                 break;
             case kFieldInt:
-                line += intToText(s.number);
+                // The plain decimal of intToText.
+                out = std::to_chars(out, out + 11, s.number).ptr;
                 break;
             default:
-                line += "-1";
+                *out++ = '-';
+                *out++ = '1';
                 break;
         }
     }
+    line.resize(static_cast<std::size_t>(out - line.data()));
     return line;
 }
 

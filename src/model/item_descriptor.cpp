@@ -80,6 +80,16 @@ int32_t JItemDescriptor::defaultInt(int field) const {
     return m_defaultInts[i];
 }
 
+const std::vector<int32_t>& JItemDescriptor::defaultInts() const {
+    if (!m_defaultIntsReady) {
+        for (std::size_t i = 0; i < m_fieldFlags.size(); ++i)
+            if ((m_fieldFlags[i] & kFieldTypeMask) == kFieldInt) defaultInt(static_cast<int>(i));
+        if (m_defaultInts.size() != m_defaults.size()) m_defaultInts.assign(m_defaults.size(), 0);
+        m_defaultIntsReady = true;
+    }
+    return m_defaultInts;
+}
+
 void JItemDescriptor::analyse() {
     m_columns.clear();
     m_components.clear();

@@ -75,10 +75,14 @@ public:
     uint32_t fieldTypeUnchecked(int field) const {
         return m_fieldFlags[index(field)] & kFieldTypeMask;
     }
+    uint32_t fieldFlagsUnchecked(int field) const { return m_fieldFlags[index(field)]; }
     bool fieldHas(int field, uint32_t bits) const { return (fieldFlags(field) & bits) == bits; }
     const std::string& defaultText(int field) const { return m_defaults.at(index(field)); }
     // The default of an integer field as a number, parsed once: every new item starts from it.
     int32_t defaultInt(int field) const;
+    // The defaults of every integer field, parsed on first use (a bad one raises each time, as
+    // defaultInt does for its field); entries of other fields are 0.
+    const std::vector<int32_t>& defaultInts() const;
     int findField(const std::string& fieldName) const;  // -1 when absent
 
     // The set bits of mask, lowest first, become flag columns with the captions in order.
@@ -122,6 +126,7 @@ private:
     std::vector<std::string> m_defaults;
     mutable std::vector<int32_t> m_defaultInts;
     mutable std::vector<bool> m_defaultIntParsed;
+    mutable bool m_defaultIntsReady = false;
     std::vector<JItemList*> m_fieldLists;
     std::vector<const JFieldValidator*> m_validators;
     std::vector<FlagColumn> m_flagColumns;

@@ -56,8 +56,10 @@ void JItemList::push(JItem* item) {
 void JItemList::forgetKey(const JItem* item) const {
     if (!m_keyIndexValid) return;
     const int32_t key = item->key();
-    if (key >= 0 && key <= m_capacity && m_keyIndex[static_cast<std::size_t>(key)] == item)
+    if (key >= 0 && key <= m_capacity && m_keyIndex[static_cast<std::size_t>(key)] == item) {
         m_keyIndex[static_cast<std::size_t>(key)] = nullptr;
+        m_freeKeyFloor = std::min(m_freeKeyFloor, std::max(key, 1));
+    }
 }
 
 JItem* JItemList::pop() {
@@ -119,6 +121,7 @@ int JItemList::indexOf(const JItem* item) const {
 void JItemList::ensureKeyIndex() const {
     if (m_keyIndexValid || (m_descriptor->descriptorFlags() & kDescriptorNoKeyIndex)) return;
     m_keyIndex.assign(static_cast<std::size_t>(m_capacity) + 1, nullptr);
+    m_freeKeyFloor = 1;
     for (JItem* item : m_items) {
         const int32_t key = item->key();
         if (key < 0 || key > m_capacity || m_keyIndex[static_cast<std::size_t>(key)] != nullptr)
@@ -183,8 +186,10 @@ int JItemList::findNext(int start, int field, std::string_view text) const {
 int32_t JItemList::newKey() const {
     ensureKeyIndex();
     if (m_keyIndexValid) {
-        int32_t k = 1;
+        // A list filled in key order would otherwise rescan every used key for each new item.
+        int32_t k = m_freeKeyFloor;
         while (k <= m_capacity && m_keyIndex[static_cast<std::size_t>(k)] != nullptr) ++k;
+        m_freeKeyFloor = k;
         return k;
     }
     // Without an index the smallest unused key is at most count + 1.
@@ -305,6 +310,7 @@ void JItemList::restoreFrom(const JItemList& clone) {
     m_items = clone.m_items;
     m_capacity = std::max(m_capacity, clone.m_capacity);
     m_keyIndex = clone.m_keyIndex;
+    m_freeKeyFloor = 1;
     m_keyIndexValid = clone.m_keyIndexValid && clone.m_capacity == m_capacity;
 }
 

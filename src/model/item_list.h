@@ -88,6 +88,8 @@ private:
     std::vector<JItem*> m_items;
     mutable std::vector<JItem*> m_keyIndex;  // capacity + 1 entries, addressed by key
     mutable bool m_keyIndexValid = false;
+    // Every key below it has an entry in the index, so newKey starts its search there.
+    mutable int32_t m_freeKeyFloor = 1;
 };
 
 // A light, non-owning list of items for temporary sets.

@@ -8,6 +8,8 @@
 #include "markbook_fixture.h"
 
 #include "foundation/resource_strings.h"
+#include "model/markbook_items.h"
+#include "model/preference_list.h"
 #include "model/results.h"
 
 namespace qo {
@@ -44,15 +46,29 @@ protected:
         }
         return out;
     }
+    // The safe save's read-back check, with descriptors of its own as the save uses.
+    bool checkFile(const std::string& path) {
+        const auto generic = createGenericPreferenceDescriptor();
+        const MarkbookDescriptors descriptors("/data", generic.get());
+        JQotFileReader reader(path);
+        return reader.check(descriptors);
+    }
+    // How reading the bytes ends; the read-back check must end the same way.
     std::string expectFailure(const std::string& bytes) {
         const std::string path = dir.file("bad.mk");
         writeBytes(path, bytes);
-        try {
-            readFile(path);
-        } catch (const JQOTFileException& e) {
-            return e.text();
-        }
-        return "(no exception)";
+        auto outcome = [&](bool checking) -> std::string {
+            try {
+                const bool ok = checking ? checkFile(path) : readFile(path);
+                return ok ? "(no exception)" : "(no markbook)";
+            } catch (const JQOTFileException& e) {
+                return e.text();
+            }
+        };
+        const std::string checked = outcome(true);
+        const std::string read = outcome(false);
+        EXPECT_EQ(checked, read);
+        return read;
     }
 
     TempDir dir;
@@ -126,6 +142,8 @@ TEST_F(MkFormat, WrongMagicLeavesTheStoreUntouched) {
     bytes.replace(0, 24, "qo-tally file format 2.0");
     writeBytes(dir.file("lower.mk"), bytes);
     EXPECT_FALSE(readFile(dir.file("lower.mk")));
+    EXPECT_FALSE(checkFile(dir.file("lower.mk")));
+    EXPECT_TRUE(checkFile(dir.file("a.mk")));
     EXPECT_EQ(store.students().count(), 2);
     EXPECT_EQ(store.undoList().actionLog().get(store.undoList().actionLog().count() - 1),
               "Invalid markbook ID");
@@ -162,6 +180,18 @@ TEST_F(MkFormat, BadCountLinesAndItemLinesAreRefusedWithTheReadersMessages) {
     badInt.replace(0, 1, "x");
     EXPECT_EQ(expectFailure(withLine(good, studentLine, badInt)),
               "JQotFileReader.readItem reports file exception <0,student>");
+}
+
+TEST_F(MkFormat, TheReadBackCheckReadsTheLastSectionsToo) {
+    const std::string good = writeSample(dir.file("a.mk"));
+    // Magic, 1+2 classes, 1+2 students, 1+2 tasks, 1+13 preferences, 1+1 deleted, 1+1 outcomes.
+    const std::size_t deletedLine = 25;
+    const std::size_t outcomeLine = 27;
+    for (std::size_t line : {deletedLine, outcomeLine}) {
+        EXPECT_NE(expectFailure(withLine(good, line, "x\t")), "(no exception)") << line;
+        EXPECT_NE(expectFailure(withLine(good, line - 1, "2")), "(no exception)") << line;
+    }
+    EXPECT_EQ(expectFailure(good), "(no exception)");
 }
 
 TEST_F(MkFormat, ATaskKeyOutsideTheResultSlotsIsRefused) {

@@ -154,6 +154,21 @@ TEST(ItemLists, KeyIndexNewKeyAndLookups) {
     for (int k = 1; k <= 3; ++k) full.push(person(*d, k, "x"));
     EXPECT_EQ(full.newKey(), 4);
 
+    // newKey remembers how far the keys are taken; a key given up below that is found again.
+    JItemList filled(8, *d);
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_EQ(filled.newKey(), k);
+        filled.push(person(*d, k, "f"));
+    }
+    EXPECT_EQ(filled.newKey(), 6);
+    std::unique_ptr<JItem> second(filled.removeAt(1));
+    EXPECT_EQ(filled.newKey(), 2);
+    filled.push(std::move(second));
+    EXPECT_EQ(filled.newKey(), 6);
+    filled.at(0)->setInt(0, 7);  // the key field
+    filled.keysChanged();
+    EXPECT_EQ(filled.newKey(), 1);
+
     JItem* bob = list.at(1);
     EXPECT_TRUE(list.remove(bob));
     std::unique_ptr<JItem> owned(bob);
