@@ -226,6 +226,7 @@ bool JCalcBase::storeValue(JItem& student, JMkTaskItem& result, double value,
     std::string text = calculatedResultText(value, flags, decimalPlaces(result));
     dropNegativeZero(text);
     student.set(resultSlot(result.key()), text);
+    DecodedResults::update(student, result);
     return true;
 }
 

@@ -234,6 +234,12 @@ void JCalcWeight::prepare(JQotBuffer& store, const JItemList& classes, JMkTaskIt
         m_targetSD = numberArgs().get(n + 1);
     }
 
+    m_means.clear();
+    m_sds.clear();
+    for (int i = 0; i < n; ++i) {
+        m_means.push_back(statMean(sourceTask(i)));
+        m_sds.push_back(statSD(sourceTask(i)));
+    }
     for (JItem* t : tasks) t->setFlags(kTaskIncludedInWeight);
     computeTotals(result);
 
@@ -287,8 +293,8 @@ void JCalcWeight::calculateStudent(const JItemList&, const JItemList&, JMkTaskIt
         const double v = resultValue(student, t, flags);
         if (!flags.isNumber()) continue;
         const double wi = weight(i);
-        const double m = statMean(t);
-        const double sd = statSD(t);
+        const double m = m_means[static_cast<std::size_t>(i)];
+        const double sd = m_sds[static_cast<std::size_t>(i)];
         switch (m_method) {
             case 1:
                 if (sd > kTolerance && w > kTolerance)

@@ -5,6 +5,8 @@
 // Elective Weight evaluate over the students of the calculation's classes after statistics over
 // them; the others walk the markbook's students of those classes in student-list order.
 
+#include <vector>
+
 #include "calc/calc_base.h"
 
 namespace qo {
@@ -124,6 +126,10 @@ private:
     double m_targetSD = 12.5;
     double m_totalWeight = 0.0;
     double m_deviationScale = 0.0;
+    // The sources' means and S.D.s as the preparation took them, read once instead of for
+    // every student.
+    std::vector<double> m_means;
+    std::vector<double> m_sds;
 };
 
 class JCalcElectiveWeight : public JCalcWeight {

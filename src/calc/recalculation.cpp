@@ -130,6 +130,9 @@ void calculate(JCalcBase& calc, JQotBuffer& store, JMkTaskItem& result,
 
 std::vector<std::string> recalculateAll(JQotBuffer& store) {
     std::vector<std::string> posted;
+    // Every calculation reads its sources and the statistics read every task: decoded once
+    // (or the refresh's, when it runs inside one).
+    const DecodedResults decoded(store.students(), store.tasks());
     for (JItem* task : store.tasks()) {
         task->clearBits(kTaskFlags, kTaskUsedByCalculation);
         task->set(kTaskReservedA, std::string());

@@ -27,14 +27,16 @@ void JCalcStandardise::prepare(JQotBuffer& store, const JItemList& classes, JMkT
     const bool given = numberArgs().count() >= 2;
     m_targetMean = given ? numberArg(0) : kDefaultMean;
     m_targetSD = given ? numberArg(1) : kDefaultSD;
+    m_sourceMean = tasks.count() > 0 ? statMean(*tasks.at(0)) : 0.0;
+    m_sourceSD = tasks.count() > 0 ? statSD(*tasks.at(0)) : 0.0;
 }
 
 void JCalcStandardise::calculateStudent(const JItemList&, const JItemList& tasks,
                                         JMkTaskItem& result, JItem& student, JItem&) {
     if (tasks.count() < 1) return;
     const JItem& t = *tasks.at(0);
-    const double mean = statMean(t);
-    const double sd = statSD(t);
+    const double mean = m_sourceMean;
+    const double sd = m_sourceSD;
     JResultFlags flags;
     double value = 0.0;
     if (sd < kTolerance) {

@@ -31,6 +31,9 @@ public:
 private:
     double m_targetMean = 60.0;
     double m_targetSD = 12.5;
+    // The source's mean and S.D. as the preparation took them.
+    double m_sourceMean = 0.0;
+    double m_sourceSD = 0.0;
 };
 
 // From z-scores to a target mean and S.D. (as Standardise's first two numbers).

@@ -1,6 +1,8 @@
 #include "gui/marks_grid.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -12,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QToolTip>
 
 #include "foundation/clipboard.h"
@@ -46,6 +49,52 @@ const QColor kTagColour(0xD0, 0x20, 0x20);
 const QColor kCalcColour(0x20, 0x60, 0xC0);
 const QColor kLockColour(0x60, 0x60, 0x60);
 const QColor kNoteColour(0xF0, 0xC0, 0x00);
+
+// The single-line texts of the cells, laid out once. A screen of results repeats few distinct
+// texts, and laying each one out again on every paint costs more than drawing it. Kept for one
+// font at a time; emptied when it grows past some screens' worth of distinct texts.
+class CellTextCache {
+public:
+    struct Text {
+        QStaticText layout;
+        qreal width = 0;
+    };
+
+    void useFont(const QFont& font) {
+        if (font == m_font && m_metrics) return;
+        m_font = font;
+        m_metrics.emplace(font);
+        m_texts.clear();
+    }
+    const Text& text(const std::string& bytes) {
+        auto it = m_texts.find(bytes);
+        if (it != m_texts.end()) return it->second;
+        if (m_texts.size() >= kLimit) m_texts.clear();
+        const QString shown = fromCp1252(bytes);
+        Text t{QStaticText(shown), m_metrics->horizontalAdvance(shown)};
+        t.layout.setTextFormat(Qt::PlainText);
+        t.layout.setPerformanceHint(QStaticText::AggressiveCaching);
+        t.layout.prepare(QTransform(), m_font);
+        return m_texts.emplace(bytes, std::move(t)).first->second;
+    }
+
+private:
+    static constexpr std::size_t kLimit = 8192;
+    QFont m_font;
+    std::optional<QFontMetricsF> m_metrics;
+    std::unordered_map<std::string, Text> m_texts;
+};
+
+CellTextCache& cellTextCache() {
+    static CellTextCache cache;
+    return cache;
+}
+
+// A text the one-line layout shows as drawText does: no line breaks, tabs or other controls.
+bool isPlainLine(const std::string& text) {
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
 
 }  // namespace
 
@@ -245,6 +294,7 @@ void MarksGrid::paintEvent(QPaintEvent*) {
 void MarksGrid::paintCells(QPainter& painter, const QSize& size) {
     painter.fillRect(QRect(QPoint(0, 0), size), palette().base());
     painter.setFont(m_font);
+    cellTextCache().useFont(m_font);
     std::vector<std::pair<int, int>> rows;  // row, y
     int y = 0;
     for (int r = 0; r < m_geometry.fixedRows && r < m_geometry.rowCount; ++r) {
@@ -265,22 +315,48 @@ void MarksGrid::paintCells(QPainter& painter, const QSize& size) {
         if (columnWidth(c) > 0) columns.emplace_back(c, x);
         x += columnWidth(c);
     }
+    if (rows.empty() || columns.empty()) return;
+
+    // Every cell keeps what it draws inside its own rectangle, in the order background, lines,
+    // text, marks; so the backgrounds and lines of all cells may go first, in a few long strokes
+    // instead of a fill and two lines per cell.
+    const int right = columns.back().second + columnWidth(columns.back().first);
+    const int bottom = rows.back().second + rowHeight(rows.back().first);
+    int fixedBottom = 0;
+    for (const auto& [row, top] : rows)
+        if (row < m_geometry.fixedRows) fixedBottom = top + rowHeight(row);
+    int fixedRight = 0;
+    for (const auto& [column, left] : columns)
+        if (column < m_geometry.fixedColumns) fixedRight = left + columnWidth(column);
+    if (fixedBottom > 0) painter.fillRect(QRect(0, 0, right, fixedBottom), kFixedColour);
+    if (fixedRight > 0)
+        painter.fillRect(QRect(0, fixedBottom, fixedRight, bottom - fixedBottom), kFixedColour);
+    const QRect current = cellRect(m_row, m_column).intersected(QRect(0, 0, right, bottom));
+    if (!current.isEmpty() && m_row >= m_geometry.fixedRows && m_column >= m_geometry.fixedColumns)
+        painter.fillRect(current, kCurrentColour);
+    std::vector<QLine> lines;
+    lines.reserve(rows.size() + columns.size());
+    for (const auto& [column, left] : columns) {
+        const int x = left + columnWidth(column) - 1;
+        lines.emplace_back(x, 0, x, bottom - 1);
+    }
+    for (const auto& [row, top] : rows) {
+        const int y = top + rowHeight(row) - 1;
+        lines.emplace_back(0, y, right - 1, y);
+    }
+    painter.setPen(kLineColour);
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+
+    painter.setPen(palette().color(QPalette::Text));
     for (const auto& [row, top] : rows)
         for (const auto& [column, left] : columns)
             drawCell(painter, QRect(left, top, columnWidth(column), rowHeight(row)), row, column);
 }
 
+// The text and the marks of one cell, over its background and lines (paintCells), in the
+// text pen.
 void MarksGrid::drawCell(QPainter& painter, const QRect& rect, int row, int column) {
     JQotCellModel& model = cells();
-    const bool fixed = row < m_geometry.fixedRows || column < m_geometry.fixedColumns;
-    if (fixed)
-        painter.fillRect(rect, kFixedColour);
-    else if (row == m_row && column == m_column)
-        painter.fillRect(rect, kCurrentColour);
-    painter.setPen(kLineColour);
-    painter.drawLine(rect.topRight(), rect.bottomRight());
-    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-
     const uint32_t marks = model.cellMarks(row, column);
     const std::string text = model.cellText(row, column);
     QRect textRect = rect.adjusted(CellFormat::kInset, CellFormat::kInset, -CellFormat::kInset, 0);
@@ -293,6 +369,31 @@ void MarksGrid::drawCell(QPainter& painter, const QRect& rect, int row, int colu
     }
     if (!text.empty()) {
         const CellFormat format = model.cellFormat(row, column);
+        if (!format.wordBreak && isPlainLine(text)) {
+            // At the top of the text rectangle, aligned in it, clipped to the cell only when
+            // it does not fit.
+            const CellTextCache::Text& shown = cellTextCache().text(text);
+            qreal left = textRect.left();
+            if (format.alignment == CellAlignment::Right)
+                left += textRect.width() - shown.width;
+            else if (format.alignment == CellAlignment::Centre)
+                left += (textRect.width() - shown.width) / 2;
+            const QPointF at(left, textRect.top());
+            const QSizeF size = shown.layout.size();
+            const bool fits = left >= rect.left() &&
+                              left + shown.width <= rect.left() + rect.width() &&
+                              at.y() + size.height() <= rect.top() + rect.height();
+            if (fits) {
+                painter.drawStaticText(at, shown.layout);
+            } else {
+                painter.save();
+                painter.setClipRect(rect);
+                painter.drawStaticText(at, shown.layout);
+                painter.restore();
+            }
+            if (marks != 0) drawMarks(painter, rect, marks);
+            return;
+        }
         int flags = Qt::AlignTop;
         switch (format.alignment) {
             case CellAlignment::Left:
@@ -306,7 +407,6 @@ void MarksGrid::drawCell(QPainter& painter, const QRect& rect, int row, int colu
                 break;
         }
         flags |= format.wordBreak ? Qt::TextWordWrap : Qt::TextSingleLine;
-        painter.setPen(palette().color(QPalette::Text));
         painter.save();
         painter.setClipRect(rect);
         painter.drawText(textRect, flags, fromCp1252(text));

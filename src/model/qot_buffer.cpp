@@ -786,6 +786,9 @@ void JQotBuffer::setCellText(int row, int column, std::string_view rawText) {
 // ---- the view ----
 
 void JQotBuffer::refreshView() {
+    // The recalculation, the statistics and a sort by results all read the results: once
+    // decoded for all of them.
+    const DecodedResults decoded(*m_students, *m_tasks);
     if (m_recalculate) {
         m_recalculate(*this);
     } else {
@@ -903,20 +906,47 @@ void JQotBuffer::sortViewByTask(const JItem& task, bool highestFirst) {
         double key;
         JItem* student;
     };
-    std::vector<Entry> ordered;
-    ordered.reserve(static_cast<std::size_t>(n));
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<std::size_t>(n));
     bool anyNumber = false;
     for (JItem* s : *m_view) {
         JResultFlags flags;
         const double value = resultValue(*s, task, flags);
         const bool number = flags.isNumber();
         anyNumber = anyNumber || number;
-        const double key = number ? value : kNotNumberSortKey;
-        // Before the first entry that is not below the key by more than the tolerance: equal
-        // keys put the newcomer first, as the list has always been built.
-        std::size_t at = 0;
-        while (at < ordered.size() && ordered[at].key < key - kResultTolerance) ++at;
-        ordered.insert(ordered.begin() + static_cast<std::ptrdiff_t>(at), Entry{key, s});
+        entries.push_back(Entry{number ? value : kNotNumberSortKey, s});
+    }
+    // Each entry goes before the first one already placed that is not below its key by more
+    // than the tolerance: equal keys put the newcomer first, as the list has always been built.
+    // When no two different keys lie within the tolerance of each other, that is exactly an
+    // ascending sort with later entries first among equal keys, done in n log n; otherwise the
+    // insertion itself runs.
+    std::vector<double> keys;
+    keys.reserve(entries.size());
+    for (const Entry& e : entries) keys.push_back(e.key);
+    std::sort(keys.begin(), keys.end());
+    bool separated = true;
+    for (std::size_t i = 1; i < keys.size() && separated; ++i)
+        // The very comparison the insertion makes, so rounding cannot tell them apart.
+        if (keys[i] != keys[i - 1] && !(keys[i - 1] < keys[i] - kResultTolerance))
+            separated = false;
+    std::vector<Entry> ordered;
+    ordered.reserve(entries.size());
+    if (separated) {
+        std::vector<std::size_t> index(entries.size());
+        for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
+        // Exact comparisons: a strict weak order.
+        std::sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) {
+            if (entries[a].key != entries[b].key) return entries[a].key < entries[b].key;
+            return a > b;
+        });
+        for (std::size_t i : index) ordered.push_back(entries[i]);
+    } else {
+        for (const Entry& e : entries) {
+            std::size_t at = 0;
+            while (at < ordered.size() && ordered[at].key < e.key - kResultTolerance) ++at;
+            ordered.insert(ordered.begin() + static_cast<std::ptrdiff_t>(at), e);
+        }
     }
     std::vector<JItem*> result;
     result.reserve(static_cast<std::size_t>(n));
@@ -983,8 +1013,8 @@ void JQotBuffer::computeTaskStatistics(JMkTaskItem& task, bool includeEstimates,
     values.clear();
     for (JItem* s : *m_view) {
         JResultFlags flags;
-        const std::string_view text = resultText(*s, task);
-        const double value = decodeResultText(text, flags);
+        bool empty = false;
+        const double value = resultValue(*s, task, flags, empty);
         if (flags.isNumber() && (includeEstimates || !flags.isEstimate())) {
             values.push_back(value);
             ++present;
@@ -992,7 +1022,7 @@ void JQotBuffer::computeTaskStatistics(JMkTaskItem& task, bool includeEstimates,
             low = std::min(low, value);
             sum += value;
             squares += value * value;
-        } else if (text.empty()) {
+        } else if (empty) {
             ++absent;
         } else {
             if (!kindChecked) {

@@ -1,10 +1,12 @@
 #include "model/results.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "foundation/exceptions.h"
 #include "foundation/resource_strings.h"
 #include "model/item.h"
+#include "model/item_list.h"
 #include "model/markbook_items.h"
 
 namespace qo {
@@ -246,7 +248,21 @@ std::string_view resultText(const JItem& student, const JItem& task) noexcept {
 }
 
 double resultValue(const JItem& student, const JItem& task, JResultFlags& flags) noexcept {
-    return decodeResultText(resultText(student, task), flags);
+    bool empty = false;
+    return resultValue(student, task, flags, empty);
+}
+
+double resultValue(const JItem& student, const JItem& task, JResultFlags& flags,
+                   bool& empty) noexcept {
+    if (const DecodedResults::Entry* e = DecodedResults::find(student, task)) {
+        flags.clearBits(JResultFlags::kNumber | JResultFlags::kLocked);
+        flags.setBits(e->bits);
+        empty = e->empty;
+        return e->value;
+    }
+    const std::string_view text = resultText(student, task);
+    empty = text.empty();
+    return decodeResultText(text, flags);
 }
 
 double resultValueRounded(const JItem& student, const JItem& task, JResultFlags& flags) noexcept {
@@ -255,6 +271,92 @@ double resultValueRounded(const JItem& student, const JItem& task, JResultFlags&
 
 bool isTaskLocked(const JItem& task) {
     return task.hasBits(kTaskFlags, kTaskLocked);
+}
+
+// ---- results decoded once ----
+
+namespace {
+
+DecodedResults* g_decoded = nullptr;  // the one in use
+
+DecodedResults::Entry decodeEntry(std::string_view text) noexcept {
+    DecodedResults::Entry e;
+    JResultFlags flags;
+    e.value = decodeResultText(text, flags);
+    e.bits = flags.get();
+    e.empty = text.empty();
+    return e;
+}
+
+}  // namespace
+
+DecodedResults::DecodedResults(const JItemList& students, const JItemList& tasks) {
+    if (g_decoded != nullptr) return;
+    m_students.assign(students.begin(), students.end());
+    m_tasks.assign(tasks.begin(), tasks.end());
+    int32_t top = -1;
+    for (const JItem* t : m_tasks) top = std::max(top, t->key());
+    // A key held by two tasks (a markbook before its repair) is left to the texts.
+    constexpr int kShared = -2;
+    m_columnOfKey.assign(static_cast<std::size_t>(top + 1), -1);
+    for (std::size_t c = 0; c < m_tasks.size(); ++c) {
+        const int32_t key = m_tasks[c]->key();
+        if (!isResultTaskKey(key)) continue;
+        int& column = m_columnOfKey[static_cast<std::size_t>(key)];
+        column = column == -1 ? static_cast<int>(c) : kShared;
+    }
+    std::vector<int> slots;  // the slot each column decodes, or -1
+    slots.reserve(m_tasks.size());
+    for (std::size_t c = 0; c < m_tasks.size(); ++c) {
+        const int32_t key = m_tasks[c]->key();
+        const bool own = isResultTaskKey(key) &&
+                         m_columnOfKey[static_cast<std::size_t>(key)] == static_cast<int>(c);
+        slots.push_back(own ? resultSlot(key) : -1);
+    }
+    const std::size_t rows = m_students.size();
+    m_entries.resize(rows * m_tasks.size());
+    // Student by student: each student's slots lie together, the columns do not.
+    for (std::size_t r = 0; r < rows; ++r) {
+        JItem& student = *students.at(static_cast<int>(r));
+        student.setAttachedInt(static_cast<int32_t>(r));
+        for (std::size_t c = 0; c < m_tasks.size(); ++c)
+            if (slots[c] >= 0) m_entries[c * rows + r] = decodeEntry(student.getValue(slots[c]));
+    }
+    m_inUse = true;
+    g_decoded = this;
+}
+
+DecodedResults::~DecodedResults() {
+    if (m_inUse) g_decoded = nullptr;
+}
+
+bool DecodedResults::isInUse() const {
+    return m_inUse;
+}
+
+const DecodedResults::Entry* DecodedResults::entry(const JItem& student,
+                                                   const JItem& task) const noexcept {
+    const int32_t row = student.attachedInt();
+    if (row < 0 || static_cast<std::size_t>(row) >= m_students.size() ||
+        m_students[static_cast<std::size_t>(row)] != &student)
+        return nullptr;
+    const int32_t key = task.key();
+    if (key < 0 || static_cast<std::size_t>(key) >= m_columnOfKey.size()) return nullptr;
+    const int column = m_columnOfKey[static_cast<std::size_t>(key)];
+    if (column < 0 || m_tasks[static_cast<std::size_t>(column)] != &task) return nullptr;
+    return &m_entries[static_cast<std::size_t>(column) * m_students.size() +
+                      static_cast<std::size_t>(row)];
+}
+
+const DecodedResults::Entry* DecodedResults::find(const JItem& student,
+                                                  const JItem& task) noexcept {
+    return g_decoded != nullptr ? g_decoded->entry(student, task) : nullptr;
+}
+
+void DecodedResults::update(const JItem& student, const JItem& task) noexcept {
+    if (g_decoded == nullptr) return;
+    if (const Entry* e = g_decoded->entry(student, task))
+        *const_cast<Entry*>(e) = decodeEntry(resultText(student, task));
 }
 
 bool storeCalculatedResult(JItem& student, const JItem& task, double value,
@@ -266,6 +368,7 @@ bool storeCalculatedResult(JItem& student, const JItem& task, double value,
         return false;
     }
     student.set(resultSlot(task.key()), calculatedResultText(value, flags, decimalPlacesOf(task)));
+    DecodedResults::update(student, task);
     return true;
 }
 
@@ -273,7 +376,8 @@ bool storeResultText(JItem& student, const JItem& task, std::string_view text) {
     if (!isResultTaskKey(task.key()) || isTaskLocked(task)) {
         return false;
     }
-    student.set(resultSlot(task.key()), std::string(text));
+    student.set(resultSlot(task.key()), text);
+    DecodedResults::update(student, task);
     return true;
 }
 

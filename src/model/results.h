@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/qo_string.h"
 
 namespace qo {
 
 class JItem;
+class JItemList;
 class JMkTaskItem;
 
 // The bits a decode fills. A decode clears only kNumber and kLocked: the marker bits and
@@ -77,10 +79,54 @@ bool isLockedResultText(std::string_view text) noexcept;
 std::string_view resultText(const JItem& student, const JItem& task) noexcept;
 
 double resultValue(const JItem& student, const JItem& task, JResultFlags& flags) noexcept;
+// The same, also telling whether the stored text is empty (the statistics count those absent).
+double resultValue(const JItem& student, const JItem& task, JResultFlags& flags,
+                   bool& empty) noexcept;
 // Rounded to the task's Decimal Places first.
 double resultValueRounded(const JItem& student, const JItem& task, JResultFlags& flags) noexcept;
 
 bool isTaskLocked(const JItem& task);
+
+// ---- results decoded once ----
+
+// The results of every student on every task, decoded once into compact numbers. A refresh
+// reads each result many times over (every calculation that uses the task, the statistics of
+// the calculations and of every task, the sorts), and walking the students' texts again for
+// each of those reads costs far more than the arithmetic done with them. While one of these
+// lives, resultValue reads it instead of the texts; the store functions below keep it current
+// when they write, and anything else that writes a result slot meanwhile calls update.
+//
+// Only one is in use at a time: one made while another lives stays idle, so a recalculation
+// inside a refresh reads the refresh's. It holds only while the students and tasks it was made
+// over stay in their lists; a student or task it does not know is decoded from its text.
+class DecodedResults {
+public:
+    DecodedResults(const JItemList& students, const JItemList& tasks);
+    ~DecodedResults();
+    DecodedResults(const DecodedResults&) = delete;
+    DecodedResults& operator=(const DecodedResults&) = delete;
+
+    bool isInUse() const;
+    // Decodes the student's stored text on the task again, after it was written.
+    static void update(const JItem& student, const JItem& task) noexcept;
+
+    struct Entry {
+        double value = 0.0;
+        int32_t bits = 0;  // the bits a decode with a fresh word sets
+        bool empty = true;
+    };
+    // The entry in use for the student and task, or null.
+    static const Entry* find(const JItem& student, const JItem& task) noexcept;
+
+private:
+    const Entry* entry(const JItem& student, const JItem& task) const noexcept;
+
+    bool m_inUse = false;
+    std::vector<const JItem*> m_students;  // by row
+    std::vector<const JItem*> m_tasks;     // by column
+    std::vector<int> m_columnOfKey;        // -1 for a key of no task
+    std::vector<Entry> m_entries;          // column by column, a row per student
+};
 
 // Stores a calculated value in the form of calculatedResultText with the task's Decimal
 // Places; nothing is written over a locked result or into a locked task.

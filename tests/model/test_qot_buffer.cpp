@@ -292,6 +292,21 @@ TEST_F(Store, ResultSortKeepsTiesInViewOrderAndNeverThrowsOnOverlargeText) {
     EXPECT_EQ(viewNames(), (std::vector<std::string>{"A", "B", "C"}));
 }
 
+TEST_F(Store, ResultSortOfSeparateKeysOrdersEqualResultsAsTheInsertionDid) {
+    JItem* c = addClass("C");
+    JMkTaskItem* t = addTask("T");
+    const std::vector<std::pair<std::string, std::string>> results = {
+        {"A", "50"}, {"B", "70"}, {"C", "50"}, {"D", "Abs"}, {"E", "e70"}};
+    for (const auto& [name, result] : results) setResult(addStudent(c, name, name), t, result);
+    store->setCurrentClass(c);
+    store->refreshView();
+    store->sortViewByTask(*t, true);
+    EXPECT_EQ(viewNames(), (std::vector<std::string>{"B", "E", "A", "C", "D"}));
+    store->showClass(c);
+    store->sortViewByTask(*t, false);
+    EXPECT_EQ(viewNames(), (std::vector<std::string>{"D", "C", "A", "E", "B"}));
+}
+
 TEST_F(Store, StatisticsFollowTheViewAndCountTextsByTheTasksKind) {
     JItem* c = addClass("C");
     JItem* s1 = addStudent(c, "A", "A", true);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "model/item_list.h"
 #include "model/markbook_items.h"
 #include "model/results.h"
 
@@ -197,6 +200,85 @@ TEST_F(TaskResults, MaximumCacheAndPercentages) {
     EXPECT_EQ(overMaximumMessage(),
               " The value is larger than the task maximum. It should be less than or equal to "
               "the task maximum.");
+}
+
+TEST_F(TaskResults, DecodedResultsAnswerAsTheTextsAndFollowTheStoreFunctions) {
+    JMkStudentItem second(*studentDescriptor);
+    JMkTaskItem other(*taskDescriptor);
+    other.setInt(kTaskKey, 5);
+    JItemList students(10, *studentDescriptor, false);
+    students.push(&student);
+    students.push(&second);
+    JItemList tasks(10, *taskDescriptor, false);
+    tasks.push(&task);
+    tasks.push(&other);
+    storeResultText(student, task, "e72.5");
+    storeResultText(second, task, "Abs");
+    storeResultText(student, other, "!40");
+    // second has no result on other
+
+    const auto read = [](const JItem& s, const JItem& t, JResultFlags start, bool& empty) {
+        JResultFlags f = start;
+        const double v = resultValue(s, t, f, empty);
+        return std::pair<double, int32_t>(v, f.get());
+    };
+    // Every combination, starting from a word that already carries bits, as the kinds pass
+    // one word over a student's sources.
+    const JResultFlags start(JResultFlags::kNumber | JResultFlags::kLocked |
+                             JResultFlags::kNonScoring);
+    std::vector<std::pair<double, int32_t>> fromTexts;
+    std::vector<bool> emptyFromTexts;
+    for (const JItem* s : {&student, &second})
+        for (const JItem* t : {&task, &other}) {
+            bool empty = false;
+            fromTexts.push_back(read(*s, *t, start, empty));
+            emptyFromTexts.push_back(empty);
+        }
+    {
+        DecodedResults decoded(students, tasks);
+        EXPECT_TRUE(decoded.isInUse());
+        EXPECT_NE(DecodedResults::find(student, task), nullptr);
+        std::size_t i = 0;
+        for (const JItem* s : {&student, &second})
+            for (const JItem* t : {&task, &other}) {
+                bool empty = false;
+                EXPECT_EQ(read(*s, *t, start, empty), fromTexts[i]) << i;
+                EXPECT_EQ(empty, emptyFromTexts[i]) << i;
+                ++i;
+            }
+
+        // Writes through the store functions are seen at once.
+        JResultFlags f;
+        EXPECT_TRUE(storeCalculatedResult(second, task, 12.5, f));
+        EXPECT_DOUBLE_EQ(resultValue(second, task, f), 12.5);
+        EXPECT_TRUE(f.isNumber());
+        storeResultText(second, other, "");
+        bool empty = false;
+        f.clear();
+        resultValue(second, other, f, empty);
+        EXPECT_TRUE(empty);
+        EXPECT_TRUE(f.isNotNumber());
+
+        // A second one stays idle; a student it does not know is read from its text.
+        DecodedResults inner(students, tasks);
+        EXPECT_FALSE(inner.isInUse());
+        JMkStudentItem stranger(*studentDescriptor);
+        stranger.setAttachedInt(0);  // the row of another student
+        storeResultText(stranger, task, "33");
+        EXPECT_EQ(DecodedResults::find(stranger, task), nullptr);
+        f.clear();
+        EXPECT_DOUBLE_EQ(resultValue(stranger, task, f), 33.0);
+
+        // A slot written past the store functions is stale until updated.
+        student.set(resultSlot(task.key()), std::string("61"));
+        DecodedResults::update(student, task);
+        f.clear();
+        EXPECT_DOUBLE_EQ(resultValue(student, task, f), 61.0);
+    }
+    EXPECT_EQ(DecodedResults::find(student, task), nullptr);
+    student.set(resultSlot(task.key()), std::string("7"));
+    JResultFlags f;
+    EXPECT_DOUBLE_EQ(resultValue(student, task, f), 7.0);
 }
 
 }  // namespace
