@@ -19,6 +19,7 @@
 #include "calc/recalculation.h"
 #include "exchange/exports.h"
 #include "files/markbook_files.h"
+#include "foundation/clipboard.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
@@ -121,6 +122,7 @@ TmainQOT32::TmainQOT32(JNotifyView& hub, std::string settingsFolder, std::string
       m_programFolder(std::move(programFolder)),
       m_dialogs(this) {
     setObjectName(QStringLiteral("mainQOT32"));
+    JClipboard::instance().setPort(&m_systemClipboard);
     m_hub.enable(kChannelWindow, kWindowKinds);
     m_hub.enable(kChannelStore, kStoreKinds);
 
@@ -159,6 +161,8 @@ TmainQOT32::TmainQOT32(JNotifyView& hub, std::string settingsFolder, std::string
 
 TmainQOT32::~TmainQOT32() {
     m_idleTimer.stop();
+    if (&JClipboard::instance().port() == &m_systemClipboard)
+        JClipboard::instance().setPort(nullptr);
     m_hub.setHandler({});
     m_hub.deactivate();
     // The marker goes with the markbook file object; the store it reads outlives it.

@@ -210,6 +210,8 @@ private:
     bool m_firstRun = false;
     std::unique_ptr<JQotBuffer> m_store;
     QtDialogPort m_dialogs;
+    // The core's clipboard (Edit > Copy and Paste) is the desktop's while the window lives.
+    QtClipboard m_systemClipboard;
     std::unique_ptr<FileWaits> m_systemWaits;
     FileWaits* m_waits = nullptr;
     std::unique_ptr<MarkbookFiles> m_files;
