@@ -359,7 +359,9 @@ GridGeometry JQotCellModel::geometry(const TextMetrics& metrics, int markWidth,
     const int h = metrics.textHeight(kHeightSample);
     g.rowHeight = std::max(h + h / 3, markHeight + 1);
     const int nameHeight = std::max(1, m_store.preferenceInt(kPrefAppearance, kPrefIntC));
-    g.taskNameRowHeight = nameHeight * h;
+    // In rows, not text lines: a name's lines sit below the cell's top inset, and measured in
+    // bare text heights the last line of a wrapped name would be cut at the border.
+    g.taskNameRowHeight = nameHeight * g.rowHeight;
 
     const int zero = metrics.textWidth(kWidthSample);
     g.defaultColumnWidth = m_store.preferenceInt(kPrefAppearance, kPrefIntB) * zero;

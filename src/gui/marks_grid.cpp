@@ -41,6 +41,7 @@ private:
 
 constexpr int kBorderGrip = 3;  // pixels either side of a column border that start a resize
 constexpr int kMinimumColumnWidth = 8;
+constexpr int kNoteCorner = 8;  // the note mark's triangle at a cell's top right
 
 const QColor kFixedColour(0xE4, 0xE4, 0xE4);
 const QColor kLineColour(0xB0, 0xB0, 0xB0);
@@ -367,6 +368,8 @@ void MarksGrid::drawCell(QPainter& painter, const QRect& rect, int row, int colu
             if ((marks & bit) != 0) ++pictures;
         textRect.setLeft(textRect.left() + pictures * (kMarkSize + 1));
     }
+    // The note's corner is not written over.
+    if ((marks & kCellMarkNote) != 0) textRect.setRight(textRect.right() - kNoteCorner);
     if (!text.empty()) {
         const CellFormat format = model.cellFormat(row, column);
         if (!format.wordBreak && isPlainLine(text)) {
@@ -380,14 +383,15 @@ void MarksGrid::drawCell(QPainter& painter, const QRect& rect, int row, int colu
                 left += (textRect.width() - shown.width) / 2;
             const QPointF at(left, textRect.top());
             const QSizeF size = shown.layout.size();
-            const bool fits = left >= rect.left() &&
-                              left + shown.width <= rect.left() + rect.width() &&
+            const bool fits = left >= textRect.left() &&
+                              left + shown.width <= textRect.left() + textRect.width() &&
                               at.y() + size.height() <= rect.top() + rect.height();
             if (fits) {
                 painter.drawStaticText(at, shown.layout);
             } else {
+                // A text too long for its column stops at the inset, clear of the border.
                 painter.save();
-                painter.setClipRect(rect);
+                painter.setClipRect(textRect.intersected(rect));
                 painter.drawStaticText(at, shown.layout);
                 painter.restore();
             }
@@ -407,8 +411,14 @@ void MarksGrid::drawCell(QPainter& painter, const QRect& rect, int row, int colu
                 break;
         }
         flags |= format.wordBreak ? Qt::TextWordWrap : Qt::TextSingleLine;
+        QRect clip = textRect.intersected(rect);
+        if (format.wordBreak) {
+            // Only whole lines: a name longer than the row shows the lines that fit.
+            const int line = std::max(1, QFontMetrics(painter.font()).lineSpacing());
+            clip.setHeight(std::max(1, (rect.bottom() - textRect.top()) / line) * line);
+        }
         painter.save();
-        painter.setClipRect(rect);
+        painter.setClipRect(clip);
         painter.drawText(textRect, flags, fromCp1252(text));
         painter.restore();
     }
@@ -436,6 +446,9 @@ void MarksGrid::drawMarks(QPainter& painter, const QRect& rect, uint32_t marks) 
         painter.setBrush(kTagColour);
         painter.drawPath(flag);
     }
+    // The square pictures are drawn on whole pixels: smoothed, a one-pixel line would spread
+    // over two at half strength and look blurred.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     for (uint32_t bit : {kCellMarkCalculation, kCellMarkFrozen}) {
         if ((marks & bit) == 0) continue;
         const QRect box = next().translated(0, y);
@@ -447,6 +460,7 @@ void MarksGrid::drawMarks(QPainter& painter, const QRect& rect, uint32_t marks) 
     }
     if ((marks & kCellMarkLock) != 0) {
         const QRect box = next().translated(0, y);
+        painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(QPen(kLockColour, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawArc(QRect(box.left() + 3, box.top(), box.width() - 6, 8), 0, 180 * 16);
@@ -455,9 +469,9 @@ void MarksGrid::drawMarks(QPainter& painter, const QRect& rect, uint32_t marks) 
     }
     if ((marks & kCellMarkNote) != 0) {
         QPainterPath corner;
-        corner.moveTo(rect.right() - 7, rect.top());
+        corner.moveTo(rect.right() - kNoteCorner + 1, rect.top());
         corner.lineTo(rect.right(), rect.top());
-        corner.lineTo(rect.right(), rect.top() + 7);
+        corner.lineTo(rect.right(), rect.top() + kNoteCorner - 1);
         corner.closeSubpath();
         painter.setPen(Qt::NoPen);
         painter.setBrush(kNoteColour);

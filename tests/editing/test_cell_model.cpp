@@ -132,7 +132,7 @@ TEST_F(CellModel, GeometryFollowsTheAppearanceAndTheNameModes) {
     store->preference(kPrefAppearance)->setInt(kPrefFlags, kAppearShowClass);
     GridGeometry g = c.geometry(metrics, 12, 12);
     EXPECT_EQ(g.rowHeight, 16);
-    EXPECT_EQ(g.taskNameRowHeight, 24);
+    EXPECT_EQ(g.taskNameRowHeight, 32);  // two rows, room for two lines below the inset
     EXPECT_EQ(g.defaultColumnWidth, 56);
     EXPECT_EQ(g.columnWidths, (std::vector<int>{13, 28, 0, 0, 0, 112, 112, 56, 56}));
     EXPECT_EQ(g.fixedRows, 3);
