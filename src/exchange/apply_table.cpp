@@ -411,6 +411,8 @@ namespace {
 std::vector<JStringTable> tablesByCourse(const JStringTable& table,
                                          const std::vector<std::string>& courses) {
     std::vector<JStringTable> out(courses.size());
+    // An even share of the cells each, so the tables do not grow by copying.
+    for (JStringTable& t : out) t.reserve(table.items().size() / courses.size() + 1);
     const int year = findHeaderColumn(table, universalColumnName(kUniYear));
     const int course = findHeaderColumn(table, universalColumnName(kUniCourse));
     const int flag = findHeaderColumn(table, universalColumnName(kUniFlag));

@@ -115,6 +115,12 @@ std::string prefixedUnlessStarts(const std::string& text, const std::string& pre
 
 JStringTable parseTableText(std::string data, TableTextFormat format) {
     JStringTable table;
+    // A cell ends at a separator or a line end: counting them once sizes the table, which
+    // otherwise grows by copying every cell read so far, several times over for a large file.
+    const char separator = format == TableTextFormat::Csv ? ',' : '\t';
+    std::size_t ends = 1;
+    for (const char c : data) ends += c == separator || c == '\n';
+    table.reserve(ends);
     if (format == TableTextFormat::Csv) {
         JStringTableCSVStreamReader reader(std::move(data));
         table.read(reader);

@@ -43,6 +43,13 @@ public:
     virtual ~JTable() = default;
     JTable(const JTable&) = default;
     JTable& operator=(const JTable&) = default;
+    // Tables of a whole import file are handed on from reader to importer to course: a move
+    // takes the cells and leaves an empty table behind.
+    JTable(JTable&& other) noexcept { takeFrom(other); }
+    JTable& operator=(JTable&& other) noexcept {
+        if (this != &other) takeFrom(other);
+        return *this;
+    }
 
     static bool isValidCell(int row, int column) {
         return row >= 0 && row < kMaxRows && column >= 0 && column < kMaxColumns;
@@ -90,6 +97,16 @@ protected:
 private:
     // Index of the first item whose key is not below the given key.
     std::size_t lowerBound(int64_t key) const;
+    void takeFrom(JTable& other) noexcept {
+        m_items = std::move(other.m_items);
+        m_lastFound = 0;
+        m_rowCount = other.m_rowCount;
+        m_columnCount = other.m_columnCount;
+        m_modified = other.m_modified;
+        other.m_items.clear();
+        other.m_lastFound = 0;
+        other.invalidateCounts();
+    }
 
     std::vector<JTableItemStr> m_items;   // sorted by key, keys unique
     mutable std::size_t m_lastFound = 0;  // where the last search ended
@@ -103,6 +120,8 @@ public:
     JStringTable() = default;
     JStringTable(const JStringTable&) = default;
     JStringTable& operator=(const JStringTable&) = default;
+    JStringTable(JStringTable&&) noexcept = default;
+    JStringTable& operator=(JStringTable&&) noexcept = default;
 
     // The row at which read stores the first line.
     virtual int firstReadRow() const { return 0; }

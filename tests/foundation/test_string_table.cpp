@@ -151,6 +151,24 @@ TEST(StringTable, FindTrimAndClone) {
     EXPECT_EQ(copy->modified(), t.modified());
 }
 
+TEST(StringTable, AMoveTakesTheCellsAndLeavesAnEmptyTable) {
+    JStringTable from;
+    from.put(0, 0, "Family");
+    from.put(2, 3, "85");
+    EXPECT_EQ(from.rowCount(), 3);  // the counts are cached now
+    JStringTable to(std::move(from));
+    EXPECT_EQ(to.get(2, 3), "85");
+    EXPECT_EQ(to.rowCount(), 3);
+    // The table left behind is empty and stays usable.
+    EXPECT_EQ(from.cellCount(), 0);  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(from.rowCount(), 0);
+    from.put(1, 1, "x");
+    EXPECT_EQ(from.get(1, 1), "x");
+    to = std::move(from);
+    EXPECT_EQ(to.cellCount(), 1);
+    EXPECT_EQ(to.columnCount(), 2);
+}
+
 TEST(StringTableWriters, CsvRectangleAndQuoting) {
     JStringTable t;
     t.put(0, 0, "a");
