@@ -316,7 +316,10 @@ CellClick JQotCellModel::pointerPress(int row, int column, bool shift, bool onCa
 
 bool JQotCellModel::enterPressed() {
     if (!m_store.hasCurrentTask()) return false;
-    const int row = m_currentRow;
+    // The store's current student: a sort, or the split view's other grid, may have moved it
+    // since this grid last chose a cell.
+    int row = rowOfCurrentStudent();
+    if (row < 0) row = m_currentRow;
     if (row < 0 || row >= rowCount() - 1) return false;
     m_store.hub().postInt(kChannelStore, kStoreCurrentRow, row + 1);
     return true;

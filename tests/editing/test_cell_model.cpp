@@ -233,6 +233,13 @@ TEST_F(CellModel, TagClicksNotesAndEnter) {
     c.setNameModes({true, false, false});
     EXPECT_EQ(c.pointerPress(4, 6, false, false), CellClick::Select);
 
+    // Enter starts from the store's current student, wherever a sort or the split view's
+    // other grid has put it since this grid last chose a cell.
+    c.setCurrentCell(3, 8);
+    store->setCurrentStudent(bob);
+    EXPECT_TRUE(c.enterPressed());
+    EXPECT_EQ(hub.popInt(), 5);
+
     // Enter asks the window for the next row, except on the last one.
     c.setCurrentCell(5, 8);
     EXPECT_TRUE(c.enterPressed());
