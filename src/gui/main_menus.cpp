@@ -162,6 +162,8 @@ void TmainQOT32::buildEditMenu(QMenu* edit) {
                        [this, mode] { switchNameMode(mode); });
         action->setObjectName(QString::fromLatin1(m.name));
         action->setCheckable(true);
+        // A refused switch leaves the check mark as the modes are, not as the click left it.
+        connect(action, &QAction::triggered, this, [this] { showNameModeChecks(); });
         m_nameModeActions[static_cast<int>(mode)] = action;
     }
     edit->addSeparator();
@@ -416,6 +418,10 @@ void TmainQOT32::settle() {
     modes.classes = m_nameEditing.isOn(NameEditMode::Class);
     for (MarksGrid* grid : {m_grids.main, m_grids.split})
         if (grid != nullptr) grid->setNameModes(modes);
+    showNameModeChecks();
+}
+
+void TmainQOT32::showNameModeChecks() {
     for (int i = 0; i < 3; ++i)
         if (m_nameModeActions[i] != nullptr)
             m_nameModeActions[i]->setChecked(m_nameEditing.isOn(static_cast<NameEditMode>(i)));

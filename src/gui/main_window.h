@@ -188,6 +188,7 @@ private:
     void switchNameMode(NameEditMode mode);
     // The edit settlement, after which the grids show the modes now on.
     void settle();
+    void showNameModeChecks();
     void buildPages();
     void rebuildViewMenu();
     void handleNotifications(JNotifyView& hub);

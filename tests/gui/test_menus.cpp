@@ -98,6 +98,10 @@ TEST_F(Menus, NewItemsPassTheGateAndUndoTakesThemBack) {
 }
 
 TEST_F(Menus, NameModesOpenTheFixedPartAndEditDeleteTakesTheCurrentCellsItem) {
+    // On All students there is no class to rename: the switch is refused, and unchecked.
+    trigger("editClassNamesAction");
+    EXPECT_FALSE(window->menuBar()->findChild<QAction*>("editClassNamesAction")->isChecked());
+    EXPECT_EQ(errorLine(), " This action requires a class to be viewed.");
     viewFirstClass();
     JQotBuffer& store = window->store();
     EXPECT_EQ(grid->gridGeometry().fixedRows, 3);
