@@ -60,12 +60,8 @@ struct SampleWindow {
         return opened;
     }
 
-    // The marks page's grid: the one shown (a split view's second grid stays hidden).
-    gui::MarksGrid* grid() {
-        for (gui::MarksGrid* grid : window.findChildren<gui::MarksGrid*>())
-            if (grid->isVisible()) return grid;
-        return nullptr;
-    }
+    // The marks page's main grid (a split view's second grid stands at its left).
+    gui::MarksGrid* grid() { return window.marksGrid(); }
     JQotBuffer& store() { return window.store(); }
 
     TempDir settings;
