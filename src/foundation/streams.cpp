@@ -356,6 +356,25 @@ int JBufferedInputStream::peek() {
     return static_cast<unsigned char>(m_buffer[static_cast<std::size_t>(m_pos)]);
 }
 
+int JBufferedInputStream::readToLineEnd(std::string& out) {
+    for (;;) {
+        if (m_pos >= m_filled) {
+            refill();
+            if (m_pos >= m_filled) return -1;
+        }
+        const char* start = m_buffer.get() + m_pos;
+        const char* end = m_buffer.get() + m_filled;
+        const char* p = start;
+        while (p < end && *p != '\n' && *p != '\f' && *p != '\r') ++p;
+        out.append(start, p);
+        m_pos += static_cast<int32_t>(p - start);
+        if (p < end) {
+            ++m_pos;
+            return static_cast<unsigned char>(*p);
+        }
+    }
+}
+
 int32_t JBufferedInputStream::readRange(char* buffer, int32_t offset, int32_t count) {
     if (offset < 0 || count <= 0) return 0;
     int32_t taken = 0;
@@ -475,9 +494,11 @@ std::string JQOInputStream::readLine() {
     m_lastChar = c;
     if (c <= 0) return {};  // a leading NUL or the end: an empty line
     std::string line;
-    while (c != -1 && c != 10 && c != 12 && c != 13) {
-        line.push_back(static_cast<char>(c));  // a NUL after the first byte is text
-        c = readByte();
+    if (c != 10 && c != 12 && c != 13) {
+        line.push_back(static_cast<char>(c));
+        // A NUL after the first byte is text: only the line ends stop the scan.
+        c = readToLineEnd(line);
+        m_consumed += static_cast<int64_t>(line.size()) - 1 + (c >= 0 ? 1 : 0);
     }
     m_lastChar = c;
     // CR LF and FF LF are one line end; the byte after a lone CR or FF belongs to the next line.

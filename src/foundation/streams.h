@@ -208,6 +208,9 @@ public:
 
 protected:
     int peek();  // the next byte without taking it, or -1 at the end
+    // Appends the bytes before the next LF, FF or CR to out, a buffer at a time, then takes
+    // that byte and answers it; -1 when the stream ends first.
+    int readToLineEnd(std::string& out);
 
 private:
     void refill();

@@ -92,6 +92,16 @@ TEST_F(FilesTest, ReadLineCrLfSplitAcrossBufferRefill) {
     EXPECT_EQ(in.readLine().size(), static_cast<std::size_t>(kStreamBufferSize - 1));
     EXPECT_EQ(in.readLine(), "next");
     EXPECT_EQ(in.position(), static_cast<int64_t>(bytes.size()));
+
+    // A line longer than the buffer, with a NUL inside it, is read whole.
+    std::string wide(kStreamBufferSize + 10, 'y');
+    wide[5] = '\0';
+    put("wide", wide + "\nend");
+    JFileInputStream wideFile(path("wide"));
+    JQOInputStream wideIn(wideFile);
+    EXPECT_EQ(wideIn.readLine(), wide);
+    EXPECT_EQ(wideIn.position(), static_cast<int64_t>(wide.size()) + 1);
+    EXPECT_EQ(wideIn.readLine(), "end");
 }
 
 TEST_F(FilesTest, TypedReads) {
