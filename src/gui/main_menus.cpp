@@ -1,6 +1,8 @@
 // The Edit, New, Action and Tools menus, the View menu's split screen and the marks grid's
 // pop-up menu. Each item passes the command gate with its logged name and conditions and then
 // calls the grid tool or the store; the menus only route.
+#include <filesystem>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -9,6 +11,7 @@
 #include <QSplitter>
 
 #include "dialogs/popups.h"
+#include "exchange/apply_table.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
@@ -16,6 +19,7 @@
 #include "gui/marks_grid.h"
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
+#include "shell/delphi_preferences.h"
 
 namespace qo::gui {
 
@@ -113,6 +117,12 @@ constexpr int kCmdSortUnsorted = 18974;
 constexpr int kCmdSortReverse = 18975;
 constexpr int kCmdSortGroupByClass = 18976;
 constexpr int kNoLoggedName = -1;
+constexpr int kCmdImport = 16200;  // "File|Import|Import", also the dialog's title
+constexpr int kCmdUpdate = 16201;  // "File|Import|Update"
+constexpr int kMsgMenuImport = 18984;
+constexpr int kMsgMenuImportDots = 18985;
+constexpr int kMsgMenuUpdateDots = 18986;
+constexpr int kMsgImportFilter = 18987;
 
 QString text(int number) {
     return fromCp1252(message(number));
@@ -136,6 +146,44 @@ QAction* TmainQOT32::addCommand(QMenu* menu, const QString& caption, int command
 
 JQotUITool& TmainQOT32::gridTool() {
     return m_grids.main->tool();
+}
+
+void TmainQOT32::buildImportMenu(QMenu* file) {
+    QMenu* imports = file->addMenu(text(kMsgMenuImport));
+    addCommand(imports, kMsgMenuImportDots, kCmdImport, 0, {}, [this] {
+        fileImport(false);
+    })->setObjectName(QStringLiteral("importAction"));
+    addCommand(imports, kMsgMenuUpdateDots, kCmdUpdate, 0, {}, [this] {
+        fileImport(true);
+    })->setObjectName(QStringLiteral("updateAction"));
+}
+
+void TmainQOT32::fileImport(bool update) {
+    JTableImports imports(*m_store, *m_files, m_dialogs, *m_waits);
+    // An update works on the open markbook's folder: without one it says so before asking
+    // for a file.
+    const std::string& open = m_store->fileName();
+    const std::string folder =
+        open.empty() ? std::string() : std::filesystem::path(open).parent_path().string();
+    if (update && folder.empty()) {
+        imports.updateFolder({}, {});
+        return;
+    }
+    JFileOpenPopup dialog(m_dialogs, message(update ? kCmdUpdate : kCmdImport),
+                          message(kMsgImportFilter));
+    m_preferenceView->restoreDialog(dialog.dialog());
+    if (!dialog.execute()) return;
+    m_preferenceView->saveDialogFolder(dialog.dialog());
+    if (update) {
+        // The update closes the open markbook first; the window shows the empty one after.
+        imports.updateFolder(dialog.fileName(), folder);
+        if (m_store->fileName().empty()) afterReset();
+        return;
+    }
+    imports.importFile(dialog.fileName(), 0);
+    m_hub.post(kChannelStore,
+               kStoreRefreshView | kStoreRedrawMarks | kStoreRebuildTabs | kStoreLayoutChange);
+    updateUndoAction();
 }
 
 void TmainQOT32::buildEditMenu(QMenu* edit) {

@@ -279,6 +279,7 @@ void TmainQOT32::buildFileMenu(QMenu* file) {
         [this] { fileCloseWithoutSaving(); });
     file->addSeparator();
 
+    buildImportMenu(file);
     QMenu* exports = file->addMenu(text(kMsgMenuExport));
     exports->setObjectName(QStringLiteral("exportMenu"));
     struct ExportItem {

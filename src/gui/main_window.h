@@ -171,6 +171,9 @@ private:
     GateState gateState() const;
     void buildFileMenu(QMenu* file);
     void buildMenus();
+    void buildImportMenu(QMenu* file);
+    // File > Import > Import... (update false) and Update...
+    void fileImport(bool update);
     void buildEditMenu(QMenu* edit);
     void buildNewMenu(QMenu* menu);
     void buildActionMenu(QMenu* action);

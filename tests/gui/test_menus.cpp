@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -244,6 +245,21 @@ TEST_F(Menus, SortTagAndFindCommands) {
     trigger("findStudentAction");
     EXPECT_EQ(store.currentStudent().getValue(kStudentFamily), "Smith");
     EXPECT_EQ(window->tabStrip()->currentIndex(), 2);
+}
+
+TEST_F(Menus, FileImportAppliesAChosenTableToTheOpenMarkbook) {
+    JQotBuffer& store = window->store();
+    const std::string table = settings.file("results.csv");
+    qo::test::writeBytes(table, "Class,Family,Given,Test 1\r\n7A,Brown,Kim,44\r\n");
+    gui::test::whenShown<QFileDialog>([&table](QFileDialog& d) {
+        d.selectFile(QString::fromStdString(table));
+        static_cast<QDialog&>(d).accept();
+    });
+    trigger("importAction");
+    const JItem* brown = store.findStudentByName("Brown", "Kim");
+    ASSERT_NE(brown, nullptr);
+    EXPECT_EQ(resultText(*brown, *store.tasks().at(0)), "44");
+    EXPECT_TRUE(store.isModified());
 }
 
 }  // namespace
