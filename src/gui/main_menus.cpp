@@ -123,6 +123,18 @@ constexpr int kMsgMenuImport = 18984;
 constexpr int kMsgMenuImportDots = 18985;
 constexpr int kMsgMenuUpdateDots = 18986;
 constexpr int kMsgImportFilter = 18987;
+constexpr int kMsgMenuOptions = 18988;
+constexpr int kMsgMenuOptionFirst = 18989;  // Student name width... … Prompt to save on close
+constexpr int kMsgWidthCaption = 18997;     // caption, label; then the task width's pair
+constexpr int kMsgYearCaption = 19001;      // caption, label; then the course's pair
+constexpr int kCmdOptionStudentWidth = 18785;
+constexpr int kCmdOptionTaskWidth = 18786;
+constexpr int kCmdOptionShowClass = 18787;
+constexpr int kCmdOptionShowID = 18788;  // also Show preferred name
+constexpr int kCmdOptionYear = 18793;
+constexpr int kCmdOptionCourse = 18794;
+constexpr int kCmdOptionPrompt = 18796;
+constexpr int kMaximumColumnChars = 99;
 
 QString text(int number) {
     return fromCp1252(message(number));
@@ -184,6 +196,88 @@ void TmainQOT32::fileImport(bool update) {
     m_hub.post(kChannelStore,
                kStoreRefreshView | kStoreRedrawMarks | kStoreRebuildTabs | kStoreLayoutChange);
     updateUndoAction();
+}
+
+void TmainQOT32::buildOptionsMenu(QMenu* options) {
+    // The column widths, in characters of the grid's font.
+    const struct {
+        int command;
+        int field;
+    } widths[] = {{kCmdOptionStudentWidth, kPrefIntA}, {kCmdOptionTaskWidth, kPrefIntB}};
+    for (int i = 0; i < 2; ++i) {
+        const auto w = widths[i];
+        addCommand(options, kMsgMenuOptionFirst + i, w.command, kGateNamed, {}, [this, w, i] {
+            JInputPopup input(m_dialogs);
+            input.prepareNumber(message(kMsgWidthCaption + 2 * i),
+                                message(kMsgWidthCaption + 2 * i + 1), 0, 1, kMaximumColumnChars,
+                                m_store->preferenceInt(kPrefAppearance, w.field));
+            if (!input.run()) return;
+            m_store->setPreferenceInt(kPrefAppearance, w.field, input.number());
+            // A new task width applies to every column, including those dragged to a width.
+            if (w.field == kPrefIntB)
+                for (JItem* task : m_store->tasks()) task->setInt(kTaskReservedD, 0);
+            m_store->setModified(true);
+            m_hub.post(kChannelStore, kStoreLayoutChange | kStoreRedrawMarks);
+        });
+    }
+    // The columns the grid shows, switched by their Appearance bits.
+    const struct {
+        int command;
+        int32_t bit;
+        const char* name;
+    } shows[] = {{kCmdOptionShowClass, kAppearShowClass, "showClassAction"},
+                 {kCmdOptionShowID, kAppearShowID, "showIDAction"},
+                 {kCmdOptionShowID, kAppearShowPreferredName, "showPreferredAction"}};
+    for (int i = 0; i < 3; ++i) {
+        const auto s = shows[i];
+        QAction* action =
+            addCommand(options, kMsgMenuOptionFirst + 2 + i, s.command, kGateNamed, {}, [this, s] {
+                const int32_t flags = m_store->preferenceInt(kPrefAppearance, kPrefFlags);
+                m_store->setPreferenceInt(kPrefAppearance, kPrefFlags, flags ^ s.bit);
+                m_store->setModified(true);
+                m_hub.post(kChannelStore, kStoreLayoutChange | kStoreRedrawMarks);
+            });
+        action->setObjectName(QString::fromLatin1(s.name));
+        action->setCheckable(true);
+    }
+    options->addSeparator();
+    const struct {
+        int command;
+        int field;
+    } texts[] = {{kCmdOptionYear, kPrefStrB}, {kCmdOptionCourse, kPrefStrA}};
+    for (int i = 0; i < 2; ++i) {
+        const auto t = texts[i];
+        addCommand(options, kMsgMenuOptionFirst + 5 + i, t.command, kGateNamed, {}, [this, t, i] {
+            JInputPopup input(m_dialogs);
+            input.prepare(message(kMsgYearCaption + 2 * i), message(kMsgYearCaption + 2 * i + 1), 0,
+                          m_store->preferenceText(kPrefCourse, t.field));
+            if (input.run()) m_store->setPreferenceText(kPrefCourse, t.field, input.result());
+        });
+    }
+    QAction* prompt =
+        addCommand(options, kMsgMenuOptionFirst + 7, kCmdOptionPrompt, kGateNamed, {}, [this] {
+            const int32_t flags = m_store->preferenceInt(kPrefAdvanced, kPrefFlags);
+            m_store->setPreferenceInt(kPrefAdvanced, kPrefFlags, flags ^ kAdvancedPromptToSave);
+            m_store->setModified(true);
+        });
+    prompt->setObjectName(QStringLiteral("promptToSaveAction"));
+    prompt->setCheckable(true);
+    // The check marks say what the markbook holds, whatever a refused click left.
+    connect(options, &QMenu::aboutToShow, this, [this, options] {
+        const int32_t appearance = m_store->preferenceInt(kPrefAppearance, kPrefFlags);
+        const int32_t advanced = m_store->preferenceInt(kPrefAdvanced, kPrefFlags);
+        for (QAction* a : options->actions()) {
+            const QString name = a->objectName();
+            if (name == QLatin1String("showClassAction"))
+                a->setChecked((appearance & kAppearShowClass) != 0);
+            else if (name == QLatin1String("showIDAction"))
+                a->setChecked((appearance & kAppearShowID) != 0);
+            else if (name == QLatin1String("showPreferredAction"))
+                a->setChecked((appearance & kAppearShowPreferredName) != 0);
+            else if (name == QLatin1String("promptToSaveAction"))
+                a->setChecked((advanced & kAdvancedPromptToSave) != 0);
+        }
+    });
 }
 
 void TmainQOT32::buildEditMenu(QMenu* edit) {

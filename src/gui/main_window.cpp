@@ -74,6 +74,7 @@ constexpr int kMsgMenuAction = 18943;
 constexpr int kMsgHintCopy = 18587;   // "Copy to clipboard"
 constexpr int kMsgHintPaste = 18589;  // "Paste from clipboard"
 constexpr int kMsgMenuTools = 18959;
+constexpr int kMsgMenuOptions = 18988;
 constexpr int kMsgKeepMarkbook = 18185;  // "Do you want to keep the open markbook? ..."
 constexpr int kMsgMenuExportCsv = 16182;
 constexpr int kMsgMenuExportReport = 16188;
@@ -341,6 +342,9 @@ void TmainQOT32::buildMenus() {
     QMenu* tools = menuBar()->addMenu(text(kMsgMenuTools));
     tools->setObjectName(QStringLiteral("toolsMenu"));
     buildToolsMenu(tools);
+    QMenu* options = menuBar()->addMenu(text(kMsgMenuOptions));
+    options->setObjectName(QStringLiteral("optionsMenu"));
+    buildOptionsMenu(options);
 
     QMenu* help = menuBar()->addMenu(text(kMsgMenuHelp));
     help->setObjectName(QStringLiteral("helpMenu"));

@@ -175,6 +175,7 @@ private:
     // File > Import > Import... (update false) and Update...
     void fileImport(bool update);
     void buildEditMenu(QMenu* edit);
+    void buildOptionsMenu(QMenu* options);
     void buildNewMenu(QMenu* menu);
     void buildActionMenu(QMenu* action);
     void buildToolsMenu(QMenu* tools);

@@ -262,4 +262,28 @@ TEST_F(Menus, FileImportAppliesAChosenTableToTheOpenMarkbook) {
     EXPECT_TRUE(store.isModified());
 }
 
+TEST_F(Menus, OptionsChangeTheGridsColumnsAndMarkTheMarkbookModified) {
+    JQotBuffer& store = window->store();
+    EXPECT_EQ(grid->gridGeometry().columnWidths[3], 0);
+    trigger("showIDAction");
+    EXPECT_GT(grid->gridGeometry().columnWidths[3], 0);
+    EXPECT_TRUE(store.isModified());
+
+    // A new task width replaces the widths the columns were dragged to.
+    store.tasks().at(0)->setInt(kTaskReservedD, 150);
+    const int before = grid->gridGeometry().defaultColumnWidth;
+    gui::test::whenShown<InputBoxDialog>([](InputBoxDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Task width");
+        d.edit()->setText("16");
+        d.okButton()->click();
+    });
+    QMenu* options = window->menuBar()->findChild<QMenu*>("optionsMenu");
+    ASSERT_NE(options, nullptr);
+    options->actions().at(1)->trigger();
+    idle();
+    EXPECT_EQ(store.preferenceInt(kPrefAppearance, kPrefIntB), 16);
+    EXPECT_EQ(store.tasks().at(0)->getInt(kTaskReservedD), 0);
+    EXPECT_EQ(grid->gridGeometry().defaultColumnWidth, 2 * before);
+}
+
 }  // namespace
