@@ -90,8 +90,9 @@ TEST_F(ShellWindow, TheFileMenuHoldsTheBuiltCommands) {
     QStringList texts;
     for (QAction* action : file->actions())
         if (!action->isSeparator()) texts << action->text();
-    EXPECT_EQ(texts, (QStringList{"&New", "&Open...", "&Recent files", "&Save", "Save &As...",
-                                  "&Close", "Close &without saving", "&Export", "E&xit"}));
+    EXPECT_EQ(texts,
+              (QStringList{"&New", "&Open...", "&Recent files", "&Save", "Save &As...", "&Close",
+                           "Close &without saving", "&Import", "&Export", "E&xit"}));
     EXPECT_EQ(window->recentFileCaptions(), QStringList{"<none>"});
     ASSERT_NE(fileAction(*window, "exportCsvAction"), nullptr);
 }
