@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/insertion_order.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -917,37 +918,8 @@ void JQotBuffer::sortViewByTask(const JItem& task, bool highestFirst) {
         entries.push_back(Entry{number ? value : kNotNumberSortKey, s});
     }
     // Each entry goes before the first one already placed that is not below its key by more
-    // than the tolerance: equal keys put the newcomer first, as the list has always been built.
-    // When no two different keys lie within the tolerance of each other, that is exactly an
-    // ascending sort with later entries first among equal keys, done in n log n; otherwise the
-    // insertion itself runs.
-    std::vector<double> keys;
-    keys.reserve(entries.size());
-    for (const Entry& e : entries) keys.push_back(e.key);
-    std::sort(keys.begin(), keys.end());
-    bool separated = true;
-    for (std::size_t i = 1; i < keys.size() && separated; ++i)
-        // The very comparison the insertion makes, so rounding cannot tell them apart.
-        if (keys[i] != keys[i - 1] && !(keys[i - 1] < keys[i] - kResultTolerance))
-            separated = false;
-    std::vector<Entry> ordered;
-    ordered.reserve(entries.size());
-    if (separated) {
-        std::vector<std::size_t> index(entries.size());
-        for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
-        // Exact comparisons: a strict weak order.
-        std::sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) {
-            if (entries[a].key != entries[b].key) return entries[a].key < entries[b].key;
-            return a > b;
-        });
-        for (std::size_t i : index) ordered.push_back(entries[i]);
-    } else {
-        for (const Entry& e : entries) {
-            std::size_t at = 0;
-            while (at < ordered.size() && ordered[at].key < e.key - kResultTolerance) ++at;
-            ordered.insert(ordered.begin() + static_cast<std::ptrdiff_t>(at), e);
-        }
-    }
+    // than the tolerance, as the list has always been built.
+    const std::vector<Entry> ordered = insertionOrder(entries, kResultTolerance);
     std::vector<JItem*> result;
     result.reserve(static_cast<std::size_t>(n));
     if (anyNumber) {
