@@ -30,6 +30,29 @@ void insertAscending(std::vector<Ranked>& list, Ranked entry) {
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), entry);
 }
 
+// The highest count entries of an ascending list: their values and maxima summed, how many
+// were taken, and whether the list had that many.
+struct Highest {
+    double sum = 0.0;
+    double total = 0.0;
+    int taken = 0;
+    bool complete = true;
+};
+Highest sumHighest(const std::vector<Ranked>& list, int count) {
+    Highest h;
+    h.taken = count;
+    if (static_cast<int>(list.size()) < count) {
+        h.taken = static_cast<int>(list.size());
+        h.complete = false;
+    }
+    for (int i = 0; i < h.taken; ++i) {
+        const Ranked& e = list[list.size() - 1 - static_cast<std::size_t>(i)];
+        h.sum += e.value;
+        h.total += e.maximum;
+    }
+    return h;
+}
+
 }  // namespace
 
 // ---- Copy ----
@@ -91,16 +114,9 @@ void JCalcAverageHighest::calculateStudent(const JItemList&, const JItemList& ta
             insertAscending(list, {last, maximum});
         }
     }
-    int n = m_count;
-    bool complete = true;
-    if (static_cast<int>(list.size()) < n) {
-        n = static_cast<int>(list.size());
-        complete = false;
-    }
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i) sum += list[list.size() - 1 - static_cast<std::size_t>(i)].value;
-    const double value = n > 0 ? sum * taskMaximum(result) / (n * 100.0) : last;
-    if (flags.isNotNumber() && (complete || ignoreMissing()) && n > 0)
+    const Highest h = sumHighest(list, m_count);
+    const double value = h.taken > 0 ? h.sum * taskMaximum(result) / (h.taken * 100.0) : last;
+    if (flags.isNotNumber() && (h.complete || ignoreMissing()) && h.taken > 0)
         flags.clearBits(JResultFlags::kNotNumber);
     flags.setBits(JResultFlags::kKeepNegative);
     storeValue(student, result, value, flags);
@@ -160,21 +176,9 @@ void JCalcCombineHighest::calculateStudent(const JItemList&, const JItemList& ta
         const double maximum = taskMaximum(t);
         if (flags.isNumber() && maximum > kTolerance) insertAscending(list, {last, maximum});
     }
-    int n = m_count;
-    bool complete = true;
-    if (static_cast<int>(list.size()) < n) {
-        n = static_cast<int>(list.size());
-        complete = false;
-    }
-    double sum = 0.0;
-    double total = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const Ranked& e = list[list.size() - 1 - static_cast<std::size_t>(i)];
-        sum += e.value;
-        total += e.maximum;
-    }
-    const double value = total >= kTolerance ? sum * taskMaximum(result) / total : last;
-    if (flags.isNotNumber() && (complete || ignoreMissing()) && total >= kTolerance)
+    const Highest h = sumHighest(list, m_count);
+    const double value = h.total >= kTolerance ? h.sum * taskMaximum(result) / h.total : last;
+    if (flags.isNotNumber() && (h.complete || ignoreMissing()) && h.total >= kTolerance)
         flags.clearBits(JResultFlags::kNotNumber);
     flags.setBits(JResultFlags::kKeepNegative);
     storeValue(student, result, value, flags);
