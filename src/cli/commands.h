@@ -28,6 +28,14 @@ struct Command {
 // The table, in the order --help lists it.
 const std::vector<Command>& commands();
 
+// The command of the table with this name (the first one when there is none).
+const Command& findCommand(const char* name);
+
+// A name on the command line that matches nothing in the markbook.
+inline constexpr int kMsgNoTaskNamed = 20614;
+inline constexpr int kMsgNoClassNamed = 20615;
+inline constexpr int kMsgNoStudentNamed = 20616;
+
 // Prints "usage: qotally-cli NAME USAGE" to stderr and answers kExitUsage.
 int usageError(const Command& command);
 
@@ -44,5 +52,7 @@ int runExportOutcomes(const std::vector<std::string>& arguments);
 int runExportReport(const std::vector<std::string>& arguments);
 int runImport(const std::vector<std::string>& arguments);
 int runUpdate(const std::vector<std::string>& arguments);
+int runStats(const std::vector<std::string>& arguments);
+int runEstimate(const std::vector<std::string>& arguments);
 
 }  // namespace qo::cli

@@ -36,8 +36,26 @@ const std::vector<Command>& commands() {
          "update BOOK from the table file (its own course only; students not listed are "
          "deleted) and save it; BOOK is left untouched when that fails",
          runUpdate},
+        {"stats", "BOOK --task NAME [--count grades|results] [--table OUT.tsv]",
+         "write the statistics table of the task, class by class (with --count the count of "
+         "grades A to E or of every distinct result), TAB-separated, to OUT.tsv or standard "
+         "output; the markbook is not saved",
+         runStats},
+        {"estimate",
+         "BOOK --task NAME [--task NAME ...] [--guide NAME ...] [--student \"FAMILY, GIVEN\" ...] "
+         "[--compare CLASS ...] [--external MEAN,SD,RESULT] [--output OUT]",
+         "estimate the missing results of the tasks from the guide tasks (default: all), for "
+         "the students named (default: all) compared with the classes named (default: all), "
+         "or for one student from a result on another scale; saves in place or to OUT",
+         runEstimate},
     };
     return table;
+}
+
+const Command& findCommand(const char* name) {
+    for (const Command& c : commands())
+        if (std::string(c.name) == name) return c;
+    return commands().front();
 }
 
 int usageError(const Command& command) {

@@ -4,7 +4,9 @@
 #include <map>
 #include <memory>
 
+#include "calc/estimates.h"
 #include "calc/recalculation.h"
+#include "calc/statistics.h"
 #include "dialogs/popups.h"
 #include "exchange/apply_table.h"
 #include "exchange/export_tables.h"
@@ -102,6 +104,7 @@ JQotUITool::JQotUITool(JQotBuffer& store, DialogPort& dialogs, JClipboard& clipb
       m_dialogs(dialogs),
       m_clipboard(clipboard),
       m_cells(store),
+      m_outcomes(store),
       m_ownImporter(std::make_unique<StoreTableImporter>(store)) {
     m_importer = m_ownImporter.get();
     installRecalculation(store);
@@ -191,6 +194,43 @@ void JQotUITool::fillDown() {
     if (task.hasBits(kTaskFlags, kTaskUsedByCalculation)) m_store.setModeBits(kModeRecalcPending);
     m_store.setModified();
     refresh();
+}
+
+void JQotUITool::showStatistics(StatisticsTable kind) {
+    if (!needsCurrentTask()) return;
+    JMkTaskItem& task = m_store.currentTask();
+    JStringTable table;
+    std::string title;
+    std::string caption;
+    switch (kind) {
+        case StatisticsTable::View:
+            table = viewStatistics(m_store, task);
+            title = viewStatisticsTitle();
+            caption = viewStatisticsCaption(task);
+            break;
+        case StatisticsTable::Grades:
+            table = countGrades(m_store, task);
+            title = countGradesTitle();
+            caption = countGradesCaption(task);
+            break;
+        case StatisticsTable::Results:
+            table = countResults(m_store, task);
+            title = countResultsTitle();
+            caption = countResultsCaption(task);
+            break;
+    }
+    JStringGridPopup popup(m_dialogs);
+    popup.prepare(title, caption, kGridShowCopy | kGridReadOnly, table);
+    popup.setColumnWidths(128, 64);
+    popup.run();
+}
+
+int JQotUITool::estimateResults() {
+    if (!needsCurrentTask()) return 0;
+    UndoGroup group(m_store);
+    const int stored = estimateTask(m_store, m_store.currentTask());
+    refresh();
+    return stored;
 }
 
 void JQotUITool::lockResults() {
@@ -547,6 +587,10 @@ void JQotUITool::copyReportComments() {
     if (table.cellCount() > 0) table.removeRow(0);
     if (table.cellCount() > 0) table.removeRow(0);
     writeToClipboard(m_clipboard, table);
+}
+
+void JQotUITool::copyOutcomes() {
+    writeToClipboard(m_clipboard, outcomeResultsTable(m_store));
 }
 
 bool isOutcomeResultsHeader(const std::string& clipboardText) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editing/cell_model.h"
+#include "editing/outcome_grid.h"
 
 namespace qo {
 
@@ -37,6 +38,7 @@ enum class NoteOf { Student, Task, Class, Outcome };
 // The item Edit > Delete takes from the current cell.
 enum class CellItem { None, Student, Task, Class };
 enum class PasteResult { Nothing, Applied, Block };
+enum class StatisticsTable { View, Grades, Results };
 
 class JQotUITool {
 public:
@@ -49,6 +51,7 @@ public:
 
     JQotBuffer& store() const { return m_store; }
     JQotCellModel& cells() { return m_cells; }
+    JQotOutcomeGridUI& outcomes() { return m_outcomes; }
     // Null leaves only the block paste.
     void setImporter(PasteImporter* importer) { m_importer = importer; }
 
@@ -60,6 +63,11 @@ public:
     void fillDown();
     void lockResults();
     void copyMaximumIntoWorkFile();
+    // The statistics table of the current task in the string-grid dialog (read-only, with Copy).
+    void showStatistics(StatisticsTable kind);
+    // Estimates the current task's missing results from the tags, in one undo group; answers
+    // the number stored.
+    int estimateResults();
 
     // ---- students ----
     void setSex(bool male);
@@ -102,6 +110,8 @@ public:
     void copy();
     void copyResults();
     void copyReportComments();
+    // The outcome results table (Copy while the Outcomes page is shown).
+    void copyOutcomes();
     // Paste, or with overExisting "Paste over existing students".
     PasteResult paste(bool overExisting = false);
     // The block paste at the current cell, every changed item recorded for undo in one group.
@@ -118,6 +128,7 @@ private:
     DialogPort& m_dialogs;
     JClipboard& m_clipboard;
     JQotCellModel m_cells;
+    JQotOutcomeGridUI m_outcomes;
     std::unique_ptr<PasteImporter> m_ownImporter;
     PasteImporter* m_importer = nullptr;
 };

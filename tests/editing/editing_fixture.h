@@ -24,9 +24,14 @@ namespace qo::editingtest {
 class ScriptedDialogs : public FixedAnswers {
 public:
     std::function<void(TdialQOOrderBox&)> reorder;
+    std::function<void(TdialQOStringGrid&)> editGrid;
     bool runOrderBox(TdialQOOrderBox& box) override {
         if (reorder) reorder(box);
         return FixedAnswers::runOrderBox(box);
+    }
+    bool runStringGrid(TdialQOStringGrid& box) override {
+        if (editGrid) editGrid(box);
+        return FixedAnswers::runStringGrid(box);
     }
 };
 

@@ -1,0 +1,172 @@
+// qotally-cli estimate BOOK --task NAME [--task NAME ...] [--guide NAME ...]
+// [--student "FAMILY, GIVEN" ...] [--compare CLASS ...] [--external MEAN,SD,RESULT]
+// [--output OUT]: what Finish of the Estimate Assistant does, with the choices named on the
+// command line (none named: all, as the assistant's "Yes" choices). The estimates of every task
+// form one undo group; the markbook is refreshed and saved in place or into OUT. Every name must
+// match (the first of equal names is taken); the estimate messages go to stderr.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "calc/estimates.h"
+#include "calc/recalculation.h"
+#include "cli/commands.h"
+#include "dialogs/fixed_answers.h"
+#include "files/hub_messages.h"
+#include "files/markbook_files.h"
+#include "foundation/folders.h"
+#include "foundation/notify_view.h"
+#include "foundation/qo_string.h"
+#include "foundation/resource_strings.h"
+#include "model/qot_buffer.h"
+
+namespace qo::cli {
+
+namespace {
+
+constexpr int kMsgBadMean = 18376;
+constexpr int kMsgBadSD = 18377;
+constexpr int kMsgBadResult = 18378;
+constexpr int kMsgExternalNeedsOneStudent = 20613;
+constexpr int kMsgExternalFormat = 20622;
+
+struct EstimateArguments {
+    std::string book;
+    std::string output;
+    std::vector<std::string> tasks;
+    std::vector<std::string> guides;
+    std::vector<std::string> students;
+    std::vector<std::string> classes;
+    std::string external;
+    bool externalGiven = false;
+};
+
+bool parse(const std::vector<std::string>& arguments, EstimateArguments& parsed) {
+    bool outputGiven = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        std::vector<std::string>* list = a == "--task"      ? &parsed.tasks
+                                         : a == "--guide"   ? &parsed.guides
+                                         : a == "--student" ? &parsed.students
+                                         : a == "--compare" ? &parsed.classes
+                                                            : nullptr;
+        if (list != nullptr) {
+            if (!hasValue) return false;
+            list->push_back(arguments[++i]);
+        } else if (a == "--external") {
+            if (!hasValue || parsed.externalGiven) return false;
+            parsed.external = arguments[++i];
+            parsed.externalGiven = true;
+        } else if (a == "--output") {
+            if (!hasValue || outputGiven || arguments[i + 1].empty()) return false;
+            parsed.output = arguments[++i];
+            outputGiven = true;
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            return false;
+        } else if (parsed.book.empty() && !a.empty()) {
+            parsed.book = a;
+        } else {
+            return false;
+        }
+    }
+    return !parsed.book.empty() && !parsed.tasks.empty();
+}
+
+// The choices the names make; false (the message shown) when something does not match.
+bool resolve(JQotBuffer& store, const EstimateArguments& a, EstimateChoices& c) {
+    JNotifyView& hub = store.hub();
+    for (const std::string& name : a.tasks) {
+        auto* task = static_cast<JMkTaskItem*>(store.tasks().findName(name));
+        if (task == nullptr) {
+            hub.showError(formatMessage(kMsgNoTaskNamed, {}, {name}));
+            return false;
+        }
+        c.tasks.push_back(task);
+    }
+    for (const std::string& name : a.guides) {
+        JItem* task = store.tasks().findName(name);
+        if (task == nullptr) {
+            hub.showError(formatMessage(kMsgNoTaskNamed, {}, {name}));
+            return false;
+        }
+        c.guideTasks.push_back(task);
+    }
+    for (const std::string& name : a.students) {
+        JItem* student =
+            store.findStudentByName(trim(beforeFirst(name, ',')), trim(afterFirst(name, ',')));
+        if (student == nullptr || name.find(',') == std::string::npos) {
+            hub.showError(formatMessage(kMsgNoStudentNamed, {}, {name}));
+            return false;
+        }
+        c.students.push_back(student);
+    }
+    for (const std::string& name : a.classes) {
+        JItem* klass = store.classes().findName(name);
+        if (klass == nullptr) {
+            hub.showError(formatMessage(kMsgNoClassNamed, {}, {name}));
+            return false;
+        }
+        c.classes.push_back(klass);
+    }
+    c.allStudents = c.students.empty();
+    c.guide = c.guideTasks.empty() ? GuideChoice::AllTasks : GuideChoice::ChosenTasks;
+    c.allClasses = c.classes.empty();
+    if (!a.externalGiven) return true;
+
+    if (c.students.size() != 1) {
+        hub.showError(message(kMsgExternalNeedsOneStudent));
+        return false;
+    }
+    const std::vector<std::string> parts = split(a.external, ",");
+    if (parts.size() != 3 || countChar(a.external, ',') != 2) {
+        hub.showError(message(kMsgExternalFormat));
+        return false;
+    }
+    c.guide = GuideChoice::External;
+    int refusal = 0;
+    if (!parseExternalFigure(parts[0], 1, 100, c.mean))
+        refusal = kMsgBadMean;
+    else if (!parseExternalFigure(parts[1], 0.0001, 100, c.sd))
+        refusal = kMsgBadSD;
+    else if (!parseExternalFigure(parts[2], 0, 100, c.result))
+        refusal = kMsgBadResult;
+    if (refusal != 0) hub.showError(message(refusal));
+    return refusal == 0;
+}
+
+}  // namespace
+
+int runEstimate(const std::vector<std::string>& arguments) {
+    EstimateArguments parsed;
+    if (!parse(arguments, parsed)) return usageError(findCommand("estimate"));
+
+    JNotifyView hub;
+    HubMessages messages(
+        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+    XdgFolderService folders;
+    JQotBuffer store(hub, nullptr, folders.dataFolder());
+    installRecalculation(store);
+    // Saving in place needs a markbook that may be written: a read-only one is not opened.
+    FixedAnswers answers = FixedAnswers::forCommandLine(parsed.output.empty());
+    SystemFileWaits waits;
+    MarkbookFiles files(store, answers, waits);
+
+    int status = kExitFailure;
+    if (files.openMarkbook(parsed.book)) {
+        store.setCurrentClass(nullptr);
+        store.refreshView();
+        EstimateChoices choices;
+        if (resolve(store, parsed, choices)) {
+            runEstimates(store, choices);
+            store.refreshView();
+            if (saveOpenMarkbookTo(files, store,
+                                   parsed.output.empty() ? store.fileName() : parsed.output))
+                status = kExitSuccess;
+        }
+    }
+    files.resetMarkbook();
+    return status;
+}
+
+}  // namespace qo::cli

@@ -1,0 +1,113 @@
+// qotally-cli stats BOOK --task NAME [--count grades|results] [--table OUT.tsv]: the View
+// statistics table of the named task (or the Count Grades or Count Results table), TAB-separated
+// with CR LF, into OUT.tsv or to standard output. The markbook is opened as the application
+// opens it, all students are shown and it is refreshed; it is never saved.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "calc/recalculation.h"
+#include "calc/statistics.h"
+#include "cli/commands.h"
+#include "dialogs/fixed_answers.h"
+#include "exchange/export_file.h"
+#include "exchange/exports.h"
+#include "files/hub_messages.h"
+#include "files/markbook_files.h"
+#include "foundation/folders.h"
+#include "foundation/notify_view.h"
+#include "foundation/resource_strings.h"
+#include "model/qot_buffer.h"
+
+namespace qo::cli {
+
+namespace {
+
+enum class Count { None, Grades, Results };
+
+struct StatsArguments {
+    std::string book;
+    std::string task;
+    std::string table;
+    Count count = Count::None;
+};
+
+bool parse(const std::vector<std::string>& arguments, StatsArguments& parsed) {
+    bool taskGiven = false;
+    bool tableGiven = false;
+    bool countGiven = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (a == "--task") {
+            if (!hasValue || taskGiven) return false;
+            parsed.task = arguments[++i];
+            taskGiven = true;
+        } else if (a == "--table") {
+            if (!hasValue || tableGiven || arguments[i + 1].empty()) return false;
+            parsed.table = arguments[++i];
+            tableGiven = true;
+        } else if (a == "--count") {
+            if (!hasValue || countGiven) return false;
+            const std::string& kind = arguments[++i];
+            if (kind == "grades")
+                parsed.count = Count::Grades;
+            else if (kind == "results")
+                parsed.count = Count::Results;
+            else
+                return false;
+            countGiven = true;
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            return false;
+        } else if (parsed.book.empty() && !a.empty()) {
+            parsed.book = a;
+        } else {
+            return false;
+        }
+    }
+    return !parsed.book.empty() && taskGiven;
+}
+
+}  // namespace
+
+int runStats(const std::vector<std::string>& arguments) {
+    StatsArguments parsed;
+    if (!parse(arguments, parsed)) return usageError(findCommand("stats"));
+
+    JNotifyView hub;
+    HubMessages messages(
+        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+    XdgFolderService folders;
+    JQotBuffer store(hub, nullptr, folders.dataFolder());
+    installRecalculation(store);
+    // Only read: a read-only markbook serves as well.
+    FixedAnswers answers = FixedAnswers::forCommandLine(false);
+    SystemFileWaits waits;
+    MarkbookFiles files(store, answers, waits);
+
+    int status = kExitFailure;
+    if (files.openMarkbook(parsed.book)) {
+        store.setCurrentClass(nullptr);
+        store.refreshView();
+        if (auto* task = static_cast<JMkTaskItem*>(store.tasks().findName(parsed.task))) {
+            const JStringTable table = parsed.count == Count::Grades ? countGrades(store, *task)
+                                       : parsed.count == Count::Results
+                                           ? countResults(store, *task)
+                                           : viewStatistics(store, *task);
+            if (parsed.table.empty()) {
+                const std::string text = exportText(table, ExportFormat::Tab);
+                if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+                    std::fflush(stdout) == 0)
+                    status = kExitSuccess;
+            } else if (writeExportTable(store, table, parsed.table, ExportFormat::Tab)) {
+                status = kExitSuccess;
+            }
+        } else {
+            hub.showError(formatMessage(kMsgNoTaskNamed, {}, {parsed.task}));
+        }
+    }
+    files.resetMarkbook();
+    return status;
+}
+
+}  // namespace qo::cli
