@@ -419,11 +419,12 @@ std::vector<std::string> EstimateAssistant::details() const {
     }
     if (guide != GuideChoice::External) {
         lines.emplace_back();
-        if (allClasses) {
+        if (allClasses && !m_store.viewsAllStudents()) {
             lines.push_back(formatMessage(kMsgUseClass, {}, {m_store.currentClass().name()}));
         } else {
+            // With no class shown, "all classes" are named one by one.
             lines.push_back(message(kMsgUseTheseClasses));
-            names(chosen(m_classes, classChosen));
+            names(allClasses ? m_classes : chosen(m_classes, classChosen));
         }
     }
     lines.emplace_back();

@@ -17,6 +17,7 @@
 #include "gui/cp1252.h"
 #include "gui/main_window.h"
 #include "gui/marks_grid.h"
+#include "gui/outcomes_grid.h"
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
 #include "shell/delphi_preferences.h"
@@ -311,7 +312,10 @@ void TmainQOT32::buildEditMenu(QMenu* edit) {
     edit->addSeparator();
 
     addCommand(edit, kMsgMenuCopy, kCmdCopy, 0, QKeySequence(Qt::CTRL | Qt::Key_C), [this] {
-        gridTool().copy();
+        if (currentPage() == kPageOutcomes)
+            gridTool().copyOutcomes();
+        else
+            gridTool().copy();
     })->setObjectName(QStringLiteral("copyAction"));
     QMenu* copyOnly = edit->addMenu(text(kMsgMenuCopyOnly));
     addCommand(copyOnly, kMsgMenuResults, kCmdCopyResults, 0, {}, [this] {
@@ -560,6 +564,8 @@ void TmainQOT32::settle() {
     modes.classes = m_nameEditing.isOn(NameEditMode::Class);
     for (MarksGrid* grid : {m_grids.main, m_grids.split})
         if (grid != nullptr) grid->setNameModes(modes);
+    if (m_outcomesGrid != nullptr)
+        m_outcomesGrid->setEditing(m_nameEditing.isOn(NameEditMode::Outcome));
     showNameModeChecks();
 }
 
@@ -567,6 +573,8 @@ void TmainQOT32::showNameModeChecks() {
     for (int i = 0; i < 3; ++i)
         if (m_nameModeActions[i] != nullptr)
             m_nameModeActions[i]->setChecked(m_nameEditing.isOn(static_cast<NameEditMode>(i)));
+    if (m_outcomeModeAction != nullptr)
+        m_outcomeModeAction->setChecked(m_nameEditing.isOn(NameEditMode::Outcome));
 }
 
 void TmainQOT32::editDelete() {

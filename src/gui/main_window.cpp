@@ -27,6 +27,7 @@
 #include "foundation/trace_log.h"
 #include "gui/cp1252.h"
 #include "gui/marks_grid.h"
+#include "gui/outcomes_grid.h"
 #include "gui/status_line.h"
 #include "model/markbook_items.h"
 #include "model/preference_list.h"
@@ -227,6 +228,7 @@ void TmainQOT32::buildPages() {
     for (MarksGrid* grid : {m_grids.main, m_grids.split})
         connect(grid, &MarksGrid::menuRequested, this,
                 [this](const QPoint& at, int row, int column) { showGridMenu(at, row, column); });
+    buildOutcomesPage();
 
     m_tabs = new QTabBar(central);
     m_tabs->setObjectName(QStringLiteral("tabStrip"));
@@ -364,6 +366,7 @@ void TmainQOT32::buildMenus() {
             m_toolBar->addAction(item);
         }
     }
+    buildOutcomeCommands(edit, create, action, tools, help);
     updateUndoAction();
 }
 
@@ -535,7 +538,14 @@ constexpr uint32_t kStoreKindsHandled = kStoreRefreshView | kStoreLayoutChange |
 
 void TmainQOT32::handleNotifications(JNotifyView& hub) {
     // The marks grid takes its kinds first, so the status line it sends is shown this round.
+    // The outcomes grid shows the current student of the same refresh.
+    const bool studentsRedrawn = hub.isPending(kChannelStore, kStoreRefreshView) ||
+                                 hub.isPending(kChannelStore, kStoreRedrawMarks);
     m_grids.main->handleNotifications(hub);
+    if (m_outcomesGrid != nullptr) {
+        if (studentsRedrawn) hub.post(kChannelStore, kStoreRedrawOutcomes);
+        m_outcomesGrid->handleNotifications(hub);
+    }
     if (splitViewOn() && m_store->tasks().count() <= 2) updateSplitItem();
     if (hub.testAndClear(kChannelWindow, kNotifyErrorLine)) showErrorLine(hub.messageText());
     if (hub.testAndClear(kChannelWindow, kNotifyStatusLine)) showStatusText(hub.messageText());

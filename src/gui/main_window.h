@@ -49,6 +49,7 @@ class PreferenceDialogFolders;
 
 namespace qo::gui {
 
+class OutcomesGrid;
 class StatusLine;
 
 class TmainQOT32 : public QMainWindow {
@@ -93,6 +94,8 @@ public:
     // The marks page's grid and the split view's grid beside it.
     MarksGrid* marksGrid() const { return m_grids.main; }
     MarksGrid* splitGrid() const { return m_grids.split; }
+    // The Outcomes page's grid.
+    OutcomesGrid* outcomesGrid() const { return m_outcomesGrid; }
     // View > Split screen (refused with two tasks or fewer).
     void setSplitView(bool on);
     bool splitViewOn() const;
@@ -194,6 +197,10 @@ private:
     void settle();
     void showNameModeChecks();
     void buildPages();
+    void buildOutcomesPage();
+    // The outcome, statistics and estimate commands, added to the menus built before.
+    void buildOutcomeCommands(QMenu* edit, QMenu* create, QMenu* action, QMenu* tools,
+                              QMenu* help);
     void rebuildViewMenu();
     void handleNotifications(JNotifyView& hub);
     void showStatusText(const std::string& text);
@@ -243,6 +250,9 @@ private:
     MarksGrids m_grids;
     MarksEditing m_marksEditing{m_grids};
     QAction* m_nameModeActions[3] = {nullptr, nullptr, nullptr};
+    QAction* m_outcomeModeAction = nullptr;
+    QAction* m_cutoffsAction = nullptr;
+    OutcomesGrid* m_outcomesGrid = nullptr;
     QAction* m_sortActions[6] = {};
     QAction* m_splitAction = nullptr;
     QAction* m_viewSeparator = nullptr;
