@@ -125,6 +125,9 @@ void restoreStatistics(JQotBuffer& store) {
 
 int estimateTask(JQotBuffer& store, JMkTaskItem& task) {
     if (refuseLockedTask(store, task)) return 0;
+    // The statistics passes read every result several times: decoded once (idle when the
+    // caller already holds the decoded results).
+    const DecodedResults decoded(store.students(), store.tasks());
     int stored = 0;
     {
         const SavedView saved(store);
@@ -194,7 +197,9 @@ bool estimateFromExternal(JQotBuffer& store, JItem& student, JMkTaskItem& task, 
                           double d) {
     if (d <= kResultTolerance || !needsEstimate(student, task)) return false;
     if (refuseLockedTask(store, task)) return false;
-    store.computeStatistics(false);
+    // Only the task's own distribution is needed.
+    const std::vector<JItem*> only = {&task};
+    store.computeStatistics(false, only);
     bool stored = false;
     // Without spread on the task there is no distribution to place the result on.
     if (lacksSpread(task)) {
@@ -204,7 +209,7 @@ bool estimateFromExternal(JQotBuffer& store, JItem& student, JMkTaskItem& task, 
         storeEstimate(store, student, task, clampToTask(value, task));
         stored = true;
     }
-    restoreStatistics(store);
+    store.computeStatistics(true, only);
     return stored;
 }
 
@@ -236,6 +241,7 @@ int runEstimates(JQotBuffer& store, const EstimateChoices& c) {
     }
 
     int stored = 0;
+    const DecodedResults decoded(store.students(), store.tasks());
     store.undoList().beginGroup();
     for (JMkTaskItem* task : c.tasks) {
         if (!external) {
