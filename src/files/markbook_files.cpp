@@ -770,6 +770,7 @@ bool MarkbookFiles::closeMarkbook() {
 
 void MarkbookFiles::resetMarkbook() {
     releaseLockMarker();
+    m_openedFromBackup = false;
     m_store.clear();
 }
 
