@@ -153,7 +153,8 @@ int runEstimate(const std::vector<std::string>& arguments) {
     MarkbookFiles files(store, answers, waits);
 
     int status = kExitFailure;
-    if (files.openMarkbook(parsed.book)) {
+    if ((parsed.output.empty() || acceptOutput(store, parsed.book, parsed.output, true)) &&
+        openForBatch(files, store, parsed.book, parsed.output.empty())) {
         store.setCurrentClass(nullptr);
         store.refreshView();
         EstimateChoices choices;

@@ -86,7 +86,8 @@ int runStats(const std::vector<std::string>& arguments) {
     MarkbookFiles files(store, answers, waits);
 
     int status = kExitFailure;
-    if (files.openMarkbook(parsed.book)) {
+    if ((parsed.table.empty() || acceptOutput(store, parsed.book, parsed.table, false)) &&
+        openForBatch(files, store, parsed.book, false)) {
         store.setCurrentClass(nullptr);
         store.refreshView();
         if (auto* task = static_cast<JMkTaskItem*>(store.tasks().findName(parsed.task))) {

@@ -94,6 +94,8 @@ TEST_F(StatsAndEstimate, StatsWritesTheTablesWithoutSavingTheMarkbook) {
     const CliRun unknown = run("stats '" + book + "' --task Nope");
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find(" No task is named Nope."), std::string::npos) << unknown.err;
+    // The table never goes over the markbook itself.
+    EXPECT_EQ(run("stats '" + book + "' --task 'Test 1' --table '" + book + "'").status, 1);
     EXPECT_EQ(run("stats '" + book + "'").status, 2);
     EXPECT_EQ(run("stats '" + book + "' --task 'Test 1' --count marks").status, 2);
     EXPECT_EQ(readBytes(book), before);
@@ -134,6 +136,7 @@ TEST_F(StatsAndEstimate, EstimateRefusesWhatDoesNotMatchAndKeepsTheMarkbook) {
         {lee + " --external 0,10,95", " Please enter a mean that is between 1 and 100."},
         {lee + " --external 60,0,95", " Please enter a standard deviation that is between 0.0001"},
         {lee + " --external 60,10,101", " Please enter a result that is between 0 and 100."},
+        {" --task 'Test 1' --output '" + book + "'", " or one of the files beside it."},
     };
     for (const auto& c : cases) {
         const CliRun r = run("estimate '" + book + "'" + c.arguments);
