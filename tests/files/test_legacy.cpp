@@ -406,7 +406,11 @@ TEST(Legacy, OpeningNamesTheMarkbookMk) {
         EXPECT_EQ(w.answers.asked()[0].text, "A markbook already exists with the name " +
                                                  dir.file("marks.mk") +
                                                  ". Do you want to overwrite it?");
+        // Saved under the ".qot" name, it is still written as the ".mk".
+        ASSERT_TRUE(w.files.saveMarkbookAs(qot));
+        EXPECT_EQ(w.store.fileName(), dir.file("marks.mk"));
     }
+    EXPECT_EQ(test::readBytes(qot), bytes);
     // A damaged legacy file shows the reader's message and leaves nothing open.
     test::writeBytes(qot, bytes.substr(0, 200));
     Workbench w;
