@@ -62,5 +62,6 @@ int runImport(const std::vector<std::string>& arguments);
 int runUpdate(const std::vector<std::string>& arguments);
 int runStats(const std::vector<std::string>& arguments);
 int runEstimate(const std::vector<std::string>& arguments);
+int runConvert(const std::vector<std::string>& arguments);
 
 }  // namespace qo::cli

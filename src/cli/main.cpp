@@ -49,6 +49,10 @@ const std::vector<Command>& commands() {
          "the students named (default: all) compared with the classes named (default: all), "
          "or for one student from a result on another scale; saves in place or to OUT",
          runEstimate},
+        {"convert", "FILE.qot ... [--folder DIR] [--overwrite]",
+         "convert each legacy markbook to a .mk file beside it or in DIR; an existing .mk is "
+         "kept unless --overwrite; prints the paths written",
+         runConvert},
     };
     return table;
 }
