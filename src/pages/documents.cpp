@@ -152,9 +152,9 @@ RenderEnd JRenderGraphicsPages::renderAll(PageText text, int columns, JPaginateR
             m_lastMessage = formatMessage(kMsgNoProgress, {pageCount()});
             break;
         }
-        if (pageCount() >= kPageLimit) {
+        if (pageCount() >= pageLimit) {
             end = RenderEnd::PageLimit;
-            m_lastMessage = formatMessage(kMsgPageLimit, {kPageLimit, kPageLimit});
+            m_lastMessage = formatMessage(kMsgPageLimit, {pageLimit, pageLimit});
             break;
         }
         // Only the bytes a page copied count: the rows still to come are shared, not copied.

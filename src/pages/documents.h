@@ -141,6 +141,8 @@ public:
                         JHeaderRendererFactory* headerFactory, int rows);
     const std::string& lastMessage() const { return m_lastMessage; }
 
+    // The most pages one document may have.
+    int pageLimit = kPageLimit;
     // The front end's progress announcement and stop request.
     std::function<void(int)> onPageAdded;
     std::function<bool()> stopRequested;

@@ -412,7 +412,10 @@ void JPaginateRenderer::carryRecord(std::string_view record) {
 }
 
 void JPaginateRenderer::carryRest(const RecordRef& ref, std::size_t offset, char separator) {
-    const std::string_view rest = ref.text.substr(std::min(offset, ref.text.size()));
+    std::string_view rest = ref.text.substr(std::min(offset, ref.text.size()));
+    // The joining separator is written once, whatever separators the rest starts with, so the
+    // same text left over always reads the same bytes.
+    while (!rest.empty() && rest.front() == separator) rest.remove_prefix(1);
     if (rest.empty()) return;
     if (!m_carry.empty()) m_carry.head += separator;
     if (ref.owner) {
