@@ -136,6 +136,10 @@ RenderEnd JRenderGraphicsPages::renderAll(PageText text, int columns, JPaginateR
                                           JFooterRendererFactory* footerFactory,
                                           JHeaderRendererFactory* headerFactory, int rows) {
     setFlags(kDocRendering);
+    struct Done {
+        JRenderGraphicsPages* doc;
+        ~Done() { doc->clearFlags(kDocRendering); }
+    } done{this};
     m_lastMessage.clear();
     beforeRender();
     RenderEnd end = RenderEnd::Complete;
@@ -172,7 +176,6 @@ RenderEnd JRenderGraphicsPages::renderAll(PageText text, int columns, JPaginateR
         text = std::move(left);
     }
     if (!m_lastMessage.empty()) notifyView().showError(m_lastMessage);
-    clearFlags(kDocRendering);
     return end;
 }
 
