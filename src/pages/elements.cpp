@@ -1,7 +1,9 @@
 #include "pages/elements.h"
 
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include "foundation/exceptions.h"
@@ -20,9 +22,9 @@ int32_t recordInt(std::string_view field, int32_t fallback) {
     }
 }
 
-std::optional<std::string> optionalField(std::string_view field) {
+StyleName optionalField(std::string_view field) {
     if (field.empty()) return std::nullopt;
-    return std::string(field);
+    return StyleName(field);
 }
 
 void appendField(std::string& out, std::string_view field) {
@@ -36,6 +38,78 @@ std::string& folderSetting() {
 }
 
 }  // namespace
+
+namespace {
+// A free list of element-sized blocks, refilled a slab at a time. Slabs stay for the life of
+// the thread and serve the next document.
+class ElementPool {
+public:
+    void* take() {
+        if (m_free != nullptr) {
+            Block* b = m_free;
+            m_free = b->next;
+            return b;
+        }
+        if (m_next == m_end) {
+            m_slabs.push_back(std::make_unique<std::max_align_t[]>(kBlock * kPerSlab / sizeof(std::max_align_t)));
+            m_next = reinterpret_cast<unsigned char*>(m_slabs.back().get());
+            m_end = m_next + kBlock * kPerSlab;
+        }
+        void* p = m_next;
+        m_next += kBlock;
+        return p;
+    }
+    void give(void* p) {
+        auto* b = static_cast<Block*>(p);
+        b->next = m_free;
+        m_free = b;
+    }
+
+private:
+    struct Block {
+        Block* next;
+    };
+    static constexpr std::size_t kBlock = (sizeof(JPageElement) + alignof(std::max_align_t) - 1) /
+                                          alignof(std::max_align_t) * alignof(std::max_align_t);
+    static constexpr std::size_t kPerSlab = 4096;
+    Block* m_free = nullptr;
+    unsigned char* m_next = nullptr;
+    unsigned char* m_end = nullptr;
+    std::vector<std::unique_ptr<std::max_align_t[]>> m_slabs;
+};
+
+// The sanitizers keep their eye on every element: the pool is for the other builds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
+ElementPool& pool() {
+    static thread_local ElementPool elements;
+    return elements;
+}
+}  // namespace
+
+void* JPageElement::operator new(std::size_t size) {
+    return kPooled && size == sizeof(JPageElement) ? pool().take() : ::operator new(size);
+}
+
+void JPageElement::operator delete(void* p, std::size_t size) {
+    if (p == nullptr) return;
+    if (kPooled && size == sizeof(JPageElement)) {
+        pool().give(p);
+    } else {
+        ::operator delete(p);
+    }
+}
+
+StyleName::StyleName(std::string_view name) {
+    static std::set<std::string, std::less<>> names;
+    auto it = names.find(name);
+    if (it == names.end()) it = names.emplace(name).first;
+    m_name = &*it;
+}
 
 std::string JPageElement::toString() const {
     std::string out;
@@ -78,7 +152,7 @@ void JPageElement::readRecord(std::string_view record) {
     if (n > 10) row = recordInt(f[10], -1);
     if (n > 11) link = recordInt(f[11], -1);
     if (n > 12 && !f[12].empty()) {
-        name = std::string(f[4]);
+        name = std::make_unique<std::string>(f[4]);
         text = std::string(f[12]);
     }
     markers = true;

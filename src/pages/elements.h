@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,37 @@
 namespace qo {
 
 class JGraphicsPage;
+
+// A style name. Names are interned: an element carries a pointer to the one copy of its text
+// instead of three strings of its own, which keeps ten thousand pages of elements small.
+class StyleName {
+public:
+    StyleName() = default;
+    StyleName(std::nullopt_t) {}  // NOLINT: absent
+    StyleName(std::string_view name);  // NOLINT: any text names a style
+    StyleName(const char* name) : StyleName(std::string_view(name)) {}  // NOLINT
+    StyleName(const std::string& name) : StyleName(std::string_view(name)) {}  // NOLINT
+
+    explicit operator bool() const { return m_name != nullptr; }
+    bool has_value() const { return m_name != nullptr; }
+    const std::string& operator*() const { return *m_name; }
+    const std::string* operator->() const { return m_name; }
+    std::string value_or(std::string_view fallback) const {
+        return m_name != nullptr ? *m_name : std::string(fallback);
+    }
+
+    friend bool operator==(const StyleName& a, const StyleName& b) { return a.m_name == b.m_name; }
+    friend bool operator==(const StyleName& a, std::nullopt_t) { return a.m_name == nullptr; }
+    friend bool operator==(const StyleName& a, std::string_view b) { return a.m_name != nullptr && *a.m_name == b; }
+    friend bool operator==(const StyleName& a, const char* b) { return a == std::string_view(b); }
+    friend bool operator==(const StyleName& a, const std::string& b) { return a == std::string_view(b); }
+    friend std::ostream& operator<<(std::ostream& out, const StyleName& n) {
+        return out << (n.m_name != nullptr ? *n.m_name : std::string("(none)"));
+    }
+
+private:
+    const std::string* m_name = nullptr;
+};
 
 struct JBounds {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -71,6 +103,11 @@ public:
         : text(std::move(text)), bounds(bounds), flags(flags) {}
     virtual ~JPageElement() = default;
 
+    // Elements come by the million in a long document: they are carved from large blocks
+    // instead of one heap allocation each (other sizes, from subclasses, use the heap).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
+
     // The 13-field record: left, top, right, bottom, text (or name), flags, field, textStyle,
     // colourStyle, lineStyle, row, link, value.
     virtual std::string toString() const;
@@ -86,14 +123,15 @@ public:
     int32_t flags = 0;
     int32_t state = 1;
     int32_t field = -1;
-    std::optional<std::string> textStyle;
-    std::optional<std::string> colourStyle;
-    std::optional<std::string> lineStyle;
+    StyleName textStyle;
+    StyleName colourStyle;
+    StyleName lineStyle;
     int32_t originalBottom = -1;
     int32_t row = -1;
     int32_t link = -1;
-    std::optional<std::string> name;
-    JGraphicsPage* page = nullptr;
+    std::unique_ptr<std::string> name;  // rare: only named elements have one
+    // The page an element belongs to is the page that owns its renderer and draws it; the
+    // element needs no pointer back.
     int32_t kind = -1;
     // Whether "gridx=", "gridy=" and "style:" in the text are markup. Off for every text that
     // may hold a teacher's words (names, notes, task names).

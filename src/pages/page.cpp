@@ -434,12 +434,24 @@ JPageElement& JPageSection::add(std::unique_ptr<JPageElement> element) {
     return *m_elements.back();
 }
 
-void JPageSection::applyStyles(JPageElement& element, const std::optional<std::string>& textStyle,
-                               const std::optional<std::string>& lineStyle,
-                               const std::optional<std::string>& colourStyle) const {
-    element.textStyle = textStyle ? *textStyle : defaultTextStyle();
-    element.lineStyle = lineStyle ? *lineStyle : defaultLineStyle();
-    element.colourStyle = colourStyle ? *colourStyle : defaultColourStyle();
+StyleName JPageSection::defaultTextStyle() const {
+    static const StyleName name("TextDefault");
+    return name;
+}
+StyleName JPageSection::defaultLineStyle() const {
+    static const StyleName name("LineSolidDefault");
+    return name;
+}
+StyleName JPageSection::defaultColourStyle() const {
+    static const StyleName name("Black");
+    return name;
+}
+
+void JPageSection::applyStyles(JPageElement& element, StyleName textStyle, StyleName lineStyle,
+                               StyleName colourStyle) const {
+    element.textStyle = textStyle ? textStyle : defaultTextStyle();
+    element.lineStyle = lineStyle ? lineStyle : defaultLineStyle();
+    element.colourStyle = colourStyle ? colourStyle : defaultColourStyle();
 }
 
 int32_t JPageSection::heightSince(int fromIndex) const {
@@ -589,59 +601,67 @@ JPageSection::SectionCarry JPageSection::layoutLines(JGraphicsPage& page, JBound
 
 // ---- header and footer ----
 
+namespace {
+const StyleName& styleNamed(int which) {
+    static const StyleName names[] = {"HeaderLeft", "HeaderCentre", "HeaderRight",
+                                      "FooterLeft", "FooterCentre", "FooterRight"};
+    return names[which];
+}
+}  // namespace
+
 void JHeaderSection::onlyLine(JGraphicsPage& page, JBounds& area, std::string_view line) {
     auto element = std::make_unique<JPageElement>(
         JBounds(area.left, area.top, area.right, area.top + page.textLineHeight("HeaderLeft")),
         std::string(line), 0);
     element->kind = kKindHeader;
-    applyStyles(*element, "HeaderLeft", std::nullopt, std::nullopt);
+    applyStyles(*element, styleNamed(0), std::nullopt, std::nullopt);
     add(std::move(element));
 }
 
-JPageElement& JHeaderSection::placeLike(std::string_view line, const char* style) {
+JPageElement& JHeaderSection::placeLike(std::string_view line, StyleName style) {
     const JBounds bounds = lastElement() != nullptr ? lastElement()->bounds : JBounds();
     auto element = std::make_unique<JPageElement>(bounds, std::string(line), 0);
     element->kind = kKindHeader;
-    applyStyles(*element, std::string(style), std::nullopt, std::nullopt);
+    applyStyles(*element, style, std::nullopt, std::nullopt);
     return add(std::move(element));
 }
 
 void JHeaderSection::middleLine(JGraphicsPage& /*page*/, JBounds& /*area*/, std::string_view line) {
-    placeLike(line, "HeaderCentre");
+    placeLike(line, styleNamed(1));
 }
 
 void JHeaderSection::lastLine(JGraphicsPage& /*page*/, JBounds& /*area*/, std::string_view line) {
-    placeLike(line, "HeaderRight");
+    placeLike(line, styleNamed(2));
 }
 
-void JFooterSection::place(JGraphicsPage& page, JBounds& area, std::string_view line, const char* style) {
+void JFooterSection::place(JGraphicsPage& page, JBounds& area, std::string_view line, StyleName style) {
     auto element = std::make_unique<JPageElement>(
         JBounds(area.left, area.bottom - page.textLineHeight("FooterCentre"), area.right, area.bottom),
         std::string(line), 0);
     element->kind = kKindFooter;
-    applyStyles(*element, std::string(style), std::nullopt, std::nullopt);
+    applyStyles(*element, style, std::nullopt, std::nullopt);
     add(std::move(element));
 }
 
-void JFooterSection::placeLike(std::string_view line, const char* style) {
+void JFooterSection::placeLike(std::string_view line, StyleName style) {
     const JBounds bounds = lastElement() != nullptr ? lastElement()->bounds : JBounds();
     auto element = std::make_unique<JPageElement>(bounds, std::string(line), 0);
     element->kind = kKindFooter;
-    applyStyles(*element, std::string(style), std::nullopt, std::nullopt);
+    applyStyles(*element, style, std::nullopt, std::nullopt);
     add(std::move(element));
 }
 
 void JFooterSection::onlyLine(JGraphicsPage& page, JBounds& area, std::string_view line) {
-    place(page, area, line, "FooterCentre");
+    place(page, area, line, styleNamed(4));
 }
 void JFooterSection::firstLine(JGraphicsPage& page, JBounds& area, std::string_view line) {
-    place(page, area, line, "FooterLeft");
+    place(page, area, line, styleNamed(3));
 }
 void JFooterSection::middleLine(JGraphicsPage& /*page*/, JBounds& /*area*/, std::string_view line) {
-    placeLike(line, "FooterCentre");
+    placeLike(line, styleNamed(4));
 }
 void JFooterSection::lastLine(JGraphicsPage& /*page*/, JBounds& /*area*/, std::string_view line) {
-    placeLike(line, "FooterRight");
+    placeLike(line, styleNamed(5));
 }
 
 void JFooterSection::advance(int /*fromIndex*/, JBounds& area) const {

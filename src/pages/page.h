@@ -257,9 +257,8 @@ public:
         std::size_t restOffset = 0;
     };
     SectionCarry layoutLines(JGraphicsPage& page, JBounds& area, std::string_view text);
-    void applyStyles(JPageElement& element, const std::optional<std::string>& textStyle,
-                     const std::optional<std::string>& lineStyle,
-                     const std::optional<std::string>& colourStyle) const;
+    void applyStyles(JPageElement& element, StyleName textStyle, StyleName lineStyle,
+                     StyleName colourStyle) const;
     JPageElement* lastElement() const { return m_elements.empty() ? nullptr : m_elements.back().get(); }
     JPageElement& add(std::unique_ptr<JPageElement> element);
     int elementCount() const { return static_cast<int>(m_elements.size()); }
@@ -267,9 +266,9 @@ public:
     int32_t sectionFlags = 1;
 
 protected:
-    virtual std::string defaultTextStyle() const { return "TextDefault"; }
-    virtual std::string defaultLineStyle() const { return "LineSolidDefault"; }
-    virtual std::string defaultColourStyle() const { return "Black"; }
+    virtual StyleName defaultTextStyle() const;
+    virtual StyleName defaultLineStyle() const;
+    virtual StyleName defaultColourStyle() const;
     virtual int32_t extraElementFlags() const { return 0; }
     virtual bool splittable() const { return true; }
     virtual bool keepWithNext() const { return false; }
@@ -297,7 +296,7 @@ protected:
     void onlyLine(JGraphicsPage& page, JBounds& area, std::string_view line) override;
     void middleLine(JGraphicsPage& page, JBounds& area, std::string_view line) override;
     void lastLine(JGraphicsPage& page, JBounds& area, std::string_view line) override;
-    JPageElement& placeLike(std::string_view line, const char* style);
+    JPageElement& placeLike(std::string_view line, StyleName style);
 };
 
 class JFooterSection : public JPageSection {
@@ -312,8 +311,8 @@ protected:
     void advance(int fromIndex, JBounds& area) const override;
 
 private:
-    void place(JGraphicsPage& page, JBounds& area, std::string_view line, const char* style);
-    void placeLike(std::string_view line, const char* style);
+    void place(JGraphicsPage& page, JBounds& area, std::string_view line, StyleName style);
+    void placeLike(std::string_view line, StyleName style);
 };
 
 class JHeaderRenderer : public JPaginateRenderer {

@@ -43,6 +43,20 @@ void JLineStyles::selectLineStyle(std::string_view name, JGraphicsSurface& surfa
 }
 
 void JColourStyles::registerStandard() {
+    // Every page starts with the same list: build it once and copy it.
+    static const JColourStyles standard = [] {
+        JColourStyles list;
+        list.defineStandard();
+        return list;
+    }();
+    if (m_styles.empty()) {
+        m_styles = standard.m_styles;
+    } else {
+        for (const JColourStyle& c : standard.m_styles) put(c);
+    }
+}
+
+void JColourStyles::defineStandard() {
     static const struct {
         const char* name;
         int r, g, b;
@@ -63,6 +77,19 @@ void JColourStyles::registerStandard() {
 }
 
 void JLineStyles::registerStandard() {
+    static const JLineStyles standard = [] {
+        JLineStyles list;
+        list.defineStandard();
+        return list;
+    }();
+    if (m_styles.empty()) {
+        m_styles = standard.m_styles;
+    } else {
+        for (const JLineStyle& l : standard.m_styles) put(l);
+    }
+}
+
+void JLineStyles::defineStandard() {
     static const struct {
         const char* name;
         int32_t pattern, width;

@@ -81,6 +81,9 @@ public:
     void selectColourStyle(std::string_view name, JGraphicsSurface& surface) const;
     // The colours every page knows.
     void registerStandard();
+
+private:
+    void defineStandard();
 };
 
 class JLineStyles : public JStyleList<JLineStyle> {
@@ -91,6 +94,9 @@ public:
     void selectLineStyle(std::string_view name, JGraphicsSurface& surface) const;
     // The pens every page knows.
     void registerStandard();
+
+private:
+    void defineStandard();
 };
 
 // A style from a comma-separated spec "font,size,B,I,C,R,V,M,S"; named by the spec itself when

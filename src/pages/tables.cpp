@@ -94,13 +94,32 @@ std::size_t TableColumns::read(std::string_view heading, int32_t areaWidth) {
     return pos;
 }
 
-const char* bodyCellStyle(int32_t f) {
-    if ((f & kColWrap) != 0) return "BodyWrap";
-    if ((f & kColItalic) != 0) return "BodyItalic";
-    if ((f & kColBold) != 0) return "BodyBold";
-    if ((f & kColRight) != 0) return "BodyRight";
-    if ((f & kColCentre) != 0) return "BodyCentre";
-    return "BodyLeft";
+namespace {
+enum StyleIndex { kTitle, kHeadingLeft, kHeadingRight, kHeadingCentre, kHeadingSideWay, kBodyWrap, kBodyItalic,
+                  kBodyBold, kBodyRight, kBodyCentre, kBodyLeft };
+const StyleName& styleNamed(StyleIndex which) {
+    static const StyleName names[] = {"Title",    "HeadingLeft", "HeadingRight", "HeadingCentre",
+                                      "HeadingSideWay", "BodyWrap", "BodyItalic", "BodyBold",
+                                      "BodyRight", "BodyCentre", "BodyLeft"};
+    return names[which];
+}
+}  // namespace
+
+StyleName bodyCellStyle(int32_t f) {
+    if ((f & kColWrap) != 0) return styleNamed(kBodyWrap);
+    if ((f & kColItalic) != 0) return styleNamed(kBodyItalic);
+    if ((f & kColBold) != 0) return styleNamed(kBodyBold);
+    if ((f & kColRight) != 0) return styleNamed(kBodyRight);
+    if ((f & kColCentre) != 0) return styleNamed(kBodyCentre);
+    return styleNamed(kBodyLeft);
+}
+
+StyleName JGenericListTitleSection::defaultTextStyle() const {
+    return styleNamed(kTitle);
+}
+
+StyleName JGenericListHeadingSection::defaultTextStyle() const {
+    return styleNamed(kHeadingLeft);
 }
 
 // ---- sections ----
@@ -124,7 +143,7 @@ void JTableSection::addGroupRule(const JBounds& bounds) {
 
 void JGenericListTitleSection::frame(JGraphicsPage& page, JBounds& area, std::string_view line, int32_t flags) {
     auto e = std::make_unique<JPageElement>(
-        JBounds(area.left, area.top, tableRight(area), area.top + page.textLineHeight("Title")), std::string(line),
+        JBounds(area.left, area.top, tableRight(area), area.top + page.textLineHeight(*styleNamed(kTitle))), std::string(line),
         flags);
     applyStyles(*e, std::nullopt, std::nullopt, std::nullopt);
     add(std::move(e));
@@ -153,7 +172,7 @@ void JGenericListTitleSection::lastLine(JGraphicsPage& /*page*/, JBounds& area, 
 }
 
 void JGenericListHeadingSection::place(JGraphicsPage& page, JBounds& area, std::string_view line, Line kind) {
-    const int32_t h = page.textLineHeight(defaultTextStyle());
+    const int32_t h = page.textLineHeight(*defaultTextStyle());
     if (kind == Line::First) {
         m_counter = 0;
         m_firstTop = area.top;
@@ -167,22 +186,22 @@ void JGenericListHeadingSection::place(JGraphicsPage& page, JBounds& area, std::
         const int32_t w = m_columns.widths[static_cast<std::size_t>(i)];
         const int32_t f = m_columns.flags[static_cast<std::size_t>(i)];
         std::string caption(captions[static_cast<std::size_t>(i)]);
-        std::string style = defaultTextStyle();
+        StyleName style = defaultTextStyle();
         int32_t align = kColIndent;
         const int32_t alignBits = f & (kColIndent | kColCentre | kColRight);
         if (kind == Line::Only) {
             if ((f & kColAlignCaption) != 0 && alignBits == kColRight) {
-                style = "HeadingRight";
+                style = styleNamed(kHeadingRight);
                 align = kColRight;
             }
         } else if ((f & kColAlignCaption) != 0) {
             if (alignBits == kColIndent) {
-                style = "HeadingLeft";
+                style = styleNamed(kHeadingLeft);
             } else if (alignBits == kColCentre) {
-                style = "HeadingRight";
+                style = styleNamed(kHeadingRight);
                 align = kColCentre;
             } else if (alignBits == kColRight) {
-                style = "HeadingCentre";
+                style = styleNamed(kHeadingCentre);
                 align = kColRight;
             }
         }
@@ -223,7 +242,7 @@ void JGenericListHeadingSection::place(JGraphicsPage& page, JBounds& area, std::
         int32_t top = area.top;
         if ((kind == Line::Middle || kind == Line::Last) && !caption.empty() && caption[0] == '|') {
             caption.erase(0, 1);
-            style = "HeadingSideWay";
+            style = styleNamed(kHeadingSideWay);
             top = m_firstTop;
         }
         auto e = std::make_unique<JPageElement>(
@@ -242,8 +261,16 @@ void JGenericListHeadingSection::place(JGraphicsPage& page, JBounds& area, std::
 }
 
 void JGenericListBodySection::onlyLine(JGraphicsPage& page, JBounds& area, std::string_view line) {
-    const int32_t h = page.textLineHeight("BodyLeft");
-    const auto texts = cells(line);
+    if (m_rowHeight < 0) m_rowHeight = page.textLineHeight(*styleNamed(kBodyLeft));
+    const int32_t h = m_rowHeight;
+    std::vector<std::string_view>& texts = m_cells;
+    texts.clear();
+    for (std::size_t pos = 0;;) {
+        const std::size_t end = line.find('\t', pos);
+        texts.push_back(line.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+        if (end == std::string_view::npos) break;
+        pos = end + 1;
+    }
     const int n = std::min(static_cast<int>(texts.size()), m_columns.count());
     const int32_t right = tableRight(area);
     int64_t x = area.left;
@@ -268,7 +295,7 @@ void JGenericListBodySection::onlyLine(JGraphicsPage& page, JBounds& area, std::
                     static_cast<int32_t>(std::min<int64_t>(area.top + height, 2147483647))),
             std::string(texts[static_cast<std::size_t>(i)]), flags);
         e->field = m_columns.fields[static_cast<std::size_t>(i)];
-        applyStyles(*e, std::string(bodyCellStyle(f)), std::nullopt, std::nullopt);
+        applyStyles(*e, bodyCellStyle(f), std::nullopt, std::nullopt);
         const JPageElement& placed = add(std::move(e));
         if ((f & (kColGroup | kBorderRight | kColGroupEnd)) == (kColGroup | kBorderRight | kColGroupEnd)) {
             addGroupRule(placed.bounds);

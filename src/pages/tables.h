@@ -47,7 +47,7 @@ struct TableColumns {
 };
 
 // The style of a body cell by its column flags.
-const char* bodyCellStyle(int32_t columnFlags);
+StyleName bodyCellStyle(int32_t columnFlags);
 
 class JTableSection : public JPageSection {
 public:
@@ -60,7 +60,7 @@ protected:
     void addGroupRule(const JBounds& bounds);
     std::vector<std::string_view> cells(std::string_view line) const;
     const TableColumns& m_columns;
-    std::string m_groupRuleStyle = "LineSolidThick";
+    StyleName m_groupRuleStyle{"LineSolidThick"};
 };
 
 class JGenericListTitleSection : public JTableSection {
@@ -68,7 +68,7 @@ public:
     using JTableSection::JTableSection;
 
 protected:
-    std::string defaultTextStyle() const override { return "Title"; }
+    StyleName defaultTextStyle() const override;
     void onlyLine(JGraphicsPage& page, JBounds& area, std::string_view line) override;
     void firstLine(JGraphicsPage& page, JBounds& area, std::string_view line) override;
     void middleLine(JGraphicsPage& page, JBounds& area, std::string_view line) override;
@@ -85,7 +85,7 @@ public:
 
 protected:
     enum class Line { Only, First, Middle, Last };
-    std::string defaultTextStyle() const override { return "HeadingLeft"; }
+    StyleName defaultTextStyle() const override;
     virtual int groupDepth() const { return 2; }
     void onlyLine(JGraphicsPage& page, JBounds& area, std::string_view line) override {
         place(page, area, line, Line::Only);
@@ -115,6 +115,8 @@ protected:
 
 private:
     bool m_alternate = false;
+    int32_t m_rowHeight = -1;  // measured on the first row: every row of a section has the same
+    std::vector<std::string_view> m_cells;
 };
 
 class JTableRenderer : public JPaginateRenderer {

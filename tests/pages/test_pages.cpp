@@ -48,7 +48,7 @@ TEST(ElementRecords, ThirteenFieldsBothWays) {
     e.textStyle = "BodyLeft";
     EXPECT_EQ(e.toString(), "1\t2\t3\t4\tText\t15\t-1\tBodyLeft\t\t\t-1\t-1\t");
     const auto named = JPageElement::fromRecord("5\t6\t7\t8\tscore\t9\t3\t\tRed\tLineSolidThick\t2\t1\t42");
-    EXPECT_EQ(named->name, "score");
+    EXPECT_EQ(*named->name, "score");
     EXPECT_EQ(named->text, "42");
     EXPECT_EQ(named->bounds, JBounds(5, 6, 7, 8));
     EXPECT_EQ(named->field, 3);
