@@ -2,9 +2,11 @@
 // pixels at a zoom, on screen and on a printer page, and the metrics used without a canvas.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "pages/page.h"
 #include "pages/recording_canvas.h"
 #include "pages/styles.h"
 #include "pages/surface.h"
@@ -170,6 +172,24 @@ TEST(SurfaceArithmetic, PrinterPagesStretchToThePrintableArea) {
     EXPECT_EQ(surface.dotsPerCmX(), 6800 * 10 / 297);
     EXPECT_EQ(surface.dotsPerCmY(), 4800 * 10 / 210);
     EXPECT_EQ(job.pageCount(), 2);
+}
+
+TEST(SurfaceArithmetic, PrintingAPageRestoresTheScreen) {
+    Screen s;
+    JGraphicsPage page(&s.graphics);
+    page.setZoom(50);
+    FakePrintJob job;
+    page.print(job, 210, false, 297);
+    EXPECT_EQ(job.begun, 0);  // nothing to print without renderers
+    auto renderer = std::make_unique<JElementRenderer>();
+    renderer->addElement(std::make_unique<JPageElement>(JBounds(100, 100, 200, 200), std::nullopt, kBorderTop));
+    page.addRenderer(std::move(renderer));
+    page.print(job, 210, false, 297);
+    EXPECT_EQ(job.begun, 1);
+    EXPECT_EQ(job.canvas.log().back(), "line 228 228 456 228 pen 1 2 0");  // 228 dots per cm at zoom 100
+    EXPECT_EQ(page.graphics(), &s.graphics);
+    EXPECT_EQ(page.getZoom(), 50);
+    EXPECT_EQ(page.dotsPerCmX(), 37);
 }
 
 TEST(Styles, ParseTextStyle) {
