@@ -122,7 +122,6 @@ private:
     JQotBuffer* m_store;
     std::unique_ptr<JTableTemplate> m_template;
     std::unique_ptr<JItemList> m_items;
-    JItemList* m_itemsView = nullptr;
     std::unique_ptr<JItemDescriptor> m_breakDescriptor;
     std::unique_ptr<JItem> m_pageBreak;
 };
