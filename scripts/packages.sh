@@ -16,7 +16,7 @@ qo_install_packages() {
 
 # What every build needs: compiler, CMake, Ninja, ccache, GoogleTest and Google Benchmark; Qt 6
 # Widgets (with the GL headers its CMake files ask for) for the window, and Xvfb for screenshots.
-QO_BUILD_PACKAGES=(g++ cmake ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+QO_BUILD_PACKAGES=(g++ cmake ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev
                    qt6-base-dev libgl-dev xvfb xauth)
 
 # Configures and builds the test configuration (sanitizers on) in build/, the one build that

@@ -1,0 +1,356 @@
+#include "pages/tables.h"
+
+#include <cmath>
+
+#include "foundation/exceptions.h"
+#include "foundation/qo_string.h"
+
+namespace qo {
+namespace {
+
+std::vector<std::string_view> splitCells(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t end = line.find('\t', pos);
+        out.push_back(line.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+        if (end == std::string_view::npos) break;
+        pos = end + 1;
+    }
+    return out;
+}
+
+// The first line of text from pos, its end, and whether it starts with the keyword cell.
+bool lineStartsWith(std::string_view text, std::size_t pos, std::string_view keyword, std::string_view& line,
+                    std::size_t& next) {
+    while (pos < text.size() && text[pos] == kLineSeparator) ++pos;
+    std::size_t end = text.find(kLineSeparator, pos);
+    if (end == std::string_view::npos) end = text.size();
+    line = text.substr(pos, end - pos);
+    next = end;
+    return line.size() >= keyword.size() && line.substr(0, keyword.size()) == keyword &&
+           (line.size() == keyword.size() || line[keyword.size()] == '\t');
+}
+
+int32_t columnInteger(std::string_view cell) {
+    const std::string text(cell);
+    return valueOfClass(&text);
+}
+
+int32_t columnWidth(std::string_view cell, int32_t areaWidth) {
+    double percent = 0;
+    try {
+        percent = realValue(cell);
+    } catch (const JNumberFormatException&) {
+    }
+    if (!std::isfinite(percent) || percent < 0) percent = 0;  // not a number: no width
+    const double product = std::trunc(static_cast<double>(areaWidth) * percent);
+    if (product >= 2147483647.0 * 100) return 2147483647 / 100;
+    return static_cast<int32_t>(static_cast<int64_t>(product) / 100);
+}
+
+}  // namespace
+
+std::size_t TableColumns::read(std::string_view heading, int32_t areaWidth) {
+    widths.clear();
+    flags.clear();
+    fields.clear();
+    std::size_t pos = 0;
+    std::string_view line;
+    std::size_t next = 0;
+    if (lineStartsWith(heading, pos, "ColumnWidths", line, next)) {
+        const auto values = splitCells(line);
+        for (std::size_t i = 1; i < values.size() && widths.size() < kMaxTableColumns; ++i) {
+            widths.push_back(columnWidth(values[i], areaWidth));
+        }
+        pos = next;
+    }
+    std::vector<int32_t> readFlags;
+    if (lineStartsWith(heading, pos, "ColumnFlags", line, next)) {
+        const auto values = splitCells(line);
+        for (std::size_t i = 1; i < values.size() && readFlags.size() < kMaxTableColumns; ++i) {
+            readFlags.push_back(columnInteger(values[i]));
+        }
+        pos = next;
+    }
+    std::vector<int32_t> readFields;
+    if (lineStartsWith(heading, pos, "ColumnFields", line, next)) {
+        const auto values = splitCells(line);
+        for (std::size_t i = 1; i < values.size() && readFields.size() < kMaxTableColumns; ++i) {
+            readFields.push_back(columnInteger(values[i]));
+        }
+        pos = next;
+    }
+    if (widths.empty()) {
+        // Without widths, the first heading line shares the width out evenly.
+        lineStartsWith(heading, pos, "", line, next);
+        const auto n = static_cast<int32_t>(std::min<std::size_t>(splitCells(line).size(), kMaxTableColumns));
+        if (!line.empty()) widths.assign(static_cast<std::size_t>(n), areaWidth / n);
+    }
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        flags.push_back(i < readFlags.size() ? readFlags[i] : 15);
+        fields.push_back(i < readFields.size() ? readFields[i] : -1);
+    }
+    return pos;
+}
+
+namespace {
+enum StyleIndex { kTitle, kHeadingLeft, kHeadingRight, kHeadingCentre, kHeadingSideWay, kBodyWrap, kBodyItalic,
+                  kBodyBold, kBodyRight, kBodyCentre, kBodyLeft };
+const StyleName& styleNamed(StyleIndex which) {
+    static const StyleName names[] = {"Title",    "HeadingLeft", "HeadingRight", "HeadingCentre",
+                                      "HeadingSideWay", "BodyWrap", "BodyItalic", "BodyBold",
+                                      "BodyRight", "BodyCentre", "BodyLeft"};
+    return names[which];
+}
+}  // namespace
+
+StyleName bodyCellStyle(int32_t f) {
+    if ((f & kColWrap) != 0) return styleNamed(kBodyWrap);
+    if ((f & kColItalic) != 0) return styleNamed(kBodyItalic);
+    if ((f & kColBold) != 0) return styleNamed(kBodyBold);
+    if ((f & kColRight) != 0) return styleNamed(kBodyRight);
+    if ((f & kColCentre) != 0) return styleNamed(kBodyCentre);
+    return styleNamed(kBodyLeft);
+}
+
+StyleName JGenericListTitleSection::defaultTextStyle() const {
+    return styleNamed(kTitle);
+}
+
+StyleName JGenericListHeadingSection::defaultTextStyle() const {
+    return styleNamed(kHeadingLeft);
+}
+
+// ---- sections ----
+
+int32_t JTableSection::tableRight(const JBounds& area) const {
+    if (m_columns.widths.empty()) return area.right;
+    int64_t right = area.left;
+    for (int32_t w : m_columns.widths) right += w;
+    return static_cast<int32_t>(std::min<int64_t>(right, 2147483647));
+}
+
+std::vector<std::string_view> JTableSection::cells(std::string_view line) const {
+    return splitCells(line);
+}
+
+void JTableSection::addGroupRule(const JBounds& bounds) {
+    auto rule = std::make_unique<JPageElement>(bounds, std::nullopt, kBorderRight);
+    rule->lineStyle = m_groupRuleStyle;
+    m_elements.push_back(std::move(rule));
+}
+
+void JGenericListTitleSection::frame(JGraphicsPage& page, JBounds& area, std::string_view line, int32_t flags) {
+    auto e = std::make_unique<JPageElement>(
+        JBounds(area.left, area.top, tableRight(area), area.top + page.textLineHeight(*styleNamed(kTitle))), std::string(line),
+        flags);
+    applyStyles(*e, std::nullopt, std::nullopt, std::nullopt);
+    add(std::move(e));
+}
+
+void JGenericListTitleSection::below(JBounds& area, std::string_view line, int32_t flags) {
+    const JBounds previous = lastElement() != nullptr ? lastElement()->bounds : JBounds();
+    auto e = std::make_unique<JPageElement>(
+        JBounds(area.left, area.top, area.left + previous.width(), area.top + previous.height()), std::string(line),
+        flags);
+    applyStyles(*e, std::nullopt, std::nullopt, std::nullopt);
+    add(std::move(e));
+}
+
+void JGenericListTitleSection::onlyLine(JGraphicsPage& page, JBounds& area, std::string_view line) {
+    frame(page, area, line, kBorders);
+}
+void JGenericListTitleSection::firstLine(JGraphicsPage& page, JBounds& area, std::string_view line) {
+    frame(page, area, line, kBorderTop | kBorderLeft | kBorderRight);
+}
+void JGenericListTitleSection::middleLine(JGraphicsPage& /*page*/, JBounds& area, std::string_view line) {
+    below(area, line, kBorderLeft | kBorderRight);
+}
+void JGenericListTitleSection::lastLine(JGraphicsPage& /*page*/, JBounds& area, std::string_view line) {
+    below(area, line, kBorderLeft | kBorderRight | kBorderBottom);
+}
+
+void JGenericListHeadingSection::place(JGraphicsPage& page, JBounds& area, std::string_view line, Line kind) {
+    const int32_t h = page.textLineHeight(*defaultTextStyle());
+    if (kind == Line::First) {
+        m_counter = 0;
+        m_firstTop = area.top;
+    } else if (kind != Line::Only) {
+        ++m_counter;
+    }
+    const auto captions = cells(line);
+    const int n = std::min(static_cast<int>(captions.size()), m_columns.count());
+    int64_t x = area.left;
+    for (int i = 0; i < n; ++i) {
+        const int32_t w = m_columns.widths[static_cast<std::size_t>(i)];
+        const int32_t f = m_columns.flags[static_cast<std::size_t>(i)];
+        std::string caption(captions[static_cast<std::size_t>(i)]);
+        StyleName style = defaultTextStyle();
+        int32_t align = kColIndent;
+        const int32_t alignBits = f & (kColIndent | kColCentre | kColRight);
+        if (kind == Line::Only) {
+            if ((f & kColAlignCaption) != 0 && alignBits == kColRight) {
+                style = styleNamed(kHeadingRight);
+                align = kColRight;
+            }
+        } else if ((f & kColAlignCaption) != 0) {
+            if (alignBits == kColIndent) {
+                style = styleNamed(kHeadingLeft);
+            } else if (alignBits == kColCentre) {
+                style = styleNamed(kHeadingRight);
+                align = kColCentre;
+            } else if (alignBits == kColRight) {
+                style = styleNamed(kHeadingCentre);
+                align = kColRight;
+            }
+        }
+        int32_t flags = (f & ~(kColIndent | kColCentre | kColRight)) | align;
+        if ((f & kColNoBorders) != 0) flags &= ~kBorders;
+        const bool grouped = (f & kColGroup) != 0;
+        const bool groupEnd = (f & kColGroupEnd) != 0;
+        const bool span = (f & kColSpan) != 0 && (kind == Line::First || kind == Line::Middle);
+        switch (kind) {
+            case Line::Only:
+                if ((f & kColNoBorders) == 0) flags |= kBorderTop | kBorderBottom;
+                break;
+            case Line::First:
+                if (grouped) {
+                    flags = (flags & ~kBorders) | kBorderTop | (groupEnd ? kBorderRight : 0);
+                } else if ((f & kColNoBorders) == 0) {
+                    flags |= kBorderTop;
+                }
+                break;
+            case Line::Middle:
+                if (grouped) {
+                    if (m_counter < groupDepth()) flags &= ~(kBorderLeft | kBorderRight);
+                    if (m_counter == groupDepth()) flags |= kBorderTop;
+                    if (groupEnd) flags |= kBorderRight;
+                }
+                break;
+            case Line::Last:
+                flags |= kBorderBottom;
+                break;
+        }
+        int64_t right = x + w;
+        if (span) {
+            for (int j = i; j < m_columns.count(); ++j) {
+                if (j > i) right += m_columns.widths[static_cast<std::size_t>(j)];
+                if ((m_columns.flags[static_cast<std::size_t>(j)] & kColGroupEnd) != 0) break;
+            }
+        }
+        int32_t top = area.top;
+        if ((kind == Line::Middle || kind == Line::Last) && !caption.empty() && caption[0] == '|') {
+            caption.erase(0, 1);
+            style = styleNamed(kHeadingSideWay);
+            top = m_firstTop;
+        }
+        auto e = std::make_unique<JPageElement>(
+            JBounds(static_cast<int32_t>(x), top, static_cast<int32_t>(std::min<int64_t>(right, 2147483647)),
+                    area.top + h),
+            std::move(caption), flags);
+        e->field = m_columns.fields[static_cast<std::size_t>(i)];
+        applyStyles(*e, style, std::nullopt, std::nullopt);
+        const JPageElement& placed = add(std::move(e));
+        if (kind != Line::Only && (placed.flags & (kColGroup | kBorderRight | kColGroupEnd)) ==
+                                      (kColGroup | kBorderRight | kColGroupEnd)) {
+            addGroupRule(placed.bounds);
+        }
+        x += w;
+    }
+}
+
+void JGenericListBodySection::onlyLine(JGraphicsPage& page, JBounds& area, std::string_view line) {
+    if (m_rowHeight < 0) m_rowHeight = page.textLineHeight(*styleNamed(kBodyLeft));
+    const int32_t h = m_rowHeight;
+    std::vector<std::string_view>& texts = m_cells;
+    texts.clear();
+    for (std::size_t pos = 0;;) {
+        const std::size_t end = line.find('\t', pos);
+        texts.push_back(line.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+        if (end == std::string_view::npos) break;
+        pos = end + 1;
+    }
+    const int n = std::min(static_cast<int>(texts.size()), m_columns.count());
+    const int32_t right = tableRight(area);
+    int64_t x = area.left;
+    bool afterSpan = false;
+    for (int i = 0; i < n; ++i) {
+        const int32_t w = m_columns.widths[static_cast<std::size_t>(i)];
+        const int32_t f = m_columns.flags[static_cast<std::size_t>(i)];
+        int32_t flags = f;
+        if ((f & kColNoBorders) != 0) {
+            flags &= ~kBorders;
+        } else {
+            flags |= kBorderTop | kBorderBottom;
+        }
+        if ((sectionFlags & kSectionGrid) == 0) flags &= ~kBorders;
+        if ((sectionFlags & kSectionShade) != 0 && m_alternate && !afterSpan) flags |= kShaded;
+        int64_t height = h;
+        if ((f & kColTwoLines) != 0) height += h;
+        if ((f & kColTaller) != 0) height += h;
+        const int64_t cellRight = (f & kColSpan) != 0 ? std::max<int64_t>(right, x) : x + w;
+        auto e = std::make_unique<JPageElement>(
+            JBounds(static_cast<int32_t>(x), area.top, static_cast<int32_t>(std::min<int64_t>(cellRight, 2147483647)),
+                    static_cast<int32_t>(std::min<int64_t>(area.top + height, 2147483647))),
+            std::string(texts[static_cast<std::size_t>(i)]), flags);
+        e->field = m_columns.fields[static_cast<std::size_t>(i)];
+        applyStyles(*e, bodyCellStyle(f), std::nullopt, std::nullopt);
+        const JPageElement& placed = add(std::move(e));
+        if ((f & (kColGroup | kBorderRight | kColGroupEnd)) == (kColGroup | kBorderRight | kColGroupEnd)) {
+            addGroupRule(placed.bounds);
+        }
+        if ((f & kColSpan) != 0) afterSpan = true;
+        x += w;
+    }
+    m_alternate = !m_alternate;
+}
+
+// ---- renderer ----
+
+void JTableRenderer::registerTextStyles(JGraphicsPage& page) {
+    JElementRenderer::registerTextStyles(page);
+    JTextStyles& s = page.textStyles();
+    const int32_t size = page.defaultFont().size;
+    const std::string& font = page.defaultFont().name;
+    s.defineTextStyle("Title", "Arial", kFontRegular, size, 0x20);
+    s.defineTextStyle("HeadingLeft", "Arial", kFontRegular, size, 0x20);
+    s.defineTextStyle("HeadingRight", "Arial", kFontRegular, size, 0x22);
+    s.defineTextStyle("HeadingCentre", "Arial", kFontRegular, size, 0x21);
+    s.defineTextStyle("BodyLeft", font, kFontRegular, size, 0x20);
+    s.defineTextStyle("BodyCentre", font, kFontRegular, size, 0x21);
+    s.defineTextStyle("BodyRight", font, kFontRegular, size, 0x22);
+    s.defineTextStyle("BodyWrap", font, kFontRegular, size, 0);
+    s.defineTextStyle("BodyBold", font, kFontRegular | kFontBold, size, 0x20);
+    s.defineTextStyle("BodyItalic", font, kFontRegular | kFontItalic, size, 0x20);
+    s.defineTextStyle("HeadingSideWay", font, kFontRegular, size, kTextSidewaysStyle);
+}
+
+void JGenericTableRenderer::paginate(JGraphicsPage& page, JBounds& area) {
+    const auto title = m_records.next();
+    if (!title) return;
+    const auto heading = m_records.next();
+    if (!heading) return;
+    const std::size_t headingLines = m_columns.read(*heading, area.width());
+    newTitleSection(m_elements)->layout(page, area, *title);
+    newHeadingSection(m_elements)->layoutLines(page, area, heading->substr(headingLines));
+    carryRecord(*title);
+    carryRecord(*heading);
+    const auto body = m_records.remainder();
+    if (!body) {
+        // Without a body the table is complete: its title and heading are not repeated on an
+        // identical further page.
+        m_carry = PageText();
+        return;
+    }
+    JGenericListBodySection section(m_elements, m_columns);
+    section.sectionFlags = reportFlags;
+    const auto left = section.layoutLines(page, area, body->text);
+    if (!LineCursor(body->text.substr(left.restOffset)).hasMore()) {
+        m_carry = PageText();
+        return;
+    }
+    carryRest(*body, left.restOffset);
+}
+
+}  // namespace qo
