@@ -239,12 +239,30 @@ void JQotCellModel::beginEdit(int row, int column) {
     JItem* item = lookup(row, column);
     if (item == nullptr || m_store.isPlaceholder(*item)) return;
     JUndoList& undo = m_store.undoList();
+    const int before = undo.recordCount();
     undo.beginGroup();
     m_store.recordEdit(*item);  // a student with its class and task; a task without its engine
     undo.endGroup();
+    m_editRecords = undo.recordCount() > before ? undo.recordCount() : -1;
+}
+
+bool JQotCellModel::clearResult(int row, int column) {
+    if (!isStudentRow(row) || !isTaskColumn(column) || !isEditable(row, column) ||
+        editText(row, column).empty())
+        return false;
+    beginEdit(row, column);
+    setCellText(row, column, {});
+    return true;
+}
+
+void JQotCellModel::cancelEdit() {
+    JUndoList& undo = m_store.undoList();
+    if (m_editRecords > 0 && undo.recordCount() == m_editRecords) undo.popRecord();
+    m_editRecords = -1;
 }
 
 void JQotCellModel::setCellText(int row, int column, std::string_view text) {
+    m_editRecords = -1;
     m_store.setCellText(row, column, trim(text));
 }
 
@@ -337,8 +355,11 @@ std::string JQotCellModel::statusText() const {
     if (!m_store.hasCurrentTask())
         return formatMessage(kMsgStatusStudent, {position, shown}, {student.name()});
     const JMkTaskItem& task = m_store.currentTask();
-    return formatMessage(kMsgStatusResult, {position, shown},
-                         {student.name(), task.name(), std::string(resultText(student, task))});
+    // The result as the grid shows it: a calculated 68 is "68.0", not the stored "68.000000".
+    return formatMessage(
+        kMsgStatusResult, {position, shown},
+        {student.name(), task.name(),
+         roundDecimals(resultText(student, task), task.getInt(kTaskDecimalPlaces))});
 }
 
 // ---- geometry ----

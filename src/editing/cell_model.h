@@ -103,6 +103,12 @@ public:
 
     // Records the item the cell shows for undo, as one group, before the editor opens.
     void beginEdit(int row, int column);
+    // Delete or Backspace on a result cell: the result is emptied as one undoable change.
+    // Answers whether the cell was a student's result.
+    bool clearResult(int row, int column);
+    // The editor closed without storing: the record beginEdit made goes again, so the next
+    // Undo takes back a real change.
+    void cancelEdit();
     // The editor's text, trimmed at both ends, into the store.
     void setCellText(int row, int column, std::string_view text);
     // Makes the row's student and the column's task current; a row or column of the fixed
@@ -146,6 +152,7 @@ private:
     JItem* m_item = nullptr;
     int m_currentRow = -1;
     int m_currentColumn = -1;
+    int m_editRecords = -1;  // the undo record count just after beginEdit recorded
 };
 
 }  // namespace qo

@@ -11,7 +11,6 @@
 #include "model/outcome_levels.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
-#include "model/stored_text.h"
 
 namespace qo {
 
@@ -159,7 +158,7 @@ bool JQotOutcomeGridUI::cellTagged(int row, int column) const {
 std::string JQotOutcomeGridUI::cellHint(int row, int column) const {
     const JItem* outcome = outcomeAtRow(row);
     if (outcome == nullptr || column != kOutcomeNameColumn) return {};
-    return fromStoredText(outcome->getValue(kOutcomeNote));
+    return outcome->multiLineText(kOutcomeNote);
 }
 
 void JQotOutcomeGridUI::setCellText(int row, int column, std::string_view text) {

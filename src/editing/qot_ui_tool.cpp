@@ -298,12 +298,11 @@ bool JQotUITool::editNote(NoteOf kind) {
     }
     if (item == nullptr) return false;
     JMemoPopup memo(m_dialogs);
-    memo.prepare(item->name(), std::nullopt, kTextMayBeEmpty,
-                 swapControlChars(item->getValue(field)));
+    memo.prepare(item->name(), std::nullopt, kTextMayBeEmpty, item->multiLineText(field));
     if (!memo.run()) return false;
     UndoGroup group(m_store);
     m_store.recordEdit(*item);
-    item->set(field, swapControlChars(memo.result()));
+    item->setMultiLineText(field, memo.result());
     m_store.setModified();
     m_store.hub().post(kChannelStore,
                        kind == NoteOf::Outcome ? kStoreRedrawOutcomes : kStoreRedrawMarks);

@@ -16,7 +16,6 @@
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
-#include "model/stored_text.h"
 
 namespace qo {
 
@@ -32,17 +31,6 @@ std::string lineText(std::string_view cell) {
         if (static_cast<unsigned char>(c) >= 32) out.push_back(c);
     }
     return out;
-}
-
-// A note or comment cell in the stored form of multi-line texts. Our own export writes the
-// stored form, which holds no control byte but the escape; a cell with any other control byte
-// (a quoted cell spanning lines, a TAB) is plain text from elsewhere and is converted.
-std::string storedCellText(const std::string& cell) {
-    const bool plain = std::any_of(cell.begin(), cell.end(), [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b < 32 && c != kStoredTextEscape;
-    });
-    return plain ? toStoredText(cell) : cell;
 }
 
 std::string nameKey(std::string_view family, std::string_view given) {
@@ -258,9 +246,9 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
         if (!keepClasses && realClass) student->setInt(kStudentClassKey, rowClass->key());
         touched.insert(student);
         applied = true;
-        if (col.has(kUniNote)) student->set(kStudentNote, storedCellText(cell(r, kUniNote)));
+        if (col.has(kUniNote)) student->setMultiLineText(kStudentNote, cell(r, kUniNote));
         if (col.has(kUniComment))
-            student->set(kStudentComment, storedCellText(cell(r, kUniComment)));
+            student->setMultiLineText(kStudentComment, cell(r, kUniComment));
 
         // The markbook's course and year from the first row that names both.
         if (!courseYearSet) {

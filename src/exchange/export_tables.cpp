@@ -224,8 +224,8 @@ JStringTable buildUniversalTable(JQotBuffer& store) {
         for (std::size_t i = 0; i < tasks.size(); ++i)
             table.put(row, firstTask + static_cast<int>(i), std::string(resultText(*s, *tasks[i])));
         int k = firstTail;
-        table.put(row, k++, s->getValue(kStudentNote));
-        table.put(row, k++, s->getValue(kStudentComment));
+        table.put(row, k++, s->multiLineText(kStudentNote));
+        table.put(row, k++, s->multiLineText(kStudentComment));
         table.put(row, k++, classText(klass, kClassTeacherFamily));
         table.put(row, k++, classText(klass, kClassTeacherGiven));
         table.put(row, k++, year);
@@ -250,7 +250,7 @@ JStringTable buildOutcomeTable(const JQotBuffer& store) {
         table.put(row, 1, course);
         table.put(row, 2, o->name());
         table.putInt(row, 3, row + 1);
-        table.put(row, 4, o->getValue(kOutcomeNote));
+        table.put(row, 4, o->multiLineText(kOutcomeNote));
         ++row;
     }
     return table;
@@ -389,10 +389,10 @@ JStringTable buildReportTable(JQotBuffer& store, const std::vector<std::string>&
                     table.put(row, k, year);
                     break;
                 case ReportField::Note:
-                    table.put(row, k, s->getValue(kStudentNote));
+                    table.put(row, k, s->multiLineText(kStudentNote));
                     break;
                 case ReportField::Comment:
-                    table.put(row, k, s->getValue(kStudentComment));
+                    table.put(row, k, s->multiLineText(kStudentComment));
                     break;
                 case ReportField::Task:
                     table.put(row, k, std::string(resultText(*s, *c.task)));

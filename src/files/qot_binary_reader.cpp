@@ -10,7 +10,6 @@
 #include "foundation/streams.h"
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
-#include "model/stored_text.h"
 
 namespace qo {
 
@@ -203,7 +202,7 @@ JQotBinaryReader::Entries JQotBinaryReader::readEntries() {
             const int16_t kind = i16();
             std::string text = longText();
             if (kind == kEntryComment)
-                entries.comment = toStoredText(text);
+                entries.comment = std::move(text);
             else if (kind >= kEntryFirstGradeName && kind <= kEntryLastGradeName)
                 entries.gradeNames.push_back(singleLine(std::move(text)));
             else if (kind >= kEntryFirstGradeCutoff && kind <= kEntryLastGradeCutoff)
@@ -239,7 +238,7 @@ void JQotBinaryReader::readClass(JItem& klass) {
     // The older format kept one teacher name, the family name.
     klass.set(kClassTeacherGiven, "");
     klass.set(kClassTeacherFamily, singleLine(shortString()));
-    klass.set(kClassNote, toStoredText(longText()));
+    klass.setMultiLineText(kClassNote, longText());
     klass.initialise();
 }
 
@@ -251,7 +250,7 @@ void JQotBinaryReader::readStudentRecord(JItem& student) {
     skip(2);
     student.set(kStudentGiven, singleLine(shortString()));
     student.set(kStudentFamily, singleLine(shortString()));
-    student.set(kStudentNote, toStoredText(longText()));
+    student.setMultiLineText(kStudentNote, longText());
     shortString();
     // The results are taken from the file only when every task is known (their columns are in
     // the task records); until then only where they lie is kept.
@@ -263,7 +262,7 @@ void JQotBinaryReader::readStudentRecord(JItem& student) {
     m_results.push_back({&student, m_at, results});
     for (int16_t i = 0; i < results; ++i) shortString();
     const Entries entries = readEntries();
-    student.set(kStudentComment, entries.comment);
+    student.setMultiLineText(kStudentComment, entries.comment);
     student.initialise();
 }
 
@@ -300,7 +299,7 @@ void JQotBinaryReader::readTaskRecord(JItem& task, LegacyTask* legacy) {
     for (int i = 0; i < kSettingCount; ++i) settings.push_back(singleLine(shortString()));
     task.set(kTaskName, singleLine(swapControlChars(shortString())));
     task.set(kTaskMaximum, singleLine(shortString()));
-    task.set(kTaskNote, toStoredText(longText()));
+    task.setMultiLineText(kTaskNote, longText());
     expectTag(kTagNameList);
     const int32_t names = readItemCount({});
     for (int32_t i = 0; i < names; ++i) {

@@ -13,9 +13,9 @@ namespace {
 // not yet said which kinds it handles.
 constexpr uint32_t kInitiallyMutedWindowKinds = 0x7FFF;
 
-// A handler that keeps sending to itself must not loop for ever; a few rounds cover every
-// legitimate chain (an error line sent while a refresh is handled, and so on).
-constexpr int kMaxHandlerRounds = 8;
+// A handler that keeps sending to itself must not loop for ever. Each held send takes a round;
+// what is left after this many waits for the next delivery.
+constexpr int kMaxHandlerRounds = 64;
 
 // Restores a flag when the scope ends, even when the handler throws.
 class FlagRestorer {
@@ -87,12 +87,30 @@ void JNotifyView::post(int channel, uint32_t kinds) {
 }
 
 void JNotifyView::send(int channel, uint32_t kinds) {
-    Channel& c = at(channel);
-    c.pending |= kinds;
-    c.urgent |= kinds;
-    // A sent kind must be seen by the scans even on a channel nobody enabled.
-    m_highestChannel = std::max(m_highestChannel, channel);
+    deliverSend({channel, kinds, false, {}, false, 0});
+}
+
+void JNotifyView::deliverSend(Held sent) {
+    at(sent.channel);  // a bad channel raises before anything changes
+    if (sent.hasText && m_inHandler && m_active && m_handler) {
+        // The handler may not have read the text of the send it is handling yet: this one
+        // waits for its own round. (Kinds without a text, such as progress steps, are merged
+        // into the next round as before: only the latest state of a bar matters.)
+        m_held.push_back(std::move(sent));
+        return;
+    }
+    markSent(sent);
     invoke();
+}
+
+void JNotifyView::markSent(Held& sent) {
+    if (sent.hasText) m_messageText = std::move(sent.text);
+    if (sent.hasInt) pushInt(sent.value);
+    Channel& c = at(sent.channel);
+    c.pending |= sent.kinds;
+    c.urgent |= sent.kinds;
+    // A sent kind must be seen by the scans even on a channel nobody enabled.
+    m_highestChannel = std::max(m_highestChannel, sent.channel);
 }
 
 void JNotifyView::postText(int channel, uint32_t kinds, std::string text) {
@@ -101,8 +119,7 @@ void JNotifyView::postText(int channel, uint32_t kinds, std::string text) {
 }
 
 void JNotifyView::sendText(int channel, uint32_t kinds, std::string text) {
-    m_messageText = std::move(text);
-    send(channel, kinds);
+    deliverSend({channel, kinds, true, std::move(text), false, 0});
 }
 
 void JNotifyView::sendMessage(int channel, uint32_t kinds, int number) {
@@ -125,8 +142,7 @@ void JNotifyView::postInt(int channel, uint32_t kinds, int32_t value) {
 }
 
 void JNotifyView::sendInt(int channel, uint32_t kinds, int32_t value) {
-    pushInt(value);
-    send(channel, kinds);
+    deliverSend({channel, kinds, false, {}, true, value});
 }
 
 int32_t JNotifyView::popInt() {
@@ -166,6 +182,7 @@ bool JNotifyView::anyUrgent() const {
 }
 
 bool JNotifyView::anyPending() {
+    if (!m_held.empty()) return m_active;
     bool anyBits = false;
     for (int i = 0; i <= m_highestChannel; ++i) {
         const Channel& c = m_channels[static_cast<std::size_t>(i)];
@@ -226,12 +243,19 @@ void JNotifyView::invoke() {
     for (int round = 0; round < kMaxHandlerRounds; ++round) {
         m_sentDuringHandler = false;
         handler(*this);
-        if (!m_sentDuringHandler) break;
+        if (!m_held.empty()) {
+            Held next = std::move(m_held.front());
+            m_held.pop_front();
+            markSent(next);
+        } else if (!m_sentDuringHandler) {
+            break;
+        }
     }
     m_sentDuringHandler = false;
 }
 
 void JNotifyView::clearAll() {
+    m_held.clear();
     for (Channel& c : m_channels) {
         c.pending = 0;
         c.urgent = 0;

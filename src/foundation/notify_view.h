@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -82,7 +83,8 @@ public:
     // Marks the kinds pending when they are enabled and not muted in the channel.
     void post(int channel, uint32_t kinds);
     // Marks the kinds pending and urgent and calls the handler at once, whatever the enabled
-    // and muted sets say.
+    // and muted sets say. A text sent while the handler runs is queued and delivered after
+    // that call, each in its own round, in order, so no text overwrites another unseen.
     void send(int channel, uint32_t kinds);
     void postText(int channel, uint32_t kinds, std::string text);
     void sendText(int channel, uint32_t kinds, std::string text);
@@ -156,7 +158,21 @@ private:
 
     Channel& at(int channel);
     const Channel& at(int channel) const;
+    // A send made while the handler runs, kept with the data it carries.
+    struct Held {
+        int channel = 0;
+        uint32_t kinds = 0;
+        bool hasText = false;
+        std::string text;
+        bool hasInt = false;
+        int32_t value = 0;
+    };
+
     void pushInt(int32_t value);
+    // send, sendText and sendInt: a text is queued while the handler runs; the rest is
+    // delivered now.
+    void deliverSend(Held sent);
+    void markSent(Held& sent);
     void invoke();
     bool anyUrgent() const;
 
@@ -174,6 +190,7 @@ private:
     bool m_busy = false;
     bool m_inHandler = false;
     bool m_sentDuringHandler = false;
+    std::deque<Held> m_held;
 };
 
 // The process's hub.

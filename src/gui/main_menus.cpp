@@ -119,7 +119,7 @@ constexpr int kCmdSortUnsorted = 18974;
 constexpr int kCmdSortReverse = 18975;
 constexpr int kCmdSortGroupByClass = 18976;
 constexpr int kNoLoggedName = -1;
-constexpr int kCmdImport = 16200;  // "File|Import|Import", also the dialog's title
+constexpr int kCmdImport = 16200;  // "File|Import|Import"
 constexpr int kCmdUpdate = 16201;  // "File|Import|Update"
 constexpr int kMsgMenuImport = 18984;
 constexpr int kMsgMenuImportDots = 18985;
@@ -186,7 +186,8 @@ void TmainQOT32::fileImport(bool update) {
         imports.updateFolder({}, {});
         return;
     }
-    JFileOpenPopup dialog(m_dialogs, message(update ? kCmdUpdate : kCmdImport),
+    JFileOpenPopup dialog(m_dialogs,
+                          message(update ? kMsgUpdateDialogTitle : kMsgImportDialogTitle),
                           message(kMsgImportFilter));
     m_preferenceView->restoreDialog(dialog.dialog());
     if (!dialog.execute()) return;
@@ -348,7 +349,8 @@ void TmainQOT32::buildEditMenu(QMenu* edit) {
     QMenu* note = edit->addMenu(text(kMsgMenuNote));
     addCommand(note, kMsgMenuStudentDots, kCmdNoteStudent, kGateStudent | kGateStudentLock,
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5),
-               [this] { gridTool().editNote(NoteOf::Student); });
+               [this] { gridTool().editNote(NoteOf::Student); })
+        ->setObjectName(QStringLiteral("studentNoteAction"));
     addCommand(note, kMsgMenuTaskDots, kCmdNoteTask, kGateTask | kGateResultLock,
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6),
                [this] { gridTool().editNote(NoteOf::Task); });
@@ -560,7 +562,7 @@ void TmainQOT32::setSplitView(bool on) {
         m_grids.main->scrollToColumn(std::min(9, columns - 1));
         m_grids.split->verticalScrollBar()->setValue(m_grids.main->verticalScrollBar()->value());
     } else {
-        if (m_grids.split->isEditing()) m_grids.split->commitEdit();
+        m_grids.split->commitEdit();
         m_grids.split->hide();
     }
     if (m_splitAction != nullptr) m_splitAction->setChecked(on);

@@ -1,5 +1,7 @@
 #include "gui/main_window.h"
 
+#include <unistd.h>
+
 #include <exception>
 
 #include <QAction>
@@ -10,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
@@ -97,9 +100,6 @@ constexpr int kCmdExportCsv = 18757;
 constexpr int kCmdExportOutcome = 18758;
 constexpr int kCmdExportReport = 18759;
 
-// The file dialogs' titles, which are also their keys in the preference file.
-const char* const kOpenDialogTitle = "File|Open";
-const char* const kSaveDialogTitle = "File|Save As";
 const char* const kMarkbookFilter = "Markbooks (*.mk)|*.mk|All files (*)|*";
 // Open also reads the legacy markbooks, which are then saved as ".mk".
 const char* const kOpenMarkbookFilter = "Markbooks (*.mk *.qot)|*.mk;*.qot|All files (*)|*";
@@ -203,7 +203,8 @@ void TmainQOT32::readPreferences(const std::string& dataFolder, const std::strin
     m_dialogFolders = std::make_unique<PreferenceDialogFolders>(*m_preferenceView);
     if (!dataFolder.empty()) {
         for (const std::string& title :
-             {std::string(kOpenDialogTitle), std::string(kSaveDialogTitle),
+             {message(kMsgOpenDialogTitle), message(kMsgSaveDialogTitle),
+              message(kMsgImportDialogTitle), message(kMsgUpdateDialogTitle),
               message(kMsgExportCsvTitle), message(kMsgExportOutcomeTitle),
               message(kMsgExportReportTitle)})
             m_preferenceView->defaultDialogFolder(title, dataFolder);
@@ -226,10 +227,17 @@ void TmainQOT32::buildPages() {
         m_pages->addWidget(page);
     }
     layout->addWidget(m_pages, 1);
-    m_grids = addMarksGrids(*this, m_pages->widget(kPageMarks), *m_store, m_dialogs);
-    for (MarksGrid* grid : {m_grids.main, m_grids.split})
+    m_grids = addMarksGrids(m_pages->widget(kPageMarks), *m_store, m_dialogs);
+    for (MarksGrid* grid : {m_grids.main, m_grids.split}) {
         connect(grid, &MarksGrid::menuRequested, this,
                 [this](const QPoint& at, int row, int column) { showGridMenu(at, row, column); });
+        // Selecting a cell is activity: the edit delay of the name-editing modes starts again.
+        connect(grid, &MarksGrid::cellSelected, this, [this] { m_activity.restart(); });
+        // The cell line goes straight to the status line: it changes with every cell and is
+        // not a message for the action log.
+        connect(grid, &MarksGrid::statusTextChanged, this,
+                [this](const QString& line) { showStatusText(toCp1252(line)); });
+    }
     buildOutcomesPage();
 
     m_tabs = new QTabBar(central);
@@ -485,6 +493,7 @@ QStringList TmainQOT32::tabTexts() const {
 void TmainQOT32::selectTab(int index) {
     if (index < 0 || index >= static_cast<int>(m_tabTargets.size())) return;
     const TabTarget target = m_tabTargets[static_cast<std::size_t>(index)];
+    commitEdits(m_grids);
     m_tabs->setCurrentIndex(index);
     m_pages->setCurrentIndex(target.page);
     if (target.page == kPageMarks) {
@@ -550,8 +559,13 @@ void TmainQOT32::handleNotifications(JNotifyView& hub) {
     }
     if (splitViewOn() && m_store->tasks().count() <= 2) updateSplitItem();
     if (hub.testAndClear(kChannelWindow, kNotifyErrorLine)) showErrorLine(hub.messageText());
-    if (hub.testAndClear(kChannelWindow, kNotifyStatusLine)) showStatusText(hub.messageText());
+    // What the system tells the teacher is kept in the action log, as the error lines are.
+    if (hub.testAndClear(kChannelWindow, kNotifyStatusLine)) {
+        m_store->undoList().actionLog().add(hub.messageText());
+        showStatusText(hub.messageText());
+    }
     if (hub.testAndClear(kChannelWindow, kNotifyMessageBox)) {
+        m_store->undoList().actionLog().add(hub.messageText());
         m_messageBoxes->setImportant();
         m_messageBoxes->show(hub.messageText());
     }
@@ -579,7 +593,7 @@ void TmainQOT32::handleNotifications(JNotifyView& hub) {
         const std::string path = hub.messageText();
         runGuarded([this, &path] { openRequested(path); });
     }
-    if (hub.testAndClear(kChannelStore, kStoreRefreshView)) {
+    if (!m_grids.main->editInProgress() && hub.testAndClear(kChannelStore, kStoreRefreshView)) {
         // Recalculates, rebuilds and sorts the view; the grids redraw from it.
         m_store->refreshView();
         hub.post(kChannelStore, kStoreRedrawMarks | kStoreStatusLine);
@@ -600,6 +614,11 @@ void TmainQOT32::handleNotifications(JNotifyView& hub) {
 void TmainQOT32::showStatusText(const std::string& line) {
     // A held error line stays until the idle processing releases it.
     if (m_errorHeld) return;
+    // Nothing to say (no current student): the panel's own colour, not an empty green strip.
+    if (line.empty()) {
+        m_status->clear();
+        return;
+    }
     m_status->setInformation();
     m_status->show(line);
 }
@@ -720,7 +739,11 @@ void TmainQOT32::afterReset() {
 
 void TmainQOT32::closeEvent(QCloseEvent* event) {
     bool closed = false;
-    runGuarded([this, &closed] { closed = m_files->closeMarkbook(); });
+    // A mark still in the editor belongs to the markbook that is about to be saved.
+    runGuarded([this, &closed] {
+        commitEdits(m_grids);
+        closed = m_files->closeMarkbook();
+    });
     if (!closed) {
         // The markbook could not be saved: the window stays, and the markbook with it.
         event->ignore();
@@ -737,7 +760,18 @@ void TmainQOT32::showEvent(QShowEvent* event) {
     if (!m_placementRestored) {
         m_placementRestored = true;
         restorePlacement();
+        // Settings that cannot be kept are said once, at the start, not lost in silence.
+        if (!m_settingsFolder.empty() && ::access(m_settingsFolder.c_str(), W_OK) != 0)
+            reportSettingsFolder();
     }
+}
+
+void TmainQOT32::reportSettingsFolder() {
+    if (m_settingsReported) return;
+    m_settingsReported = true;
+    const std::string text = formatMessage(kMsgSettingsNotWritable, {}, {m_settingsFolder});
+    JTraceLog::instance().log(text);
+    showErrorLine(text);
 }
 
 void TmainQOT32::restorePlacement() {
@@ -747,8 +781,25 @@ void TmainQOT32::restorePlacement() {
     if (placement.maximised) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
-        setGeometry(placement.left, placement.top, placement.width, placement.height);
+        setGeometry(onScreen(QRect(placement.left, placement.top, placement.width,
+                                   placement.height)));
     }
+}
+
+QRect TmainQOT32::onScreen(QRect wanted) {
+    // A placement saved on a screen that is gone (or nonsense in the file) is brought onto the
+    // primary screen: a window with no part a teacher can reach is as good as lost.
+    constexpr int kReachable = 40;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect shared = screen->availableGeometry().intersected(wanted);
+        if (shared.width() >= kReachable && shared.height() >= kReachable) return wanted;
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary == nullptr) return wanted;
+    const QRect area = primary->availableGeometry();
+    wanted.setSize(wanted.size().expandedTo(QSize(320, 240)).boundedTo(area.size()));
+    wanted.moveTopLeft(area.topLeft());
+    return wanted;
 }
 
 void TmainQOT32::savePreferences() {
@@ -760,8 +811,15 @@ void TmainQOT32::savePreferences() {
     placement.width = normal.width();
     placement.height = normal.height();
     m_preferenceView->saveWindow(placement);
-    if (m_preferenceFile != nullptr && !m_preferenceFile->write())
+    if (m_preferenceFile != nullptr && !m_preferenceFile->write()) {
         JTraceLog::instance().log(m_preferenceFile->lastError());
+        // Unless the start said so already, the teacher learns that the settings are lost.
+        if (!m_settingsReported) {
+            m_settingsReported = true;
+            m_messageBoxes->setImportant();
+            m_messageBoxes->show(formatMessage(kMsgSettingsNotWritable, {}, {m_settingsFolder}));
+        }
+    }
 }
 
 void TmainQOT32::rebuildRecentMenu() {
@@ -827,6 +885,7 @@ bool TmainQOT32::beginCommand(int number, uint32_t flags) {
         if (!decision.errorLine.empty()) showErrorLine(decision.errorLine);
         return false;
     }
+    commitEdits(m_grids);
     settle();
     if (number >= 0) m_store->undoList().actionLog().add(message(number));
     if (decision.showBusyCursor && !m_busyCursor) {
@@ -848,7 +907,11 @@ void TmainQOT32::endCommand() {
     if (m_commandDepth > 0) --m_commandDepth;
     if (m_commandDepth > 0) return;
     if (m_hub.isBusy()) m_hub.endCommand();
-    if (!m_errorHeld) m_status->clear();
+    if (!m_errorHeld) {
+        m_status->clear();
+        // The marks page's cell line comes back once the command is over.
+        if (currentPage() == kPageMarks) m_hub.post(kChannelStore, kStoreStatusLine);
+    }
     if (m_busyCursor) {
         QApplication::restoreOverrideCursor();
         m_busyCursor = false;
@@ -898,7 +961,7 @@ void TmainQOT32::fileOpen() {
     runCommand(kCmdFileOpen, 0, [this] {
         if (!m_files->closeMarkbook()) return;
         afterReset();
-        JFileOpenPopup dialog(m_dialogs, kOpenDialogTitle, kOpenMarkbookFilter);
+        JFileOpenPopup dialog(m_dialogs, message(kMsgOpenDialogTitle), kOpenMarkbookFilter);
         m_preferenceView->restoreDialog(dialog.dialog());
         if (m_firstOpenDialog && m_commandLine.startInWorkingFolder) {
             dialog.dialog().initialFolder = ".";
@@ -939,7 +1002,7 @@ void TmainQOT32::fileSave() {
 
 void TmainQOT32::fileSaveAs() {
     runCommand(kCmdFileSaveAs, kGateBusyOk, [this] {
-        JFileSavePopup dialog(m_dialogs, kSaveDialogTitle, kMarkbookFilter);
+        JFileSavePopup dialog(m_dialogs, message(kMsgSaveDialogTitle), kMarkbookFilter);
         m_preferenceView->restoreDialog(dialog.dialog());
         dialog.dialog().defaultExtension = "mk";
         if (!m_store->fileName().empty()) dialog.setFileName(m_store->fileName());

@@ -52,6 +52,14 @@ namespace qo::gui {
 class OutcomesGrid;
 class StatusLine;
 
+// The titles of the file dialogs, which are also the keys under which the preference file
+// remembers each dialog's folder.
+inline constexpr int kMsgOpenDialogTitle = 20000;    // "Open Markbook"
+inline constexpr int kMsgSaveDialogTitle = 20001;    // "Save Markbook As"
+inline constexpr int kMsgImportDialogTitle = 20002;  // "Import File"
+inline constexpr int kMsgUpdateDialogTitle = 20003;  // "Update Markbooks From File"
+inline constexpr int kMsgSettingsNotWritable = 20004;  // " The settings folder $ cannot be ..."
+
 class TmainQOT32 : public QMainWindow {
     Q_OBJECT
 public:
@@ -170,6 +178,10 @@ private:
     void editUndo();
     void updateUndoAction();
     void restorePlacement();
+    // The rectangle, moved onto the primary screen when no screen shows enough of it.
+    static QRect onScreen(QRect wanted);
+    // The settings folder cannot be written: said once per run.
+    void reportSettingsFolder();
     void savePreferences();
     GateState gateState() const;
     void buildFileMenu(QMenu* file);
@@ -234,14 +246,12 @@ private:
     int m_commandDepth = 0;
     bool m_busyCursor = false;
     NameEditing m_nameEditing;
-    // The marks grids' side of the settlement: an edit in progress is committed.
+    // The marks grids' side of the settlement: an edit in progress is committed, as at every
+    // command.
     class MarksEditing : public GridEditing {
     public:
         explicit MarksEditing(MarksGrids& grids) : m_grids(grids) {}
-        void leaveMarksEditing() override {
-            for (MarksGrid* grid : {m_grids.main, m_grids.split})
-                if (grid != nullptr && grid->isEditing()) grid->commitEdit();
-        }
+        void leaveMarksEditing() override { commitEdits(m_grids); }
         void leaveOutcomesEditing() override {}
 
     private:
@@ -260,6 +270,7 @@ private:
     std::function<void(QMenu&)> m_gridMenuHook;
     int32_t m_editDelay = 60;
     bool m_placementRestored = false;
+    bool m_settingsReported = false;
     QMenu* m_recentMenu = nullptr;
     std::vector<QAction*> m_recentActions;
     QAction* m_recentNone = nullptr;

@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStaticText>
+#include <QTextOption>
 #include <QToolTip>
 
 #include "foundation/clipboard.h"
@@ -118,7 +119,6 @@ MarksGrid::MarksGrid(JQotBuffer& store, DialogPort& dialogs, QWidget* parent)
 MarksGrid::~MarksGrid() = default;
 
 void MarksGrid::setNameModes(const NameModes& modes) {
-    if (isEditing()) commitEdit();
     cells().setNameModes(modes);
     rebuildOwn(false);
 }
@@ -147,8 +147,9 @@ void MarksGrid::scrollToColumn(int column) {
 void MarksGrid::handleNotifications(JNotifyView& hub) {
     bool rebuildNeeded = false;
     bool layout = false;
-    if (hub.testAndClear(kChannelStore, kStoreRefreshView)) {
-        if (isEditing()) commitEdit();
+    // A refresh may reorder the rows under an open editor: it waits until the edit is
+    // committed or cancelled.
+    if (!editInProgress() && hub.testAndClear(kChannelStore, kStoreRefreshView)) {
         m_store.refreshView();
         rebuildNeeded = true;
         hub.post(kChannelStore, kStoreStatusLine);
@@ -410,7 +411,6 @@ void MarksGrid::drawCell(QPainter& painter, const QRect& rect, int row, int colu
                 flags |= Qt::AlignRight;
                 break;
         }
-        flags |= format.wordBreak ? Qt::TextWordWrap : Qt::TextSingleLine;
         QRect clip = textRect.intersected(rect);
         if (format.wordBreak) {
             // Only whole lines: a name longer than the row shows the lines that fit.
@@ -419,7 +419,15 @@ void MarksGrid::drawCell(QPainter& painter, const QRect& rect, int row, int colu
         }
         painter.save();
         painter.setClipRect(clip);
-        painter.drawText(textRect, flags, fromCp1252(text));
+        if (format.wordBreak) {
+            // Lines break between words, and a word longer than the column ("Assignment" in
+            // a narrow one) breaks inside itself rather than losing its end.
+            QTextOption option{Qt::Alignment(flags)};
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            painter.drawText(QRectF(textRect), fromCp1252(text), option);
+        } else {
+            painter.drawText(textRect, flags | Qt::TextSingleLine, fromCp1252(text));
+        }
         painter.restore();
     }
     if (marks != 0) drawMarks(painter, rect, marks);
@@ -496,15 +504,16 @@ bool MarksGrid::selectCell(int row, int column) {
     if (row < m_geometry.fixedRows || column < m_selectableColumn || row >= m_geometry.rowCount ||
         column >= m_geometry.columnCount)
         return false;
-    if (isEditing()) commitEdit();
+    // An edit open in either grid is stored before another cell becomes current.
+    commitEdits({this, m_partner});
     m_row = row;
     m_column = column;
     cells().setCurrentCell(row, column);
+    emit cellSelected();
     ensureVisible(row, column);
     announceCell();
     viewport()->update();
     if (m_partner != nullptr && m_partner->isVisible()) {
-        if (m_partner->isEditing()) m_partner->cancelEdit();
         m_partner->m_row = row;
         m_partner->m_column = column;
         m_partner->viewport()->update();
@@ -574,6 +583,10 @@ bool MarksGrid::isEditing() const {
     return m_editRow >= 0;
 }
 
+bool MarksGrid::editInProgress() const {
+    return isEditing() || (m_partner != nullptr && m_partner->isEditing());
+}
+
 bool MarksGrid::openEditor(const QString* replacement) {
     if (m_row < 0 || m_column < 0 || !cells().isEditable(m_row, m_column)) return false;
     if (isEditing()) return true;
@@ -582,6 +595,18 @@ bool MarksGrid::openEditor(const QString* replacement) {
     m_editColumn = m_column;
     m_editor->setText(replacement != nullptr ? *replacement
                                              : fromCp1252(cells().editText(m_row, m_column)));
+    // The text stays where the cell shows it.
+    switch (cells().cellFormat(m_row, m_column).alignment) {
+        case CellAlignment::Left:
+            m_editor->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            break;
+        case CellAlignment::Centre:
+            m_editor->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+            break;
+        case CellAlignment::Right:
+            m_editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            break;
+    }
     placeEditor();
     m_editor->show();
     m_editor->setFocus();
@@ -613,6 +638,8 @@ void MarksGrid::commitEdit() {
 }
 
 void MarksGrid::cancelEdit() {
+    if (m_editRow < 0) return;
+    cells().cancelEdit();
     m_editRow = -1;
     m_editColumn = -1;
     m_editor->hide();
@@ -671,6 +698,13 @@ void MarksGrid::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_F2:
             openEditor();
             return;
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            if (cells().clearResult(m_row, m_column)) {
+                rebuild();
+                announceCell();
+            }
+            return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             // Ctrl+Enter (a line feed) opens the editor; Enter moves down through the window.
@@ -704,7 +738,7 @@ void MarksGrid::mousePressEvent(QMouseEvent* event) {
     }
     const auto [row, column] = cellAt(position);
     if (row < 0) return;
-    if (isEditing()) commitEdit();
+    commitEdits({this, m_partner});
     const QRect rect = cellRect(row, column);
     // The calculation picture follows the tag picture when the task is tagged.
     const uint32_t marks = cells().cellMarks(row, column);
@@ -734,6 +768,13 @@ void MarksGrid::mousePressEvent(QMouseEvent* event) {
     viewport()->update();
 }
 
+void MarksGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const auto [row, column] = cellAt(event->position().toPoint());
+    // The first click made the cell current (or opened a note, which a double-click leaves).
+    if (row >= 0 && row == m_row && column == m_column) openEditor();
+}
+
 void MarksGrid::mouseMoveEvent(QMouseEvent* event) {
     const QPoint position = event->position().toPoint();
     if (m_resizing >= 0) {
@@ -756,7 +797,7 @@ void MarksGrid::mouseReleaseEvent(QMouseEvent*) {
 void MarksGrid::contextMenuEvent(QContextMenuEvent* event) {
     const auto [row, column] = cellAt(event->pos());
     if (row < 0) return;
-    if (isEditing()) commitEdit();
+    commitEdits({this, m_partner});
     selectCell(row, column);
     emit menuRequested(event->globalPos(), row, column);
 }
@@ -790,7 +831,12 @@ bool MarksGrid::viewportEvent(QEvent* event) {
 
 namespace qo::gui {
 
-MarksGrids addMarksGrids(QWidget& window, QWidget* page, JQotBuffer& store, DialogPort& dialogs) {
+void commitEdits(const MarksGrids& grids) {
+    for (MarksGrid* grid : {grids.main, grids.split})
+        if (grid != nullptr) grid->commitEdit();
+}
+
+MarksGrids addMarksGrids(QWidget* page, JQotBuffer& store, DialogPort& dialogs) {
     if (page == nullptr) return {};
     auto* splitter = new QSplitter(Qt::Horizontal, page);
     splitter->setObjectName(QStringLiteral("marksSplitter"));
@@ -807,10 +853,6 @@ MarksGrids addMarksGrids(QWidget& window, QWidget* page, JQotBuffer& store, Dial
     auto* box = new QVBoxLayout(page);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(splitter);
-    JNotifyView& hub = store.hub();
-    for (MarksGrid* grid : {grids.main, grids.split})
-        QObject::connect(grid, &MarksGrid::statusTextChanged, &window,
-                         [&hub](const QString& text) { hub.showStatus(toCp1252(text)); });
     return grids;
 }
 

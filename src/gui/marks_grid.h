@@ -62,11 +62,14 @@ public:
     // Selects a cell (committing an edit in progress); cells of the fixed part are refused.
     bool selectCell(int row, int column);
 
-    // In-cell editing: opening records the item for undo; commit stores the trimmed text.
+    // In-cell editing: opening records the item for undo; commit stores the trimmed text (and
+    // does nothing when no editor is open); cancel closes the editor and drops its record.
     bool openEditor(const QString* replacement = nullptr);
     void commitEdit();
     void cancelEdit();
     bool isEditing() const;
+    // This grid or its partner has an editor open.
+    bool editInProgress() const;
     QLineEdit* editor() const { return m_editor; }
 
     // The cell under a viewport position (-1, -1 outside every cell) and a cell's rectangle
@@ -81,6 +84,8 @@ public:
 
 signals:
     void statusTextChanged(const QString& text);
+    // A cell became current: the teacher is at work (the name-editing modes stay on).
+    void cellSelected();
     // The calculation picture of a calculated task was clicked (its task is current).
     void calculationRequested();
     // A right click on a cell, which is current unless it lies in the fixed part.
@@ -91,6 +96,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -144,8 +150,11 @@ struct MarksGrids {
     MarksGrid* split = nullptr;  // the split view's grid at the left, hidden until switched on
 };
 
-// Puts the marks grid over the whole page, with the split view's grid beside it; their status
-// lines go to the window's status line.
-MarksGrids addMarksGrids(QWidget& window, QWidget* page, JQotBuffer& store, DialogPort& dialogs);
+// Puts the marks grid over the whole page, with the split view's grid beside it.
+MarksGrids addMarksGrids(QWidget* page, JQotBuffer& store, DialogPort& dialogs);
+
+// The one commit of an edit in progress, in either grid: the command gate, the window's close,
+// the tabs and the edit settlement call it before they act.
+void commitEdits(const MarksGrids& grids);
 
 }  // namespace qo::gui

@@ -6,6 +6,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/qo_string.h"
 #include "model/item_list.h"
+#include "model/stored_text.h"
 
 namespace qo {
 
@@ -95,6 +96,14 @@ void JItem::set(int field, std::string_view text) {
     }
     if (m_compose && (flags & kFieldNameComponent)) composeName();
     m_flags |= kItemChanged;
+}
+
+std::string JItem::multiLineText(int field) const {
+    return fromStoredText(getValue(field));
+}
+
+void JItem::setMultiLineText(int field, std::string_view text) {
+    set(field, toStoredText(text));
 }
 
 void JItem::setInt(int field, int32_t value) {

@@ -56,6 +56,10 @@ public:
         return m_descriptor->fieldTypeUnchecked(field) == kFieldText ? s.text : emptyText();
     }
     void set(int field, std::string_view text);
+    // A multi-line text (note, report comment, description) as the teacher wrote it. The field
+    // holds its stored form, which no editor, importer, export or report chooses for itself.
+    std::string multiLineText(int field) const;
+    void setMultiLineText(int field, std::string_view text);
     void setInt(int field, int32_t value);
     void addInt(int field, int32_t delta);
     void setReal(int field, double value);

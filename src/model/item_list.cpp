@@ -89,6 +89,14 @@ bool JItemList::remove(JItem* item) {
     return true;
 }
 
+void JItemList::moveTo(JItem* item, int index) {
+    const int from = find(item);
+    if (from < 0) return;
+    m_items.erase(m_items.begin() + from);
+    const int to = std::clamp(index, 0, count());
+    m_items.insert(m_items.begin() + to, item);
+}
+
 std::unique_ptr<JItem> JItemList::take(JItem* item) {
     if (!m_owns) throw JItemListException(kMsgIndexOf, {}, {m_descriptor->name(), item->name()});
     removeAt(indexOf(item));

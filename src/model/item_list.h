@@ -33,6 +33,8 @@ public:
     bool remove(JItem* item);
     // Takes an item out of an owning list and hands its ownership to the caller.
     std::unique_ptr<JItem> take(JItem* item);
+    // Moves a listed item to the position given (the end when it lies beyond).
+    void moveTo(JItem* item, int index);
 
     JItem* at(int index) const;
     int count() const { return static_cast<int>(m_items.size()); }

@@ -1,5 +1,6 @@
 #include "model/markbook_items.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <random>
 #include <utility>
@@ -483,8 +484,17 @@ std::unique_ptr<JItem> createPreferenceItem(int key, const MarkbookDescriptors& 
     if (key == kPrefMethods) {
         item->setInt(kMethodIdentity, fresh);
     }
-    if (userDefaults != nullptr) {
-        userDefaults->applySaved(*item);
+    if (userDefaults != nullptr && userDefaults->applySaved(*item) && key == kPrefAppearance) {
+        // A preference file edited by hand (or by another program) must not give every new
+        // markbook an unreadable grid.
+        const auto clampInt = [&item](int field, int32_t low, int32_t high) {
+            item->setInt(field, std::clamp(item->getInt(field), low, high));
+        };
+        clampInt(kPrefIntA, 1, kAppearanceMaxColumnChars);
+        clampInt(kPrefIntB, 1, kAppearanceMaxColumnChars);
+        if (item->getInt(kPrefIntC) <= 0) item->setInt(kPrefIntC, kAppearanceDefaultNameHeight);
+        clampInt(kPrefIntC, 1, kAppearanceMaxNameHeight);
+        clampInt(kPrefIntD, kAppearanceMinFontSize, kAppearanceMaxFontSize);
     }
     if (key == kPrefMethods) {
         // Saved defaults must not carry another markbook's counter, identity or protection.

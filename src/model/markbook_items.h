@@ -295,6 +295,12 @@ inline constexpr int32_t kAppearColoursOnGraphs = 16;
 inline constexpr int32_t kAppearShowPreferredName = 32;
 inline constexpr int32_t kAppearanceDefaultFlags = 16;
 inline constexpr int32_t kAppearanceDefaultNameHeight = 2;
+// The ranges a saved default of the Appearance item is held to: the column widths in
+// characters as the Options menu takes them, the task name height in lines, the font in points.
+inline constexpr int32_t kAppearanceMaxColumnChars = 99;
+inline constexpr int32_t kAppearanceMaxNameHeight = 10;
+inline constexpr int32_t kAppearanceMinFontSize = 6;
+inline constexpr int32_t kAppearanceMaxFontSize = 72;
 
 // Methods Flags.
 inline constexpr int32_t kMethodSDTotalPopulation = 1;

@@ -273,12 +273,20 @@ JMkTaskItem* JQotBuffer::newTask() {
     task->setInt(kTaskSequence, m_tasks->count());
     task->setInt(kTaskCreateID, nextCreateID());
     m_tasks->push(std::move(item));
-    // While recording, the slot is emptied of a deleted task's results; an undo re-creating a
-    // deleted task (recording off) finds them still there.
-    if (m_undo->isRecording()) clearResults(*task);
+    m_undo->recordNew(*task);
+    // While recording, the slot is emptied of a deleted task's results, each student recorded
+    // first so that undoing the new task gives them back (and with them an undone deletion of
+    // that task its results); an undo re-creating a deleted task (recording off) finds them
+    // still there.
+    if (m_undo->isRecording() && isResultTaskKey(task->key()) && !isTaskLocked(*task)) {
+        const int slot = resultSlot(task->key());
+        for (const JItemList* list : {m_students.get(), m_deleted.get()})
+            for (JItem* s : *list)
+                if (!s->getValue(slot).empty()) m_undo->recordEdit(*s);
+        clearResults(*task);
+    }
     m_currentStudent = m_unknownStudent.get();
     m_currentTask = task;
-    m_undo->recordNew(*task);
     m_modified = true;
     setModeBits(kModeStatisticsStale);
     post(kStoreRefreshView | kStoreRedrawMarks);
@@ -327,7 +335,7 @@ JItem* JQotBuffer::neighbour(const JItemList& list, int formerIndex) const {
 void JQotBuffer::deleteStudent(JItem& student) {
     const int index = m_students->find(&student);
     if (index < 0) return;
-    m_undo->recordDelete(student);
+    if (UndoRecord* record = m_undo->recordDelete(student)) record->position = index;
     m_view->remove(&student);
     std::unique_ptr<JItem> owned = m_students->take(&student);
     owned->clearFlags(kItemShown);
@@ -375,7 +383,7 @@ bool JQotBuffer::deleteClass(JItem& klass) {
         showError(formatMessage(kMsgClassHasStudents, {}, {klass.name()}));
         return false;
     }
-    m_undo->recordDelete(klass);
+    if (UndoRecord* record = m_undo->recordDelete(klass)) record->position = index;
     const bool wasCurrent = m_currentClass == &klass;
     if (m_findClass == &klass) m_findClass = nullptr;
     m_classes->take(&klass);  // destroyed here
@@ -399,7 +407,7 @@ bool JQotBuffer::deleteTask(JItem& task) {
         showError(formatMessage(kMsgTaskUsed, {}, {task.name(), names}));
         return false;
     }
-    m_undo->recordDelete(task);
+    if (UndoRecord* record = m_undo->recordDelete(task)) record->position = index;
     const bool wasCurrent = m_currentTask == &task;
     m_tasks->take(&task);  // destroyed with its engine; the results stay in their slot
     if (wasCurrent) {
@@ -415,7 +423,7 @@ bool JQotBuffer::deleteTask(JItem& task) {
 void JQotBuffer::deleteOutcome(JItem& outcome) {
     const int index = m_outcomes->find(&outcome);
     if (index < 0) return;
-    m_undo->recordDelete(outcome);
+    if (UndoRecord* record = m_undo->recordDelete(outcome)) record->position = index;
     const bool wasCurrent = m_currentOutcome == &outcome;
     m_outcomes->take(&outcome);
     if (wasCurrent) m_currentOutcome = neighbour(*m_outcomes, index);
@@ -524,6 +532,20 @@ JItemList* JQotBuffer::listOfKind(int32_t kind) const {
 
 namespace {
 
+// The field that orders the items of a kind on screen, or -1 (students are sorted by the view).
+int sequenceField(int32_t kind) {
+    switch (kind) {
+        case kKindClass:
+            return kClassSequence;
+        case kKindTask:
+            return kTaskSequence;
+        case kKindOutcome:
+            return kOutcomeSequence;
+        default:
+            return -1;
+    }
+}
+
 // The live item a record stands for. The key alone is not enough: a key freed by a deletion is
 // given to the next new item, and a record must never be copied over a different item.
 JItem* liveItem(const JItemList& list, const JItem& record) {
@@ -546,6 +568,15 @@ void JQotBuffer::undoRecord(UndoRecord& record, JItem*& student, JItem*& klass, 
 
     if (action == kUndoEdited) {
         JItem* live = liveItem(*list, copy);
+        // A deleted student recorded with the slot a new task emptied gets its results back,
+        // and stays deleted.
+        if (live == nullptr && copy.kind() == kKindStudent) {
+            if (JItem* d = liveItem(*m_deleted, copy)) {
+                d->copyFrom(copy);
+                m_modified = true;
+            }
+            return;
+        }
         if (live == nullptr) return;
         if (auto* t = dynamic_cast<JMkTaskItem*>(live)) t->setCalcEngine(nullptr);
         live->copyFrom(copy);
@@ -607,6 +638,14 @@ void JQotBuffer::undoRecord(UndoRecord& record, JItem*& student, JItem*& klass, 
         const int32_t freshKey = restored->key();
         restored->copyFrom(copy);
         restored->clearFlags(kItemShown);
+        // Back in its place: in the list (the file's order) and, for the kinds shown in an
+        // order of their own, in the sequence its neighbours closed up when it went.
+        if (record.position >= 0) list->moveTo(restored, record.position);
+        if (const int field = sequenceField(copy.kind()); field >= 0) {
+            const int32_t place = restored->getInt(field);
+            for (JItem* item : *list)
+                if (item != restored && item->getInt(field) >= place) item->addInt(field, 1);
+        }
         // Undo runs strictly backwards, so the recorded key is normally free again; if a change
         // that was not recorded took it, the fresh key is kept instead.
         int sameKey = 0;

@@ -6,40 +6,42 @@ namespace qo {
 
 namespace {
 
-// The code byte written after the escape for each byte that must not appear in a field, or 0.
-char escapeCode(char c) {
-    switch (c) {
+constexpr unsigned char kLiteral = 0x9D;
+
+// The byte a swapped control byte is written as, or 0 when it may stand in a field.
+unsigned char fieldByteFor(unsigned char swapped) {
+    switch (swapped) {
         case '\t':
-            return '1';
+            return 0x81;
         case '\n':
-            return '2';
+            return 0x8D;
         case '\f':
-            return '3';
+            return 0x8F;
         case '\r':
-            return '4';
-        case kStoredTextEscape:
-            return kStoredTextEscape;
+            return 0x90;
         default:
             return 0;
     }
 }
 
-// The byte an escape code stands for, or 0 when the code is not one of ours.
-char unescapeCode(char code) {
-    switch (code) {
-        case '1':
+// The swapped control byte a field byte stands for, or 0 when it stands for itself.
+unsigned char swappedByteFor(unsigned char stored) {
+    switch (stored) {
+        case 0x81:
             return '\t';
-        case '2':
+        case 0x8D:
             return '\n';
-        case '3':
+        case 0x8F:
             return '\f';
-        case '4':
+        case 0x90:
             return '\r';
-        case kStoredTextEscape:
-            return kStoredTextEscape;
         default:
             return 0;
     }
+}
+
+bool isUndefined(unsigned char b) {
+    return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == kLiteral;
 }
 
 }  // namespace
@@ -47,12 +49,14 @@ char unescapeCode(char code) {
 std::string toStoredText(std::string_view plain) {
     const std::string swapped = swapControlChars(plain);
     std::string out;
-    out.reserve(swapped.size() + 8);
+    out.reserve(swapped.size());
     for (char c : swapped) {
-        const char code = escapeCode(c);
-        if (code != 0) {
-            out.push_back(kStoredTextEscape);
-            out.push_back(code);
+        const auto b = static_cast<unsigned char>(c);
+        if (isUndefined(b)) {
+            out.push_back(static_cast<char>(kLiteral));
+            out.push_back(c);
+        } else if (const unsigned char f = fieldByteFor(b)) {
+            out.push_back(static_cast<char>(f));
         } else {
             out.push_back(c);
         }
@@ -61,21 +65,20 @@ std::string toStoredText(std::string_view plain) {
 }
 
 std::string fromStoredText(std::string_view stored) {
-    std::string unescaped;
-    unescaped.reserve(stored.size());
+    std::string swapped;
+    swapped.reserve(stored.size());
     for (std::size_t i = 0; i < stored.size(); ++i) {
-        const char c = stored[i];
-        if (c == kStoredTextEscape && i + 1 < stored.size()) {
-            const char original = unescapeCode(stored[i + 1]);
-            if (original != 0) {
-                unescaped.push_back(original);
-                ++i;
-                continue;
-            }
+        const auto b = static_cast<unsigned char>(stored[i]);
+        if (b == kLiteral && i + 1 < stored.size() &&
+            isUndefined(static_cast<unsigned char>(stored[i + 1]))) {
+            swapped.push_back(stored[++i]);
+        } else if (const unsigned char s = swappedByteFor(b)) {
+            swapped.push_back(static_cast<char>(s));
+        } else {
+            swapped.push_back(stored[i]);
         }
-        unescaped.push_back(c);
     }
-    return swapControlChars(unescaped);
+    return swapControlChars(swapped);
 }
 
 }  // namespace qo

@@ -42,6 +42,7 @@ struct UndoRecord {
     int32_t classCreateID = 0;  // guards against a key that has since been reused
     int32_t taskKey = -1;       // -1: no current task
     int32_t taskCreateID = 0;
+    int32_t position = -1;  // a deleted item's place in its list, where undo puts it back
 
     int32_t action() const;
     bool startsGroup() const;

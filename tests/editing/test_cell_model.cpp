@@ -248,6 +248,26 @@ TEST_F(CellModel, TagClicksNotesAndEnter) {
     EXPECT_FALSE(c.enterPressed());
 
     EXPECT_EQ(c.statusText(), "4 : 4  -  " + eve->name() + ":  Exam:  ");
+    // The result as the cell shows it, not as it is stored.
+    set(ann, test, "68.000000");
+    c.setCurrentCell(3, 7);
+    EXPECT_EQ(c.statusText(), "1 : 4  -  " + ann->name() + ":  Test 1:  68.0");
+}
+
+}  // namespace qo::editingtest
+
+namespace qo::editingtest {
+
+TEST_F(CellModel, DeleteClearsAResultAsOneUndoableChange) {
+    JQotCellModel& c = cells();
+    EXPECT_FALSE(c.clearResult(3, 6));  // a name is not a result
+    EXPECT_FALSE(c.clearResult(4, 8));  // nothing to clear
+    EXPECT_FALSE(store->undoList().canUndo());
+    ASSERT_TRUE(c.clearResult(3, 8));
+    EXPECT_EQ(get(ann, exam), "");
+    tool->undo();
+    EXPECT_EQ(get(ann, exam), "85");
+    EXPECT_FALSE(store->undoList().canUndo());
 }
 
 }  // namespace qo::editingtest

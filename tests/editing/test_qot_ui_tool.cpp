@@ -1,9 +1,21 @@
+#include <stdlib.h>
+
+#include <filesystem>
+
 #include "editing_fixture.h"
+#include "files/markbook_files.h"
 
 #include "foundation/resource_strings.h"
 #include "foundation/string_table.h"
 
 namespace qo::editingtest {
+
+class NoWaits : public FileWaits {
+public:
+    void wait(int) override {}
+    int random(int) override { return 0; }
+    std::time_t now() override { return 1700000000; }
+};
 
 class Tool : public EditingTest {
 protected:
@@ -123,19 +135,36 @@ TEST_F(Tool, SexOfTheCurrentOrTheTaggedStudents) {
     EXPECT_TRUE(ann->hasBits(kStudentFlags, kStudentMale));
 }
 
-TEST_F(Tool, NotesAreShownDecodedAndStoredEncoded) {
+// Every character of Windows-1252 a teacher can type, with line breaks and a tab, typed into
+// each note editor, is what a saved and reopened file holds.
+TEST_F(Tool, NotesTypedInEveryEditorSurviveSaveAndReopen) {
+    std::string typed = "line 1\r\nline 2\t";
+    for (int b = 0x20; b <= 0xFF; ++b)
+        if (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D)
+            typed.push_back(static_cast<char>(b));
+    store->newOutcome();
     tool->cells().setCurrentCell(3, 7);
-    ann->set(kStudentNote, swapControlChars("line 1\r\nline 2"));
-    dialogs.queueText(DialogKind::Memo, "new\r\nnote");
-    EXPECT_TRUE(tool->editNote(NoteOf::Student));
-    ASSERT_EQ(dialogs.asked().size(), 1u);
-    EXPECT_EQ(dialogs.asked()[0].caption, ann->name());
-    EXPECT_EQ(ann->getValue(kStudentNote), swapControlChars("new\r\nnote"));
-    tool->undo();
-    EXPECT_EQ(ann->getValue(kStudentNote), swapControlChars("line 1\r\nline 2"));
-    // No class note while all students are shown.
-    show(nullptr);
-    EXPECT_FALSE(tool->editNote(NoteOf::Class));
+    const NoteOf kinds[] = {NoteOf::Student, NoteOf::Task, NoteOf::Class, NoteOf::Outcome};
+    for (NoteOf kind : kinds) {
+        dialogs.queueText(DialogKind::Memo, typed + std::to_string(static_cast<int>(kind)));
+        EXPECT_TRUE(tool->editNote(kind));
+    }
+    char folder[] = "/tmp/qo-notes-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/notes.mk";
+    {
+        NoWaits waits;
+        MarkbookFiles files(*store, dialogs, waits);
+        ASSERT_TRUE(files.saveMarkbook(*store, path));
+        store->clear();
+        ASSERT_TRUE(files.openMarkbook(path));
+    }
+    std::filesystem::remove_all(folder);
+    const JItem* noted[] = {store->students().at(0), store->tasks().at(0), store->classes().at(0),
+                            store->outcomes().at(0)};
+    const int fields[] = {kStudentNote, kTaskNote, kClassNote, kOutcomeNote};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(noted[k]->multiLineText(fields[k]), typed + std::to_string(k)) << k;
 }
 
 TEST_F(Tool, TagCommandsAndDeletingTaggedItems) {

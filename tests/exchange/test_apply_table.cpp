@@ -132,6 +132,28 @@ TEST_F(ApplyTable, ReimportMatchesTasksAndKeepsAbsentFields) {
     EXPECT_EQ(result("Smith", "John", "Test 1"), "45");
 }
 
+// The everyday round trip: comments edited in a spreadsheet come back through an update.
+TEST_F(ApplyTable, UpdateStoresAccentedNotesAndCommentsExactly) {
+    FixedAnswers answers;
+    NoWaits waits;
+    MarkbookFiles files(store, answers, waits);
+    JTableImports imports(store, files, answers, waits);
+    store.setPreferenceText(kPrefCourse, kPrefStrA, "Science");
+    store.setPreferenceText(kPrefCourse, kPrefStrB, "Year 10");
+    const std::string comment = "Tr\xE8s bien, \xE9l\xE8ve appliqu\xE9";
+    const std::string lines = "Tr\xE8s bien,\r\n\xE5 \xE6 \xF7 ok";
+    ASSERT_TRUE(imports.updateMarkbook(
+        write("update.csv", "Class,Family,Given,Year,Course,Note,Comment\r\n"
+                            "10A,Smith,John,Year 10,Science,\"" + lines + "\",\"" + comment +
+                                "\"\r\n"
+                                "10A,Lee,Sam,Year 10,Science,\"" + comment + "\",\"" + lines +
+                                "\"\r\n")));
+    EXPECT_EQ(student("Smith", "John")->multiLineText(kStudentNote), lines);
+    EXPECT_EQ(student("Smith", "John")->multiLineText(kStudentComment), comment);
+    EXPECT_EQ(student("Lee", "Sam")->multiLineText(kStudentNote), comment);
+    EXPECT_EQ(student("Lee", "Sam")->multiLineText(kStudentComment), lines);
+}
+
 TEST_F(ApplyTable, KeepClassesOnlyUpdatesExistingStudentsAndTheirClass) {
     applyTable(store, csv("Class,Family,Given,Test 1\r\n10A,Smith,John,1\r\n10B,Jones,Amy,2\r\n"),
                false, false, false);

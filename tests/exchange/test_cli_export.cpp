@@ -127,8 +127,9 @@ protected:
 
     // The universal rows of the markbook above: every student, every task, no outcome columns.
     std::string universalText(char separator) const {
-        const std::string note = toStoredText("Caf\xE9\nline two");
         const bool csv = separator == ',';
+        // A note as the teacher wrote it: quoted in CSV, on one line in a tab file.
+        const std::string note = csv ? "\"Caf\xE9\nline two\"" : "Caf\xE9 line two";
         return line({"Class", "Teacher", "Family", "Given", "Gender", "Test 1", "Essay", "Note",
                      "Comment", "Teacher Family", "Teacher Given", "Year", "Course", "Preferred",
                      "Flag", "SID"},
@@ -177,7 +178,7 @@ TEST_F(CliExport, OutcomeAndReportFiles) {
     writeMarkbook();
     ASSERT_EQ(run("export-outcomes '" + book + "' '" + dir + "/outcomes'").status, 0);
     EXPECT_EQ(readBytes(dir + "/outcomes"), line({"Year 10", "Science", "Writing", "1",
-                                                  "\"" + toStoredText("Essays, letters") + "\""}));
+                                                  "\"Essays, letters\""}));
 
     writeBytes(dir + "/schema.txt", "family\tgiven\tclass\tTest 1\n");
     const CliRun r =

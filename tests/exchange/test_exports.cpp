@@ -138,7 +138,7 @@ TEST_F(Exports, UniversalCsvOfTheWholeMarkbook) {
                  "100", "20", "", "", "", "", "", "", "", "", ""}) +
         // Accented names as they are, the estimate as stored, the note in its stored form.
         csvLine({"10A", "Ann Lee", "Brown", "Zo\xEB", "Female", "75", "High", "e72", "15",
-                 "Kind\xE6Helpful", "", "Lee", "Ann", "Year 10", "Science", "", "", "S1"}) +
+                 "\"Kind\nHelpful\"", "", "Lee", "Ann", "Year 10", "Science", "", "", "S1"}) +
         // No outcome data: empty percentage and level.
         csvLine({"10A", "Ann Lee", "\"Smith, Jr\"", "Al", "Male", "", "", "", "Abs", "", "", "Lee",
                  "Ann", "Year 10", "Science", "Al J", "", ""}) +
@@ -151,8 +151,7 @@ TEST_F(Exports, UniversalCsvOfTheWholeMarkbook) {
     JStringTableCSVStreamReader reader(text);
     back.read(reader);
     EXPECT_EQ(back.get(3, 2), "Smith, Jr");
-    EXPECT_EQ(back.get(2, 9), "Kind\xE6Helpful");
-    EXPECT_EQ(fromStoredText(back.get(2, 9)), "Kind\nHelpful");
+    EXPECT_EQ(back.get(2, 9), "Kind\nHelpful");
     EXPECT_EQ(back.get(4, 10), "Good, steady");
 }
 

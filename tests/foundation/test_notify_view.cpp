@@ -34,6 +34,9 @@ struct Window {
         if (hub.testAndClear(kChannelWindow, kNotifyStatusLine)) {
             seen.push_back("status:" + hub.messageText());
         }
+        if (hub.testAndClear(kChannelWindow, kNotifyMessageBox)) {
+            seen.push_back("box:" + hub.messageText());
+        }
         if (hub.testAndClear(kChannelWindow, kNotifyProgressStart)) {
             seen.push_back("progress:" + std::to_string(hub.popInt()));
         }
@@ -203,6 +206,27 @@ TEST(NotifyView, HandlerSeesExactlyWhatWasSentEvenFromInsideItself) {
     const int calls = window.calls;
     hub.showStatus("after close");
     EXPECT_EQ(window.calls, calls);
+}
+
+// Every text sent while a refresh is handled reaches the window once, in order.
+TEST(NotifyView, SendsMadeInsideTheHandlerAreEachDeliveredOnceInOrder) {
+    JNotifyView hub;
+    Window window;
+    configure(hub, window);
+    hub.setHandler([&window](JNotifyView& h) {
+        if (h.testAndClear(kChannelStore, kStoreRefreshView)) {
+            h.showError("first error");
+            h.showMessageBox("a box");
+            h.showError("second error");
+            h.showStatus("done");
+        }
+        window(h);
+    });
+    hub.post(kChannelStore, kStoreRefreshView);
+    EXPECT_TRUE(hub.deliverPending());
+    EXPECT_EQ(window.seen, (std::vector<std::string>{"error:first error", "box:a box",
+                                                     "error:second error", "status:done"}));
+    EXPECT_FALSE(hub.anyPending());
 }
 
 TEST(Status, MessageBoxKindsLastOneBoxAndLabelsRestoreTheirColour) {

@@ -102,7 +102,8 @@ TEST(MainWindow, StatusAndErrorLinesAreColouredAndTheErrorIsHeld) {
     EXPECT_EQ(window.statusLine()->coreText(), " A markbook must be open to do this action.");
     window.idleStep();
     EXPECT_TRUE(window.errorLineHeld());
-    EXPECT_EQ(window.store().undoList().actionLog().count(), 1);
+    // Every line the window was told is in the action log, the one it did not show too.
+    EXPECT_EQ(window.store().undoList().actionLog().count(), 3);
 }
 
 TEST(MainWindow, ProgressBarFollowsTheHub) {

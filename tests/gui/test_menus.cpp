@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -176,6 +178,77 @@ TEST_F(Menus, SplitViewSharesRowsAndGoesWithTheThirdTask) {
     ASSERT_TRUE(store.deleteTask(*store.tasks().at(2)));
     idle();
     EXPECT_FALSE(window->splitViewOn());
+}
+
+// An edit in progress is committed when the teacher clicks into the other grid or a tab, and
+// an edit given up with Escape leaves nothing to undo.
+TEST_F(Menus, AnEditInProgressIsCommittedByTheOtherGridAndByATab) {
+    JQotBuffer& store = window->store();
+    window->show();
+    trigger("newTaskAction");
+    window->setSplitView(true);
+    ASSERT_TRUE(window->splitViewOn());
+    MarksGrid* split = window->splitGrid();
+    const int row = kGridFirstStudentRow;
+    const int column = kGridFirstTaskColumn;
+    JItem* student = store.studentAtRow(row);
+    const JItem* task = store.taskAtColumn(column);
+    const std::string before(resultText(*student, *task));
+    store.undoList().clearRecords();
+
+    ASSERT_TRUE(grid->selectCell(row, column));
+    ASSERT_TRUE(grid->openEditor());
+    grid->editor()->setText("99");
+    grid->cancelEdit();
+    EXPECT_EQ(store.undoList().recordCount(), 0);
+
+    ASSERT_TRUE(grid->openEditor());
+    grid->editor()->setText("41");
+    ASSERT_TRUE(split->selectCell(row + 1, column));
+    EXPECT_FALSE(grid->isEditing());
+    EXPECT_EQ(std::string(resultText(*student, *task)), "41");
+    grid->tool().undo();
+    EXPECT_EQ(std::string(resultText(*student, *task)), before);
+
+    ASSERT_TRUE(grid->selectCell(row, column));
+    ASSERT_TRUE(grid->openEditor());
+    grid->editor()->setText("42");
+    window->selectTab(0);
+    idle();
+    EXPECT_EQ(std::string(resultText(*student, *task)), "42");
+}
+
+// A teacher's session: a mark typed and left in the cell, a note with an accent typed into
+// the note editor and saved, another mark typed and the window closed; the reopened markbook
+// holds all three.
+TEST_F(Menus, MarksAndAnAccentedNoteTypedInTheWindowAreThereWhenReopened) {
+    {
+        const auto type = [](QWidget* target, int code, const char* text) {
+            QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString::fromLatin1(text));
+            QApplication::sendEvent(target, &press);
+        };
+        ASSERT_TRUE(grid->selectCell(kGridFirstStudentRow, kGridFirstTaskColumn));
+        type(grid, Qt::Key_7, "7");
+        ASSERT_TRUE(grid->isEditing());
+        qo::gui::test::whenShown<MemoBoxDialog>([](MemoBoxDialog& memo) {
+            memo.memo()->setPlainText(QString::fromUtf8("Caf\u00e9 visit\nwith \u00e5 and \u00f7"));
+            memo.okButton()->click();
+        });
+        trigger("studentNoteAction");
+        trigger("saveAction");
+        ASSERT_TRUE(grid->selectCell(kGridFirstStudentRow + 1, kGridFirstTaskColumn));
+        type(grid, Qt::Key_8, "8");
+        EXPECT_TRUE(window->close());
+    }
+    qo::test::Workbench bench;
+    ASSERT_TRUE(bench.files.openMarkbook(book));
+    const JItem* brown = bench.store.students().at(0);
+    const JItem* smith = bench.store.students().at(1);
+    const JMkTaskItem* first = bench.store.taskItems().at(0);
+    EXPECT_EQ(std::string(resultText(*brown, *first)), "7");
+    EXPECT_EQ(std::string(resultText(*smith, *first)), "8");
+    EXPECT_EQ(brown->multiLineText(kStudentNote), "Caf\xE9 visit\r\nwith \xE5 and \xF7");
+    bench.files.resetMarkbook();
 }
 
 TEST_F(Menus, GridMenuFollowsTheClickedAreaAndSetsTheCurrentTask) {

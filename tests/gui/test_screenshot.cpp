@@ -146,8 +146,9 @@ TEST(Screenshot, MarksGridOnTheSampleMarkbook) {
     }
     EXPECT_GE(checkedRows, 3);
 
-    // A task name wider than its column goes on at the next word on the second line; one that
-    // fits stays on the first.
+    // A task name wider than its column goes on on the second line, at the next word or, for
+    // a single word too long for the column, inside the word; one that fits stays on the
+    // first.
     const int lineBottom = CellFormat::kInset + metrics.height();
     EXPECT_TRUE(shown(kGridTaskNameRow, weighted));
     for (int column = kGridFirstTaskColumn; shown(kGridTaskNameRow, column); ++column) {
@@ -156,9 +157,11 @@ TEST(Screenshot, MarksGridOnTheSampleMarkbook) {
         const QRect secondLine(name.left(), name.top() + lineBottom, name.width(),
                                name.height() - lineBottom);
         const QString text = gui::fromCp1252(store.taskAtColumn(column)->name());
-        const bool wraps = text.contains(QLatin1Char(' ')) &&
-                           metrics.horizontalAdvance(text) > name.width() - 2 * CellFormat::kInset;
-        EXPECT_EQ(column == weighted, wraps) << text.toStdString();
+        const bool wraps =
+            metrics.horizontalAdvance(text) > name.width() - 2 * CellFormat::kInset;
+        if (column == weighted) {
+            EXPECT_TRUE(wraps) << text.toStdString();
+        }
         EXPECT_GT(ink(firstLine), 0) << text.toStdString();
         if (wraps)
             EXPECT_GT(ink(secondLine), 0) << text.toStdString();

@@ -1,13 +1,16 @@
 // The main window as the program starts it: the preference file in the settings folder, the
 // sample copied into the data folder, the markbook named on the command line, the File
 // commands through the command gate, and the shut-down that saves.
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -226,6 +229,45 @@ TEST_F(ShellWindow, EditUndoFollowsTheUndoListAndTakesBackTheLastCommand) {
     window->idleStep();
     EXPECT_EQ(std::string(resultText(*student, *task)), before);
     EXPECT_FALSE(undo->isEnabled());
+}
+
+// What the teacher typed into the cell is in the file after File > Exit, with no other step.
+TEST_F(ShellWindow, AMarkStillInTheEditorIsSavedWhenTheWindowCloses) {
+    {
+        auto window = start({book});
+        window->idleStep();
+        MarksGrid* grid = window->marksGrid();
+        ASSERT_TRUE(grid->selectCell(kGridFirstStudentRow, kGridFirstTaskColumn));
+        ASSERT_TRUE(grid->openEditor());
+        grid->editor()->setText("7");
+        EXPECT_TRUE(window->close());
+    }
+    test::Workbench bench;
+    ASSERT_TRUE(bench.files.openMarkbook(book));
+    const JItem* brown = bench.store.students().at(0);  // the first row, sorted by name
+    EXPECT_EQ(brown->getValue(kStudentFamily), "Brown");
+    EXPECT_EQ(std::string(resultText(*brown, *bench.store.taskItems().at(0))), "7");
+    bench.files.resetMarkbook();
+}
+
+// The edit delay counts from the last activity: clicking cells keeps a name-editing mode on.
+TEST_F(ShellWindow, SelectingCellsKeepsANameEditingModeOn) {
+    test::writeSample(book, [](JQotBuffer& store) {
+        store.preference(kPrefAdvanced)->setInt(kPrefIntA, 1);  // one second
+    });
+    auto window = start({book});
+    window->idleStep();
+    QAction* studentNames = fileAction(*window, "editStudentNamesAction");
+    ASSERT_NE(studentNames, nullptr);
+    studentNames->trigger();
+    ASSERT_TRUE(window->nameEditing().isOn(NameEditMode::Student));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_TRUE(window->marksGrid()->selectCell(kGridFirstStudentRow + 1, kGridFirstTaskColumn));
+    window->idleStep();
+    EXPECT_TRUE(window->nameEditing().isOn(NameEditMode::Student));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    window->idleStep();
+    EXPECT_FALSE(window->nameEditing().isOn(NameEditMode::Student));
 }
 
 }  // namespace

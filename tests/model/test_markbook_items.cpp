@@ -160,6 +160,35 @@ TEST_F(PreferenceItems, SavedDefaultsApplyButNeverToMethodsIdentityOrLocks) {
     EXPECT_LE(drawn, kMaxMarkbookIdentity);
 }
 
+TEST_F(PreferenceItems, SavedAppearanceDefaultsAreHeldToTheirRanges) {
+    auto appearance = make(kPrefAppearance);
+    const struct {
+        int32_t studentWidth, taskWidth, nameHeight, fontSize;
+    } saves[] = {{0, 500, -3, 0}, {-7, 100, 40, 4000}};
+    for (const auto& v : saves) {
+        appearance->setInt(kPrefIntA, v.studentWidth);
+        appearance->setInt(kPrefIntB, v.taskWidth);
+        appearance->setInt(kPrefIntC, v.nameHeight);
+        appearance->setInt(kPrefIntD, v.fontSize);
+        saved.storeItem(*appearance);
+        auto fresh = make(kPrefAppearance, &saved);
+        for (int field : {kPrefIntA, kPrefIntB})
+            EXPECT_GE(fresh->getInt(field), 1);
+        for (int field : {kPrefIntA, kPrefIntB})
+            EXPECT_LE(fresh->getInt(field), kAppearanceMaxColumnChars);
+        EXPECT_GE(fresh->getInt(kPrefIntC), 1);
+        EXPECT_LE(fresh->getInt(kPrefIntC), kAppearanceMaxNameHeight);
+        EXPECT_GE(fresh->getInt(kPrefIntD), kAppearanceMinFontSize);
+        EXPECT_LE(fresh->getInt(kPrefIntD), kAppearanceMaxFontSize);
+    }
+    // Values in range are kept as saved.
+    appearance->setInt(kPrefIntB, 12);
+    appearance->setInt(kPrefIntD, 14);
+    saved.storeItem(*appearance);
+    EXPECT_EQ(make(kPrefAppearance, &saved)->getInt(kPrefIntB), 12);
+    EXPECT_EQ(make(kPrefAppearance, &saved)->getInt(kPrefIntD), 14);
+}
+
 TEST_F(PreferenceItems, ReadRepairs) {
     auto appearance = make(kPrefAppearance);
     appearance->setInt(kPrefIntC, 0);

@@ -8,40 +8,29 @@
 namespace qo {
 namespace {
 
-TEST(StoredText, EveryByteSurvivesAndNoLineBreakIsStored) {
+TEST(StoredText, EveryByteSurvivesAndNoFieldBreakIsStored) {
     std::string all;
-    for (int b = 0; b < 256; ++b) {
-        all.push_back(static_cast<char>(b));
-    }
-    const std::string stored = toStoredText(all);
-    for (char forbidden : {'\t', '\n', '\f', '\r'}) {
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    // Runs of the bytes the form itself uses, in the plain text.
+    const std::string tricky = all + "\x9D\x9D\x81\x9D\x90\xE5\x9D";
+    const std::string stored = toStoredText(tricky);
+    for (char forbidden : {'\t', '\n', '\f', '\r'})
         EXPECT_EQ(stored.find(forbidden), std::string::npos) << int(forbidden);
-    }
-    EXPECT_EQ(fromStoredText(stored), all);
-
-    // Pairs that look like escapes in the plain text come back too.
-    const std::string tricky =
-        "\xF7\xF7"
-        "1\xF7"
-        "\xE5\xE9\r\n\t";
-    EXPECT_EQ(fromStoredText(toStoredText(tricky)), tricky);
+    EXPECT_EQ(fromStoredText(stored), tricky);
 }
 
-TEST(StoredText, OrdinaryTextsKeepTheirOldForm) {
-    // Without å, æ, è, é or ÷ the stored form is the plain swap, so older files read the same.
-    const std::string note = "Line one\r\nLine two\tend";
+TEST(StoredText, OlderSwappedTextsReadBackExactly) {
+    // Older markbooks hold the plain swap; whatever a teacher could type reads back as typed,
+    // the division sign (whose swapped form is ESC) included.
+    std::string typed = "6\xF7" "2=3\r\n";
+    for (int b = 0x20; b <= 0xFF; ++b)
+        if (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D)
+            typed.push_back(static_cast<char>(b));
+    EXPECT_EQ(fromStoredText(swapControlChars(typed)), typed);
+    EXPECT_EQ(fromStoredText(swapControlChars("6\xF7" "2=3")), "6\xF7" "2=3");
+    // Text without the four letters keeps exactly the older form.
+    const std::string note = "Line one\r\nLine two\tend \xF7 \xFC";
     EXPECT_EQ(toStoredText(note), swapControlChars(note));
-    EXPECT_EQ(fromStoredText(swapControlChars(note)), note);
-
-    EXPECT_EQ(toStoredText("caf\xE9"),
-              "caf\x1B"
-              "4");
-    // An escape byte not followed by a code stands for itself (an old file's ÷).
-    EXPECT_EQ(fromStoredText("a\x1B"
-                             "b"),
-              "a\xF7"
-              "b");
-    EXPECT_EQ(fromStoredText("a\x1B"), "a\xF7");
 }
 
 }  // namespace
