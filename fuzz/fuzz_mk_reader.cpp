@@ -1,15 +1,20 @@
 // The markbook reader over arbitrary bytes: any file a user opens comes from outside. Whatever
 // the bytes, reading either fills the store, answers false or raises the reader's exception,
-// and what was read must survive the repairs and a write.
+// and what was read must survive the repairs, a recalculation of all students (which keeps its
+// errors to the task they arise in and never stores a value that is not a number) and a write.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "calc/recalculation.h"
 #include "files/markbook_format.h"
 #include "foundation/exceptions.h"
 #include "foundation/notify_view.h"
 #include "foundation/streams.h"
 #include "model/qot_buffer.h"
+#include "model/results.h"
 
 namespace {
 
@@ -69,6 +74,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const qo::JIOException&) {
     }
     if (ok) {
+        store.setCurrentClass(nullptr);
+        store.rebuildView();
+        // The numeric kinds write numbers only: a text such as "nan" written there was made by
+        // the calculation (the text kinds and Copy may carry any text of the file).
+        const auto numeric = [](const qo::JItem& task) {
+            const int kind = task.getInt(qo::kTaskCalculationType);
+            return kind != 0 && kind != 8 && !(kind >= 9 && kind <= 12) && kind != 16 &&
+                   kind != 17 && kind != 18 && kind != 20;
+        };
+        std::vector<std::string> before;
+        for (const qo::JItem* task : store.tasks())
+            for (const qo::JItem* student : store.students())
+                before.emplace_back(qo::resultText(*student, *task));
+        (void)qo::recalculateAll(store);
+        std::size_t i = 0;
+        for (const qo::JItem* task : store.tasks())
+            for (const qo::JItem* student : store.students()) {
+                const std::string_view r = qo::resultText(*student, *task);
+                if (numeric(*task) && r != before[i] &&
+                    (r.find("nan") != std::string_view::npos ||
+                     r.find("inf") != std::string_view::npos))
+                    std::abort();
+                ++i;
+            }
         Discard writer;
         qo::write(store, writer);
     }
