@@ -107,7 +107,8 @@ int32_t JQotBufferReader::outcomeCount(const std::string& kind) {
     // A blank line at the very end is a file that simply stops after the deleted students.
     if (line.empty() && !hasMoreData()) return -1;
     int32_t count = 0;
-    if (!parseCount(beforeFirst(line, '\t'), count)) throw JQOTFileException(kMsgBadCount, {}, {kind});
+    if (!parseCount(beforeFirst(line, '\t'), count))
+        throw JQOTFileException(kMsgBadCount, {}, {kind});
     if (count > kMaxOutcomes * kBeyondLimitsFactor)
         throw JQOTFileException(kMsgBeyondLimits, {count}, {kind});
     return count;

@@ -40,9 +40,9 @@ inline constexpr int kMsgPatchDone = 18157;
 inline constexpr int kMsgInitStart = 18158;
 inline constexpr int kMsgInitDone = 18159;
 inline constexpr int kMsgReadComplete = 18160;
-inline constexpr int kMsgBadCount = 18171;  // "JQotBufferReader.readItemCount reports ... <$>"
-inline constexpr int kMsgBadItem = 18172;   // "JQotFileReader.readItem reports ... <#,$>"
-inline constexpr int kMsgBeyondLimits = 20204;      // a section far larger than any markbook
+inline constexpr int kMsgBadCount = 18171;      // "JQotBufferReader.readItemCount reports ... <$>"
+inline constexpr int kMsgBadItem = 18172;       // "JQotFileReader.readItem reports ... <#,$>"
+inline constexpr int kMsgBeyondLimits = 20204;  // a section far larger than any markbook
 inline constexpr int kMsgDroppedPreferences = 20205;
 
 // A section that claims more than this many times a markbook's limit of its kind is refused

@@ -231,15 +231,21 @@ int32_t JQotBuffer::nextCreateID() {
     }
     // Numbers are never reused while any are left; past the last one, an unused one is the
     // only number that cannot name two items.
-    std::vector<int32_t> used;
-    for (const JItemList* list : {m_students.get(), m_deleted.get(), m_classes.get(),
-                                  m_tasks.get(), m_outcomes.get()})
-        for (const JItem* item : *list) used.push_back(item->getInt(kStudentCreateID));
+    std::vector<int32_t> used = createIDsInUse();
     std::sort(used.begin(), used.end());
     int32_t free = 1;
     for (int32_t id : used)
         if (id == free) ++free;
     return free;
+}
+
+std::vector<int32_t> JQotBuffer::createIDsInUse() const {
+    std::vector<int32_t> ids;
+    for (const JItemList* list :
+         {m_students.get(), m_deleted.get(), m_classes.get(), m_tasks.get(), m_outcomes.get()})
+        // Field 2 is the CreateID of every entity kind.
+        for (const JItem* item : *list) ids.push_back(item->getInt(kStudentCreateID));
+    return ids;
 }
 
 void JQotBuffer::assignMissingCreateID(JItem& item) {
@@ -516,9 +522,7 @@ void JQotBuffer::repairCreateIDCounter() {
     // The counter is the file's own; raising it past every number in use means that the
     // numbers given from now on can collide with nothing read.
     int32_t highest = 0;
-    for (const JItemList* list : {m_students.get(), m_deleted.get(), m_classes.get(),
-                                  m_tasks.get(), m_outcomes.get()})
-        for (const JItem* item : *list) highest = std::max(highest, item->getInt(kStudentCreateID));
+    for (int32_t id : createIDsInUse()) highest = std::max(highest, id);
     const int32_t counter = methods->getInt(kMethodCreateIDCounter);
     if (counter < 0) m_hub.showMessageBox(formatMessage(kMsgCounterWrapped, {highest}, {}));
     if (counter < highest) methods->setInt(kMethodCreateIDCounter, highest);

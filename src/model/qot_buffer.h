@@ -238,6 +238,8 @@ private:
     void send(uint32_t kinds);
     void showError(std::string text);
     bool refuseAtLimit(const JItemList& list, int limit, int messageNumber);
+    // The CreateID of every student, deleted student, class, task and outcome.
+    std::vector<int32_t> createIDsInUse() const;
     JItem* neighbour(const JItemList& list, int formerIndex) const;
     void setStudentResult(JItem& student, JMkTaskItem& task, std::string_view text);
     void saveSortMode();

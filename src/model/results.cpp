@@ -377,7 +377,8 @@ bool storeCalculatedResult(JItem& student, const JItem& task, double value,
     if (isLockedResultText(resultText(student, task))) {
         return false;
     }
-    student.set(resultSlot(task.key()), calculatedResultText(value, flags, taskDecimalPlaces(task)));
+    student.set(resultSlot(task.key()),
+                calculatedResultText(value, flags, taskDecimalPlaces(task)));
     DecodedResults::update(student, task);
     return true;
 }

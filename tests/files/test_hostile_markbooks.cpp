@@ -93,9 +93,8 @@ protected:
         const std::string limits = "ulimit -t 60; ulimit -v 1048576; ";
 #endif
         const std::string shell = limits + "HOME='" + dir.path() + "' XDG_CONFIG_HOME='" +
-                                  dir.path() + "/config' " + bound + QO_CLI + " " + command +
-                                  " '" + book + "' --output '" + out + "' >/dev/null 2>'" + err +
-                                  "'";
+                                  dir.path() + "/config' " + bound + QO_CLI + " " + command + " '" +
+                                  book + "' --output '" + out + "' >/dev/null 2>'" + err + "'";
         const std::string wrapped = "sh -c \"" + shell + "\"";
         CliRun r;
         const int raw = std::system(wrapped.c_str());
@@ -112,7 +111,9 @@ protected:
         EXPECT_TRUE(read(*store, reader));
         return store;
     }
-    const MarkbookDescriptors& d() const { return descriptors.descriptors(); }
+    const MarkbookDescriptors& d() const {
+        return descriptors.descriptors();
+    }
 
     JNotifyView hub;
     JQotBuffer descriptors{hub, nullptr, "/home/t/QO-Tally", [] { return 1; }};
@@ -128,11 +129,13 @@ std::string calc(const std::string& keyword, const std::string& tasks,
 }
 
 TEST_F(Hostile, ClassKeysOutsideAnyTableAreLookedUpWithoutOne) {
-    const CliRun r = run("recalc", markbook({klass(-3, 1), klass(2000000000, 2)},
-                                         {student(1, -3, {{18, "40"}}), student(2, 2000000000, {{18, "80"}})},
-                                         {task(1, 10, "Test"),
-                                          task(2, 11, "Rank", {{kTaskCalculationArgs, calc("Rank", "10")}}),
-                                          task(3, 12, "Average", {{kTaskCalculationArgs, calc("Average", "10")}})}));
+    const CliRun r =
+        run("recalc",
+            markbook({klass(-3, 1), klass(2000000000, 2)},
+                     {student(1, -3, {{18, "40"}}), student(2, 2000000000, {{18, "80"}})},
+                     {task(1, 10, "Test"),
+                      task(2, 11, "Rank", {{kTaskCalculationArgs, calc("Rank", "10")}}),
+                      task(3, 12, "Average", {{kTaskCalculationArgs, calc("Average", "10")}})}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(fileExists(dir.file("~marks.tmp")));
     auto store = saved();
@@ -147,9 +150,10 @@ TEST_F(Hostile, HugeDecimalPlacesRoundAsTheMostTheProgramOffers) {
         "recalc",
         markbook({klass(1, 1)}, {student(1, 1, {{18, "e71.123456"}}), student(2, 1, {{18, "80"}})},
                  {task(1, 10, "Test", {{8, "2000000000"}}),
-                  task(2, 11, "Copy", {{8, "2147483647"},
-                                       {kTaskCalculationArgs, calc("Average", "10")}}),
-                  task(3, 12, "Grade", {{kTaskCalculationArgs, calc("GradeNumber", "10", "|A|B", "|1|1")}})}));
+                  task(2, 11, "Copy",
+                       {{8, "2147483647"}, {kTaskCalculationArgs, calc("Average", "10")}}),
+                  task(3, 12, "Grade",
+                       {{kTaskCalculationArgs, calc("GradeNumber", "10", "|A|B", "|1|1")}})}));
     ASSERT_EQ(r.status, 0) << r.err;
     auto store = saved();
     EXPECT_EQ(store->students().at(0)->getText(resultSlot(2)), "e71.12346");
@@ -160,12 +164,14 @@ TEST_F(Hostile, NumberArgumentsThatUnderflowNeverStoreNan) {
     const std::string tiny = "0." + std::string(70, '0');
     const CliRun r = run(
         "recalc",
-        markbook({klass(1, 1)}, {student(1, 1, {{18, "50"}}), student(2, 1, {{18, "90"}})},
-                 {task(1, 10, "Test"),
-                  task(2, 11, "Map", {{kTaskCalculationArgs,
-                                       calc("LinearMapping", "10", "", "|0|" + tiny + "|100|" + tiny)}}),
-                  task(3, 12, "Range", {{kTaskCalculationArgs,
-                                         calc("Range", "10", "", "|" + tiny + "|" + tiny)}})}));
+        markbook(
+            {klass(1, 1)}, {student(1, 1, {{18, "50"}}), student(2, 1, {{18, "90"}})},
+            {task(1, 10, "Test"),
+             task(2, 11, "Map",
+                  {{kTaskCalculationArgs,
+                    calc("LinearMapping", "10", "", "|0|" + tiny + "|100|" + tiny)}}),
+             task(3, 12, "Range",
+                  {{kTaskCalculationArgs, calc("Range", "10", "", "|" + tiny + "|" + tiny)}})}));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string saved = readBytes(out);
     EXPECT_EQ(saved.find("nan"), std::string::npos);
@@ -181,8 +187,10 @@ TEST_F(Hostile, MoreItemsThanTheLimitsAreKeptWithAMessage) {
                                                 {kOutcomeCreateID, std::to_string(5000 + k)}}));
     const CliRun r = run("check", markbook(classes, students, {}, {}, outcomes));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find(" This markbook has 1024 students, more than the 1023 a markbook may have."),
-              std::string::npos) << r.err;
+    EXPECT_NE(
+        r.err.find(" This markbook has 1024 students, more than the 1023 a markbook may have."),
+        std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find(" This markbook has 31 classes"), std::string::npos);
     EXPECT_NE(r.err.find(" This markbook has 51 outcomes"), std::string::npos);
     auto store = saved();
@@ -206,13 +214,15 @@ TEST_F(Hostile, ASectionFarBeyondTheLimitsIsRefused) {
 
 TEST_F(Hostile, AWrappedCreationCounterIsRepaired) {
     const std::string top = "2147483647";
-    const CliRun r = run(
-        "check",
-        markbook({klass(1, 2147483647)}, {student(1, 1, {{kStudentCreateID, "-2147483648"}})},
-                 {task(1, 1, "Test")}, {preference(kPrefMethods, {{kMethodCreateIDCounter, "-2147483647"}})}));
+    const CliRun r =
+        run("check",
+            markbook({klass(1, 2147483647)}, {student(1, 1, {{kStudentCreateID, "-2147483648"}})},
+                     {task(1, 1, "Test")},
+                     {preference(kPrefMethods, {{kMethodCreateIDCounter, "-2147483647"}})}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find(" The creation number counter of this markbook had run past its largest "
-                         "value. It has been set to " + top + "."),
+                         "value. It has been set to " +
+                         top + "."),
               std::string::npos)
         << r.err;
     auto store = saved();
@@ -224,9 +234,10 @@ TEST_F(Hostile, AWrappedCreationCounterIsRepaired) {
 }
 
 TEST_F(Hostile, ATaskSharingAKeyGetsAFreeOneWithNoResults) {
-    const CliRun r = run("check", markbook({klass(1, 1)},
-                                        {student(1, 1, {{resultSlot(1), "17"}, {resultSlot(2), "junk"}})},
-                                        {task(1, 10, "First"), task(1, 11, "Second")}));
+    const CliRun r =
+        run("check", markbook({klass(1, 1)},
+                              {student(1, 1, {{resultSlot(1), "17"}, {resultSlot(2), "junk"}})},
+                              {task(1, 10, "First"), task(1, 11, "Second")}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find(" Second had the same results column as another task. It has been given "
                          "a column of its own, with no results."),
