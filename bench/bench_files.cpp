@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "dialogs/fixed_answers.h"
 #include "files/markbook_files.h"
 #include "files/markbook_format.h"
 #include "foundation/notify_view.h"
+#include "model/markbook_items.h"
 #include "model/qot_buffer.h"
 
 namespace {
@@ -110,6 +112,66 @@ void BM_SafeSaveLargestMarkbook(benchmark::State& state) {
     reportPeak(state);
 }
 BENCHMARK(BM_SafeSaveLargestMarkbook)->Unit(benchmark::kMillisecond);
+
+// A damaged markbook with one long section: the time per line must not grow with the section.
+// Preference lines beyond the thirteen settings are dropped as read; classes are all kept.
+std::string longSectionFile(const std::string& folder, bool preferences, int lines) {
+    qo::JNotifyView hub;
+    qo::JQotBuffer store(hub, nullptr, "/tmp", [] { return 1; });
+    const std::string path = folder + "/long.mk";
+    qo::JQotFileWriter writer(path);
+    writer.writeLine("QO-Tally File Format 2.0");
+    const qo::JItemDescriptor& descriptor =
+        preferences ? *store.descriptors().genericPreference() : store.descriptors().klass();
+    std::unique_ptr<qo::JItem> item = qo::createMarkbookItem(descriptor);
+    writer.writeLine(preferences ? "0" : std::to_string(lines));  // classes
+    if (!preferences)
+        for (int i = 0; i < lines; ++i) {
+            item->setInt(0, i + 1);
+            writer.writeLine(item->toString());
+        }
+    writer.writeLine("0");  // students
+    writer.writeLine("0");  // tasks
+    writer.writeLine(preferences ? std::to_string(lines) : "0");
+    if (preferences)
+        for (int i = 0; i < lines; ++i) {
+            item->setInt(0, 14 + i % 100);
+            writer.writeLine(item->toString());
+        }
+    writer.writeLine("0");  // deleted students
+    writer.close();
+    return path;
+}
+
+void readLongSection(benchmark::State& state, bool preferences) {
+    const std::string path =
+        longSectionFile(markbook().folder, preferences, static_cast<int>(state.range(0)));
+    qo::JNotifyView hub;
+    qo::JQotBuffer target(hub, nullptr, "/tmp");
+    for (auto _ : state) {
+        qo::JQotFileReader reader(path);
+        benchmark::DoNotOptimize(qo::read(target, reader));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_ReadLongPreferenceSection(benchmark::State& state) {
+    readLongSection(state, true);
+}
+BENCHMARK(BM_ReadLongPreferenceSection)
+    ->RangeMultiplier(4)
+    ->Range(6250, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void BM_ReadLongClassSection(benchmark::State& state) {
+    readLongSection(state, false);
+}
+BENCHMARK(BM_ReadLongClassSection)
+    ->RangeMultiplier(2)
+    ->Range(375, 3000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

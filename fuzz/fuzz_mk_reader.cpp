@@ -1,14 +1,17 @@
 // The markbook reader over arbitrary bytes: any file a user opens comes from outside. Whatever
 // the bytes, reading either fills the store, answers false or raises the reader's exception;
-// the save's read-back check comes to the same answer, and what was read saves to a file that
-// reads back to the same bytes.
+// the save's read-back check comes to the same answer; a recalculation of all students keeps its
+// errors to the task they arise in and never stores a value that is not a number; and what was
+// read saves to a file that reads back to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "calc/recalculation.h"
 #include "files/markbook_format.h"
 #include "foundation/exceptions.h"
 #include "foundation/notify_view.h"
@@ -16,6 +19,7 @@
 #include "model/markbook_items.h"
 #include "model/preference_list.h"
 #include "model/qot_buffer.h"
+#include "model/results.h"
 
 namespace {
 
@@ -106,6 +110,34 @@ void require(bool condition, const char* what) {
     std::abort();
 }
 
+// Recalculates every calculated task over all students. The numeric kinds write numbers only:
+// a text such as "nan" that one of them wrote was made by the calculation (the text kinds and
+// Copy may carry any text of the file).
+void recalculate(qo::JQotBuffer& store) {
+    store.setCurrentClass(nullptr);
+    store.rebuildView();
+    const auto numeric = [](const qo::JItem& task) {
+        const int kind = task.getInt(qo::kTaskCalculationType);
+        return kind != 0 && kind != 8 && !(kind >= 9 && kind <= 12) && kind != 16 && kind != 17 &&
+               kind != 18 && kind != 20;
+    };
+    std::vector<std::string> before;
+    for (const qo::JItem* task : store.tasks())
+        for (const qo::JItem* student : store.students())
+            before.emplace_back(qo::resultText(*student, *task));
+    (void)qo::recalculateAll(store);
+    std::size_t i = 0;
+    for (const qo::JItem* task : store.tasks())
+        for (const qo::JItem* student : store.students()) {
+            const std::string_view r = qo::resultText(*student, *task);
+            require(!numeric(*task) || r == before[i] ||
+                        (r.find("nan") == std::string_view::npos &&
+                         r.find("inf") == std::string_view::npos),
+                    "a calculation stored a value that is not a number");
+            ++i;
+        }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -123,5 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(check(saved) == Outcome::Read, "a saved markbook fails the read-back check");
     require(readInto(again, saved) == Outcome::Read, "a saved markbook does not read back");
     require(save(again) == saved, "a saved markbook reads back to other bytes");
+    // Last, as a recalculation leaves the run-time flag bits that a read clears.
+    recalculate(store);
     return 0;
 }

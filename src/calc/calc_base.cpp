@@ -44,37 +44,43 @@ constexpr std::array<CalcKindInfo, kCalcKindCount> kKinds = {{
 }};
 
 // The classes of a calculation addressed by key: one look-up per student instead of a walk over
-// the classes (the kinds visit every student of up to 1,023 once per calculation).
+// the classes (the kinds visit every student of up to 1,023 once per calculation). Keys come
+// from the file, so they may be negative or huge: nothing here is sized by a key's value.
 class ClassByKey {
 public:
     explicit ClassByKey(const JItemList& classes) {
-        int32_t top = 0;
-        for (JItem* c : classes) top = std::max(top, c->key());
-        m_byKey.assign(static_cast<std::size_t>(top) + 1, nullptr);
-        for (JItem* c : classes) {
-            const int32_t key = c->key();
-            if (key >= 0 && m_byKey[static_cast<std::size_t>(key)] == nullptr)
-                m_byKey[static_cast<std::size_t>(key)] = c;
-        }
+        int position = 0;
+        for (JItem* c : classes) m_entries.push_back(Entry{c->key(), position++, c});
+        // Among classes that share a key the first listed wins, as a walk over them would find.
+        std::stable_sort(m_entries.begin(), m_entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        m_entries.erase(std::unique(m_entries.begin(), m_entries.end(),
+                                    [](const Entry& a, const Entry& b) { return a.key == b.key; }),
+                        m_entries.end());
     }
     JItem* of(const JItem& student) const {
-        const int32_t key = student.getInt(kStudentClassKey);
-        if (key < 0 || static_cast<std::size_t>(key) >= m_byKey.size()) return nullptr;
-        return m_byKey[static_cast<std::size_t>(key)];
+        const Entry* e = find(student.getInt(kStudentClassKey));
+        return e ? e->klass : nullptr;
     }
-    std::size_t size() const { return m_byKey.size(); }
+    // The position in the calculation's class list of the class with this key, or -1.
+    int positionOf(int32_t key) const {
+        const Entry* e = find(key);
+        return e ? e->position : -1;
+    }
 
 private:
-    std::vector<JItem*> m_byKey;
-};
-
-int decimalPlaces(const JItem& task) {
-    try {
-        return task.getInt(kTaskDecimalPlaces);
-    } catch (...) {
-        return 0;
+    struct Entry {
+        int32_t key;
+        int position;
+        JItem* klass;
+    };
+    const Entry* find(int32_t key) const {
+        auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                                   [](const Entry& e, int32_t k) { return e.key < k; });
+        return it != m_entries.end() && it->key == key ? &*it : nullptr;
     }
-}
+    std::vector<Entry> m_entries;
+};
 
 // "-0.000000", "e-0.0": a sign before digits that are all zero.
 void dropNegativeZero(std::string& text) {
@@ -223,7 +229,7 @@ bool JCalcBase::storeValue(JItem& student, JMkTaskItem& result, double value,
                            const JResultFlags& flags) {
     if (!isResultTaskKey(result.key()) || isTaskLocked(result)) return false;
     if (isLockedResultText(resultText(student, result))) return false;
-    std::string text = calculatedResultText(value, flags, decimalPlaces(result));
+    std::string text = calculatedResultText(value, flags, taskDecimalPlaces(result));
     dropNegativeZero(text);
     student.set(resultSlot(result.key()), text);
     DecodedResults::update(student, result);
@@ -281,17 +287,19 @@ void JCalcBase::statisticsOfCalculation(JQotBuffer& store, JMkTaskItem& result) 
 }
 
 void JCalcBase::viewOfClasses(JQotBuffer& store, const JItemList& classes) {
-    // One pass over the students into a list per class key, then the lists in class order
-    // (a class named twice brings its students twice, as the walk per class would).
+    // One pass over the students into a list per class, then the lists in class order (a class
+    // named twice brings its students twice, as the walk per class would).
     const ClassByKey lookup(classes);
-    std::vector<std::vector<JItem*>> byKey(lookup.size());
-    for (JItem* s : store.students())
-        if (JItem* klass = lookup.of(*s))
-            byKey[static_cast<std::size_t>(klass->key())].push_back(s);
+    std::vector<std::vector<JItem*>> byPosition(static_cast<std::size_t>(classes.count()));
+    for (JItem* s : store.students()) {
+        const int position = lookup.positionOf(s->getInt(kStudentClassKey));
+        if (position >= 0) byPosition[static_cast<std::size_t>(position)].push_back(s);
+    }
     JItemList& view = store.view();
     view.setCount(0);
     for (JItem* klass : classes)
-        for (JItem* s : byKey[static_cast<std::size_t>(klass->key())]) view.push(s);
+        for (JItem* s : byPosition[static_cast<std::size_t>(lookup.positionOf(klass->key()))])
+            view.push(s);
 }
 
 void JCalcBase::evaluateStudent(JQotBuffer& store, JMkTaskItem& result, JItem& student,

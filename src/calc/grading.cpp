@@ -21,10 +21,6 @@ constexpr int kGroupNameCount = 10;      // "1st" .. "10th"
 // The markers a rank comparison ignores: a locked 85 and an estimated 85 tie with 85.
 constexpr std::string_view kMarkerChars = "!eEnN";
 
-int decimalPlaces(const JItem& task) {
-    return task.getInt(kTaskDecimalPlaces);
-}
-
 // The alphabet position of a letter grade's first character, or -1.
 int letterPosition(char c) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -61,7 +57,7 @@ int rankViewByTask(JQotBuffer& store, JMkTaskItem& task, bool reverse) {
     // Keys within the tolerance are equal: the order is the stable insertion's.
     const std::vector<Entry> ordered = insertionOrder(entries, kTolerance);
 
-    const int places = decimalPlaces(task);
+    const int places = taskDecimalPlaces(task);
     const std::string notAvailable = message(kMsgNotAvailable);
     int rank = 0;
     int ties = 0;
@@ -164,8 +160,9 @@ void JCalcGradeNumber::prepare(JQotBuffer& store, const JItemList& classes, JMkT
     m_previousText.clear();
     m_currentGrade.clear();
     makeGroups(store);
-    // A hand-edited definition without grades or counts has nothing to give.
-    if (tasks.count() < 1 || textArgs().count() < 1 || numberArgs().count() < 1) skipEvaluation();
+    // Without grades every student gets "N/A"; grades without counts take no places, so every
+    // student gets the last grade, as when the grades run out.
+    if (tasks.count() < 1) skipEvaluation();
 }
 
 void JCalcGradeNumber::makeGroups(JQotBuffer&) {}
@@ -188,11 +185,11 @@ void JCalcGradeNumber::calculateStudent(const JItemList&, const JItemList& tasks
     const JItem& source = *tasks.at(0);
     JResultFlags flags;
     resultValue(student, source, flags);
-    if (!flags.isNumber()) {
+    if (!flags.isNumber() || textArgs().count() < 1) {
         markNotAvailable(student, result);
         return;
     }
-    std::string shown = roundDecimals(resultText(student, source), decimalPlaces(source));
+    std::string shown = roundDecimals(resultText(student, source), taskDecimalPlaces(source));
     if (m_cursor > 0 && shown == m_previousText && m_placesLeft < 1) {
         // Equal to the previous result beyond the grade's quota: shares its grade, and the
         // place it takes comes off the next grade.
@@ -267,15 +264,15 @@ void JCalcDecile::checkResultTask(JQotBuffer& store, JMkTaskItem& result, const 
 void JCalcGradeCutoff::prepare(JQotBuffer& store, const JItemList& classes, JMkTaskItem& result,
                                const JItemList& tasks) {
     JCalcGrade::prepare(store, classes, result, tasks);
-    if (tasks.count() < 1 || textArgs().count() < 1 || numberArgs().count() < 1) skipEvaluation();
+    if (tasks.count() < 1) skipEvaluation();
 }
 
 void JCalcGradeCutoff::calculateStudent(const JItemList&, const JItemList& tasks,
                                         JMkTaskItem& result, JItem& student, JItem&) {
-    if (tasks.count() < 1 || textArgs().count() < 1) return;
+    if (tasks.count() < 1) return;
     JResultFlags flags;
     const double value = resultValueRounded(student, *tasks.at(0), flags);
-    if (!flags.isNumber()) {
+    if (!flags.isNumber() || textArgs().count() < 1) {
         markNotAvailable(student, result);
         return;
     }
@@ -332,7 +329,6 @@ void JCalcGradeWeight::prepare(JQotBuffer& store, const JItemList& classes, JMkT
     m_ignoreMissing = store.methodFlag(kMethodIgnoreMissing);
     m_totalWeight = 0.0;
     for (int i = 0; i < tasks.count(); ++i) m_totalWeight += numberArg(i, 0.0);
-    if (numberArgs().count() < 1) skipEvaluation();
 }
 
 void JCalcGradeWeight::calculateStudent(const JItemList&, const JItemList& tasks,
@@ -366,7 +362,6 @@ void JCalcGradePointAverage::prepare(JQotBuffer& store, const JItemList& classes
     JCalcBase::prepare(store, classes, result, tasks);
     const int grades = textArgs().count();
     m_weighting = numberArg(grades, 0.0);
-    if (grades < 1 || numberArgs().count() < 1) skipEvaluation();
 }
 
 void JCalcGradePointAverage::calculateStudent(const JItemList&, const JItemList& tasks,

@@ -101,7 +101,7 @@ std::string JQotCellModel::cellText(int row, int column) {
             case kGridMaximumRow:
                 return task->getValue(kTaskMaximum);
             default:
-                return roundDecimals(resultText(*item, *task), task->getInt(kTaskDecimalPlaces));
+                return roundDecimals(resultText(*item, *task), taskDecimalPlaces(*task));
         }
     }
     const JMkClassItem& klass = m_store.currentClass();

@@ -537,7 +537,7 @@ JStringTable roundedUniversalTable(JQotBuffer& store) {
             const int column = firstTask + static_cast<int>(i);
             const std::string& text = table.get(r, column);
             if (!text.empty())
-                table.put(r, column, roundDecimals(text, tasks[i]->getInt(kTaskDecimalPlaces)));
+                table.put(r, column, roundDecimals(text, taskDecimalPlaces(*tasks[i])));
         }
     return table;
 }

@@ -50,13 +50,6 @@ void readSection(JQotBuffer& store, JItemList& list, const JItemDescriptor& desc
     }
 }
 
-int32_t highestCreateID(const JItemList& list) {
-    int32_t highest = 0;
-    // Field 2 is the CreateID of every entity kind.
-    for (const JItem* item : list) highest = std::max(highest, item->getInt(kStudentCreateID));
-    return highest;
-}
-
 void assignMissing(JQotBuffer& store, const JItemList& list) {
     for (JItem* item : list) store.assignMissingCreateID(*item);
 }
@@ -101,7 +94,28 @@ bool JQotBufferReader::readMagic() {
     return true;
 }
 
+int32_t JQotBufferReader::sectionCount(const std::string& kind, int32_t limit) {
+    const int32_t count = readItemCount(kind);
+    if (count > limit * kBeyondLimitsFactor)
+        throw JQOTFileException(kMsgBeyondLimits, {count}, {kind});
+    return count;
+}
+
+int32_t JQotBufferReader::outcomeCount(const std::string& kind) {
+    if (!hasMoreData()) return -1;
+    const std::string line = coded(readLine());
+    // A blank line at the very end is a file that simply stops after the deleted students.
+    if (line.empty() && !hasMoreData()) return -1;
+    int32_t count = 0;
+    if (!parseCount(beforeFirst(line, '\t'), count))
+        throw JQOTFileException(kMsgBadCount, {}, {kind});
+    if (count > kMaxOutcomes * kBeyondLimitsFactor)
+        throw JQOTFileException(kMsgBeyondLimits, {count}, {kind});
+    return count;
+}
+
 bool JQotBufferReader::read(JQotBuffer& store) {
+    m_droppedPreferences = 0;
     if (!readMagic()) {
         logAction(store, kMsgInvalidMagic);
         return false;
@@ -110,39 +124,48 @@ bool JQotBufferReader::read(JQotBuffer& store) {
     const MarkbookDescriptors& d = store.descriptors();
 
     logAction(store, kMsgReadingClasses);
-    readSection(store, store.classes(), d.klass(), readItemCount(d.klass().name()),
+    readSection(store, store.classes(), d.klass(), sectionCount(d.klass().name(), kMaxClasses),
                 [this](JItem& item) { readClass(item); });
 
     logAction(store, kMsgReadingStudents);
-    readSection(store, store.students(), d.student(), readItemCount(d.student().name()),
+    readSection(store, store.students(), d.student(),
+                sectionCount(d.student().name(), kMaxStudents),
                 [this](JItem& item) { readStudent(item); });
 
     logAction(store, kMsgReadingTasks);
-    readSection(store, store.tasks(), d.task(), readItemCount(d.task().name()),
+    readSection(store, store.tasks(), d.task(), sectionCount(d.task().name(), kMaxTasks),
                 [this](JItem& item) { readTask(item); });
 
     logAction(store, kMsgReadingPreferences);
     const JItemDescriptor& generic = *d.genericPreference();
-    store.preferences().clear();
-    readSection(store, store.preferences(), generic, readItemCount(generic.name()),
-                [this](JItem& item) { readItem(item); });
+    JItemList& preferences = store.preferences();
+    preferences.clear();
+    // Only the first item of each of the thirteen keys is a setting; any other line would be
+    // written back by every save. Those are left out as they are read, so however many a
+    // file holds, they take no memory.
+    const int32_t preferenceCount = readItemCount(generic.name());
+    for (int32_t i = 0; i < preferenceCount; ++i) {
+        std::unique_ptr<JItem> item = createMarkbookItem(generic);
+        readItem(*item);
+        const int32_t key = item->key();
+        if (key < 1 || key > kPreferenceItemCount || preferences.findKey(key) != nullptr)
+            ++m_droppedPreferences;
+        else
+            preferences.push(std::move(item));
+        if ((i + 1) % kProgressEvery == 0) store.hub().progressStep();
+    }
     store.ensurePreferenceItems();
 
     logAction(store, kMsgReadingDeleted);
-    readSection(store, store.deletedStudents(), d.student(), readItemCount(d.student().name()),
+    readSection(store, store.deletedStudents(), d.student(),
+                sectionCount(d.student().name(), kMaxStudents),
                 [this](JItem& item) { readStudent(item); });
 
-    if (hasMoreData()) {
+    const int32_t outcomes = outcomeCount(d.outcome().name());
+    if (outcomes >= 0) {
         logAction(store, kMsgReadingOutcomes);
-        const std::string line = coded(readLine());
-        int32_t count = 0;
-        // A blank line at the very end is a file that simply stops after the deleted students.
-        if (!(line.empty() && !hasMoreData())) {
-            if (!parseCount(beforeFirst(line, '\t'), count))
-                throw JQOTFileException(kMsgBadCount, {}, {d.outcome().name()});
-            readSection(store, store.outcomes(), d.outcome(), count,
-                        [this](JItem& item) { readItem(item); });
-        }
+        readSection(store, store.outcomes(), d.outcome(), outcomes,
+                    [this](JItem& item) { readItem(item); });
     }
     return true;
 }
@@ -162,23 +185,18 @@ bool JQotBufferReader::check(const MarkbookDescriptors& d) {
             readOne(*item);
         }
     };
-    section(d.klass(), readItemCount(d.klass().name()), [this](JItem& item) { readClass(item); });
-    section(d.student(), readItemCount(d.student().name()),
+    section(d.klass(), sectionCount(d.klass().name(), kMaxClasses),
+            [this](JItem& item) { readClass(item); });
+    section(d.student(), sectionCount(d.student().name(), kMaxStudents),
             [this](JItem& item) { readStudent(item); });
-    section(d.task(), readItemCount(d.task().name()), [this](JItem& item) { readTask(item); });
+    section(d.task(), sectionCount(d.task().name(), kMaxTasks),
+            [this](JItem& item) { readTask(item); });
     const JItemDescriptor& generic = *d.genericPreference();
     section(generic, readItemCount(generic.name()), [this](JItem& item) { readItem(item); });
-    section(d.student(), readItemCount(d.student().name()),
+    section(d.student(), sectionCount(d.student().name(), kMaxStudents),
             [this](JItem& item) { readStudent(item); });
-    if (hasMoreData()) {
-        const std::string line = coded(readLine());
-        int32_t count = 0;
-        if (!(line.empty() && !hasMoreData())) {
-            if (!parseCount(beforeFirst(line, '\t'), count))
-                throw JQOTFileException(kMsgBadCount, {}, {d.outcome().name()});
-            section(d.outcome(), count, [this](JItem& item) { readItem(item); });
-        }
-    }
+    const int32_t outcomes = outcomeCount(d.outcome().name());
+    if (outcomes >= 0) section(d.outcome(), outcomes, [this](JItem& item) { readItem(item); });
     return true;
 }
 
@@ -240,22 +258,18 @@ bool read(JQotBuffer& store, JQotBufferReader& reader) {
     if (!reader.read(store)) return false;
 
     logAction(store, kMsgPatchStart);
-    // The counter is the file's own; raising it past every number in use first means that the
-    // numbers given below can collide with nothing read.
-    int32_t highest = 0;
-    for (const JItemList* list : {&store.students(), &store.deletedStudents(), &store.classes(),
-                                  &store.tasks(), &store.outcomes()})
-        highest = std::max(highest, highestCreateID(*list));
-    if (JItem* methods = store.preference(kPrefMethods)) {
-        if (methods->getInt(kMethodCreateIDCounter) < highest)
-            methods->setInt(kMethodCreateIDCounter, highest);
-    }
+    if (reader.droppedPreferences() > 0)
+        store.hub().showMessageBox(
+            formatMessage(kMsgDroppedPreferences, {reader.droppedPreferences()}, {}));
+    store.repairDuplicateTaskKeys();
+    store.repairCreateIDCounter();
     assignMissing(store, store.classes());
     assignMissing(store, store.students());
     assignMissing(store, store.tasks());
     assignMissing(store, store.deletedStudents());
     store.repairOrphanStudents();
     store.repairDuplicateCreateIDs();
+    store.reportOverLimits();
     for (JItem* item : store.preferences())
         repairReadPreference(*item, store.descriptors().defaultFolder());
     logAction(store, kMsgPatchDone);

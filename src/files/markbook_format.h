@@ -40,8 +40,14 @@ inline constexpr int kMsgPatchDone = 18157;
 inline constexpr int kMsgInitStart = 18158;
 inline constexpr int kMsgInitDone = 18159;
 inline constexpr int kMsgReadComplete = 18160;
-inline constexpr int kMsgBadCount = 18171;  // "JQotBufferReader.readItemCount reports ... <$>"
-inline constexpr int kMsgBadItem = 18172;   // "JQotFileReader.readItem reports ... <#,$>"
+inline constexpr int kMsgBadCount = 18171;      // "JQotBufferReader.readItemCount reports ... <$>"
+inline constexpr int kMsgBadItem = 18172;       // "JQotFileReader.readItem reports ... <#,$>"
+inline constexpr int kMsgBeyondLimits = 20204;  // a section far larger than any markbook
+inline constexpr int kMsgDroppedPreferences = 20205;
+
+// A section that claims more than this many times a markbook's limit of its kind is refused
+// at its count line rather than read into memory.
+inline constexpr int32_t kBeyondLimitsFactor = 100;
 
 // A text markbook that does not follow the format.
 class JQOTFileException : public JException {
@@ -88,6 +94,8 @@ public:
     virtual int32_t readItemCount(const std::string& kind);
 
     int lineCount() const { return m_lineCount; }
+    // Preference lines the last read left out: keys outside 1..13 and repeats of a key.
+    int droppedPreferences() const { return m_droppedPreferences; }
 
 protected:
     int m_lineCount = 0;
@@ -95,6 +103,12 @@ protected:
 private:
     // Reads the magic line and sets the encoding from it; false when it names no markbook.
     bool readMagic();
+    // readItemCount, refused (JQOTFileException) when far beyond `limit` items of the kind.
+    int32_t sectionCount(const std::string& kind, int32_t limit);
+    // The outcomes section, which a file may leave out: its count, or -1 when it is missing.
+    int32_t outcomeCount(const std::string& kind);
+
+    int m_droppedPreferences = 0;
 };
 
 // Reads the text file through a buffered stream, from a path or from any stream at its start.

@@ -27,6 +27,7 @@ constexpr int kMsgValueOfClassNull = 12287;
 
 // Before a digit is added the running value must stay below this, so nine digits always fit.
 constexpr int64_t kDigitGuard = 214748354;
+constexpr int64_t kDivisorGuard = 100000000000000000;  // 1e17
 constexpr int kMaxBufferSize = 2147483632;
 
 inline unsigned char u(char c) {
@@ -195,7 +196,9 @@ double realValue(std::string_view s) {
         }
         if (!isDigit(c)) return -1.0;
         if (frozen) continue;
-        if (p >= kDigitGuard) {
+        // Past seventeen decimals the divisor would overflow, and no later digit changes a
+        // double noticeably: "0." and seventy zeros is 0, not 0 / 0.
+        if (p >= kDigitGuard || (decimals && q >= kDivisorGuard)) {
             if (!decimals) throw JNumberFormatException(kMsgRealValue, {}, {std::string(s)});
             frozen = true;  // further decimals cannot change the value noticeably
             continue;

@@ -37,8 +37,9 @@ JItemList::~JItemList() {
 }
 
 void JItemList::grow() {
+    // The capacity steps by at most 128, as the key index shows; the storage behind it is left
+    // to grow geometrically, or filling a list from a long section would copy it once a step.
     m_capacity += std::min(128, m_listSize);
-    m_items.reserve(static_cast<std::size_t>(m_capacity));
     m_keyIndexValid = false;
 }
 

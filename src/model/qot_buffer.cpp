@@ -1,7 +1,10 @@
 #include "model/qot_buffer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "foundation/insertion_order.h"
 #include "foundation/notify_view.h"
@@ -30,6 +33,12 @@ constexpr int kMsgMaxStudents = 18735;
 constexpr int kMsgMaxTasks = 18737;
 constexpr int kMsgMaxClasses = 18738;
 constexpr int kMsgMaxOutcomes = 18741;
+constexpr int kMsgOverStudents = 20200;
+constexpr int kMsgOverClasses = 20201;
+constexpr int kMsgOverOutcomes = 20202;
+constexpr int kMsgCounterWrapped = 20206;
+constexpr int kMsgTaskKeyMoved = 20207;
+constexpr int kMsgTaskKeyNoRoom = 20208;
 
 // Initial list sizes; the lists grow beyond them, the limits are kept by the store.
 constexpr int kStudentListSize = 1023;
@@ -215,8 +224,28 @@ int32_t JQotBuffer::nextCreateID() {
         ensurePreferenceItems();
         methods = preference(kPrefMethods);
     }
-    methods->addInt(kMethodCreateIDCounter, 1);
-    return methods->getInt(kMethodCreateIDCounter);
+    const int32_t counter = methods->getInt(kMethodCreateIDCounter);
+    if (counter < std::numeric_limits<int32_t>::max()) {
+        methods->setInt(kMethodCreateIDCounter, std::max(counter, 0) + 1);
+        return counter < 0 ? 1 : counter + 1;
+    }
+    // Numbers are never reused while any are left; past the last one, an unused one is the
+    // only number that cannot name two items.
+    std::vector<int32_t> used = createIDsInUse();
+    std::sort(used.begin(), used.end());
+    int32_t free = 1;
+    for (int32_t id : used)
+        if (id == free) ++free;
+    return free;
+}
+
+std::vector<int32_t> JQotBuffer::createIDsInUse() const {
+    std::vector<int32_t> ids;
+    for (const JItemList* list :
+         {m_students.get(), m_deleted.get(), m_classes.get(), m_tasks.get(), m_outcomes.get()})
+        // Field 2 is the CreateID of every entity kind.
+        for (const JItem* item : *list) ids.push_back(item->getInt(kStudentCreateID));
+    return ids;
 }
 
 void JQotBuffer::assignMissingCreateID(JItem& item) {
@@ -493,6 +522,63 @@ void JQotBuffer::repairDuplicateCreateIDs() {
         marked.push_back(task);
     }
     for (JItem* task : marked) task->setInt(kTaskCreateID, nextCreateID());
+}
+
+void JQotBuffer::repairCreateIDCounter() {
+    JItem* methods = preference(kPrefMethods);
+    if (methods == nullptr) return;
+    // The counter is the file's own; raising it past every number in use means that the
+    // numbers given from now on can collide with nothing read.
+    int32_t highest = 0;
+    for (int32_t id : createIDsInUse()) highest = std::max(highest, id);
+    const int32_t counter = methods->getInt(kMethodCreateIDCounter);
+    if (counter < 0) m_hub.showMessageBox(formatMessage(kMsgCounterWrapped, {highest}, {}));
+    if (counter < highest) methods->setInt(kMethodCreateIDCounter, highest);
+}
+
+void JQotBuffer::repairDuplicateTaskKeys() {
+    std::array<bool, kMaxTasks + 1> taken{};
+    std::vector<JItem*> duplicates;
+    for (JItem* t : *m_tasks) {
+        // Keys outside 1..200 are refused as the file is read.
+        if (!isResultTaskKey(t->key())) continue;
+        bool& slot = taken[static_cast<std::size_t>(t->key())];
+        if (slot)
+            duplicates.push_back(t);
+        else
+            slot = true;
+    }
+    for (JItem* task : duplicates) {
+        int32_t key = 1;
+        while (key <= kMaxTasks && taken[static_cast<std::size_t>(key)]) ++key;
+        if (key > kMaxTasks) {
+            m_hub.showMessageBox(formatMessage(kMsgTaskKeyNoRoom, {}, {task->name()}));
+            m_tasks->take(task);
+            continue;
+        }
+        taken[static_cast<std::size_t>(key)] = true;
+        task->setInt(kTaskKey, key);
+        // The slot held no task, so whatever it holds is left over from a deleted one.
+        const int slot = resultSlot(key);
+        for (JItem* s : *m_students) s->set(slot, std::string());
+        for (JItem* s : *m_deleted) s->set(slot, std::string());
+        for (JItem* o : *m_outcomes) o->setInt(outcomeLinkField(key), 0);
+        m_hub.showMessageBox(formatMessage(kMsgTaskKeyMoved, {}, {task->name()}));
+    }
+    if (!duplicates.empty()) m_tasks->keysChanged();
+}
+
+void JQotBuffer::reportOverLimits() {
+    const struct {
+        const JItemList* list;
+        int limit;
+        int message;
+    } kinds[] = {{m_students.get(), kMaxStudents, kMsgOverStudents},
+                 {m_classes.get(), kMaxClasses, kMsgOverClasses},
+                 {m_outcomes.get(), kMaxOutcomes, kMsgOverOutcomes}};
+    for (const auto& k : kinds)
+        if (k.list->count() > k.limit)
+            m_hub.showMessageBox(formatMessage(k.message, {k.list->count(), k.limit}, {}));
 }
 
 // ---- undo ----

@@ -138,7 +138,8 @@ public:
     // Clears the changed marks (bit 16) of every student and task and the modified flag.
     void clearChangeMarks();
 
-    // The next markbook-wide creation number (the Methods counter, incremented first).
+    // The next markbook-wide creation number (the Methods counter, incremented first). A
+    // counter at its largest value does not wrap: the lowest number no item holds is given.
     int32_t nextCreateID();
 
     // ---- repairs after a read ----
@@ -148,6 +149,15 @@ public:
     void repairOrphanStudents();
     // Tasks sharing a CreateID are all renumbered, with a warning for each.
     void repairDuplicateCreateIDs();
+    // The creation number counter raised past every number in use; one that had wrapped to a
+    // negative number is repaired with a message.
+    void repairCreateIDCounter();
+    // A task read with the key of an earlier one would share its result slot: it gets a free
+    // key with no results (or, when every slot is taken, is left out), with a message naming it.
+    void repairDuplicateTaskKeys();
+    // A message for each kind read with more items than a markbook may have (all are kept;
+    // creating more is refused as usual).
+    void reportOverLimits();
 
     // ---- undo ----
     // A student about to be edited, with the class and task current at that moment.
@@ -228,6 +238,8 @@ private:
     void send(uint32_t kinds);
     void showError(std::string text);
     bool refuseAtLimit(const JItemList& list, int limit, int messageNumber);
+    // The CreateID of every student, deleted student, class, task and outcome.
+    std::vector<int32_t> createIDsInUse() const;
     JItem* neighbour(const JItemList& list, int formerIndex) const;
     void setStudentResult(JItem& student, JMkTaskItem& task, std::string_view text);
     void saveSortMode();

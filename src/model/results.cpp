@@ -1,6 +1,7 @@
 #include "model/results.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "foundation/exceptions.h"
@@ -139,15 +140,19 @@ double decodeStripped(std::string_view number, JResultFlags& flags) noexcept {
     return 0.0;
 }
 
-int decimalPlacesOf(const JItem& task) {
+}  // namespace
+
+int clampDecimalPlaces(int places) noexcept {
+    return std::clamp(places, 0, kMaxDecimalPlaces);
+}
+
+int taskDecimalPlaces(const JItem& task) noexcept {
     try {
-        return task.getInt(kTaskDecimalPlaces);
+        return clampDecimalPlaces(task.getInt(kTaskDecimalPlaces));
     } catch (...) {
         return 0;
     }
 }
-
-}  // namespace
 
 bool isResultNumber(std::string_view text) noexcept {
     std::size_t i = (!text.empty() && text[0] == '-') ? 1 : 0;
@@ -202,6 +207,7 @@ double decodeResultTextRounded(std::string_view text, int decimalPlaces,
         return 0.0;
     }
     char buf[64];
+    decimalPlaces = clampDecimalPlaces(decimalPlaces);
     std::string_view rounded = roundInto(number, decimalPlaces, buf, sizeof buf);
     std::string longText;  // only for texts far longer than a result slot holds
     if (rounded.empty()) {
@@ -221,7 +227,9 @@ double decodeResultTextRounded(std::string_view text, int decimalPlaces,
 }
 
 std::string calculatedResultText(double value, const JResultFlags& flags, int decimalPlaces) {
-    if (flags.testAll(JResultFlags::kNotNumber)) {
+    // A value that is not finite (a division by a vanishing number) has no text a result can
+    // hold: it is stored as no result rather than as "nan".
+    if (flags.testAll(JResultFlags::kNotNumber) || !std::isfinite(value)) {
         return message(kMsgNotApplicable);
     }
     if (value < kResultTolerance && !flags.testAll(JResultFlags::kKeepNegative)) {
@@ -229,7 +237,7 @@ std::string calculatedResultText(double value, const JResultFlags& flags, int de
     }
     if (flags.testAll(JResultFlags::kEstimate)) {
         std::string text(1, 'e');
-        text += roundDecimals(realToText(value), (decimalPlaces < 0 ? 0 : decimalPlaces) + 1);
+        text += roundDecimals(realToText(value), clampDecimalPlaces(decimalPlaces) + 1);
         return text;
     }
     return realToText(value);
@@ -266,7 +274,7 @@ double resultValue(const JItem& student, const JItem& task, JResultFlags& flags,
 }
 
 double resultValueRounded(const JItem& student, const JItem& task, JResultFlags& flags) noexcept {
-    return decodeResultTextRounded(resultText(student, task), decimalPlacesOf(task), flags);
+    return decodeResultTextRounded(resultText(student, task), taskDecimalPlaces(task), flags);
 }
 
 bool isTaskLocked(const JItem& task) {
@@ -295,7 +303,9 @@ DecodedResults::DecodedResults(const JItemList& students, const JItemList& tasks
     m_students.assign(students.begin(), students.end());
     m_tasks.assign(tasks.begin(), tasks.end());
     int32_t top = -1;
-    for (const JItem* t : m_tasks) top = std::max(top, t->key());
+    // Only keys that address a result slot get a column, so the table never outgrows them.
+    for (const JItem* t : m_tasks)
+        if (isResultTaskKey(t->key())) top = std::max(top, t->key());
     // A key held by two tasks (a markbook before its repair) is left to the texts.
     constexpr int kShared = -2;
     m_columnOfKey.assign(static_cast<std::size_t>(top + 1), -1);
@@ -367,7 +377,8 @@ bool storeCalculatedResult(JItem& student, const JItem& task, double value,
     if (isLockedResultText(resultText(student, task))) {
         return false;
     }
-    student.set(resultSlot(task.key()), calculatedResultText(value, flags, decimalPlacesOf(task)));
+    student.set(resultSlot(task.key()),
+                calculatedResultText(value, flags, taskDecimalPlaces(task)));
     DecodedResults::update(student, task);
     return true;
 }

@@ -64,7 +64,15 @@ double decodeResultText(std::string_view text, JResultFlags& flags) noexcept;
 double decodeResultTextRounded(std::string_view text, int decimalPlaces,
                                JResultFlags& flags) noexcept;
 
-// The text a calculated value is stored as: "N/A" with kNotNumber; otherwise the value (0 when
+// The decimal places results are shown and rounded to, held to the 0..4 the program offers: a
+// hand-edited file may hold any number, and rounding appends that many digits.
+inline constexpr int kMaxDecimalPlaces = 4;
+int clampDecimalPlaces(int places) noexcept;
+// The task's Decimal Places, clamped as above (0 when the field does not read as a number).
+int taskDecimalPlaces(const JItem& task) noexcept;
+
+// The text a calculated value is stored as: "N/A" with kNotNumber or a value that is not finite;
+// otherwise the value (0 when
 // below 0.0001 unless kKeepNegative) as six-decimal text, or with kEstimate "e" and the value
 // rounded half up to decimalPlaces + 1 decimals.
 std::string calculatedResultText(double value, const JResultFlags& flags, int decimalPlaces);

@@ -222,20 +222,37 @@ TEST_F(GradingKinds, GradeCutoffByTheResultAsShown) {
     EXPECT_EQ(get(s[0], result), "A");
 }
 
-TEST_F(GradingKinds, GradeListsThatAreEmptyLeaveTheTaskUnchanged) {
-    auto s = addStudents(klass, source, {"90", ""});
-    set(s[0], result, "old");
-    define(result, "GradeCutoff", {klass}, {source}, {}, {"50"});
-    recalculate();
-    define(result, "GradeNumber", {klass}, {source}, {}, {"5"});
-    recalculate();
-    define(result, "GradePercent", {klass}, {source}, {"A"}, {});
-    recalculate();
-    define(result, "GradePointAverage", {klass}, {source}, {}, {"4", "1"});
-    recalculate();
-    EXPECT_EQ(column(s, result), (Texts{"old", ""}));
+TEST_F(GradingKinds, GradeListsThatAreEmpty) {
+    // Where no grade can be found the result is "N/A"; where the rule still finds one, it is
+    // given (a definition edited by hand may hold any list empty).
+    auto s = addStudents(klass, source, {"90", "40", ""});
+    JMkTaskItem* letters = addTask("Letters");
+    set(s[0], letters, "B");
+    set(s[1], letters, "C");
+    const struct {
+        const char* keyword;
+        JMkTaskItem* from;
+        std::initializer_list<std::string> grades;
+        std::initializer_list<std::string> numbers;
+        Texts expected;
+    } cases[] = {
+        {"GradeCutoff", source, {"A", "B"}, {}, {"A", "A", "N/A"}},
+        {"GradeCutoff", source, {}, {"50"}, {"N/A", "N/A", "N/A"}},
+        {"GradeNumber", source, {}, {"5"}, {"N/A", "N/A", "N/A"}},
+        {"GradeNumber", source, {"A", "B"}, {}, {"B", "B", "N/A"}},
+        {"GradePercent", source, {"A"}, {}, {"A", "A", "N/A"}},
+        {"GradePointAverage", letters, {}, {}, {"N/A", "N/A", "N/A"}},
+        {"GradeWeight", letters, {}, {}, {"A", "A", "N/A"}},
+    };
+    for (const auto& c : cases) {
+        for (JItem* student : s) set(student, result, "old");
+        define(result, c.keyword, {klass}, {c.from}, c.grades, c.numbers);
+        recalculate();
+        EXPECT_EQ(column(s, result), c.expected) << c.keyword;
+    }
 
     // A source whose maximum is not a number stops the grade kinds, with the message.
+    set(s[0], result, "old");
     setTaskMaximumText(*source, "abc");
     define(result, "GradeCutoff", {klass}, {source}, {"A"}, {"50"});
     auto messages = recalculate();

@@ -157,9 +157,13 @@ TEST_F(MkFormat, BadCountLinesAndItemLinesAreRefusedWithTheReadersMessages) {
               "JQotBufferReader.readItemCount reports file exception <class>");
     EXPECT_EQ(expectFailure(withLine(good, 1, "99999999999")),
               "JQotBufferReader.readItemCount reports file exception <class>");
-    // A huge count that fits costs nothing up front: the file simply ends too soon.
-    EXPECT_EQ(expectFailure("QO-Tally File Format 2.0\r\n999999999\r\n"),
+    // A huge count that fits costs nothing up front: the file simply ends too soon, unless the
+    // count is far beyond any markbook, when it is refused as it stands.
+    EXPECT_EQ(expectFailure("QO-Tally File Format 2.0\r\n3000\r\n"),
               "JQotFileReader.readItem reports file exception <0,class>");
+    EXPECT_EQ(expectFailure("QO-Tally File Format 2.0\r\n999999999\r\n"),
+              " The file lists 999999999 items of the kind class, far more than any markbook "
+              "holds. It was not read.");
     // A count may carry text after a tab.
     EXPECT_EQ(expectFailure(withLine(good, 1, "2\tclasses")), "(no exception)");
 
