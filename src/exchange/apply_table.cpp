@@ -62,9 +62,11 @@ Columns findColumns(const JStringTable& table) {
     return c;
 }
 
+// Task names compare as every other name of the markbook does, ignoring ASCII case, so a
+// header ‹test 1› finds the task ‹Test 1› instead of making a second one beside it.
 JMkTaskItem* findTaskNamed(const JQotBuffer& store, const std::string& name) {
     for (JMkTaskItem* t : store.taskItems())
-        if (t->name() == name) return t;
+        if (equalsIgnoreCase(t->name(), name)) return t;
     return nullptr;
 }
 
@@ -135,6 +137,14 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
     std::unordered_map<std::string, std::vector<JItem*>> byName;
     for (JItem* s : store.students())
         byName[nameKey(s->getValue(kStudentFamily), s->getValue(kStudentGiven))].push_back(s);
+    // The IDs of the students the markbook held before: a row whose SID is one of them names
+    // that student, whatever the names say, so namesakes stay apart.
+    std::unordered_map<std::string, JItem*> byID;
+    if (col.has(kUniSID))
+        for (JItem* s : store.students()) {
+            const std::string id = trim(s->getValue(kStudentID));
+            if (!id.empty()) byID.emplace(id, s);
+        }
     std::unordered_map<std::string, JItem*> classByName;
     for (JItem* c : store.classes()) classByName.emplace(toLowerCase(c->name()), c);
     std::unordered_set<std::string> classesLeftOut;
@@ -172,6 +182,8 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
         if (store.isPlaceholder(*viewClass) && !col.has(kUniClass) && store.classes().isEmpty()) {
             if (JMkClassItem* made = store.newClass()) {
                 made->set(kClassName, std::string());
+                made->set(kClassTeacherFamily, std::string());
+                made->set(kClassTeacherGiven, std::string());
                 classByName.emplace(std::string(), made);
                 viewClass = made;
             }
@@ -187,6 +199,10 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
                 continue;
             } else if (JMkClassItem* made = store.newClass()) {
                 made->set(kClassName, className);
+                // The file's teacher names, or none: never the placeholders of a class typed
+                // in by hand, which a layout without a teacher column would leave behind.
+                made->set(kClassTeacherFamily, std::string());
+                made->set(kClassTeacherGiven, std::string());
                 classByName.emplace(toLowerCase(className), made);
                 rowClass = made;
             } else {
@@ -214,13 +230,24 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
         if (family.empty() || given.empty()) continue;
         const std::string key = nameKey(family, given);
         std::vector<JItem*>& namesakes = byName[key];
+        const std::string sid = trim(lineText(cell(r, kUniSID)));
         JItem* student = nullptr;
-        if (realClass)
-            for (JItem* s : namesakes)
-                if (s->getInt(kStudentClassKey) == rowClass->key()) {
+        if (!sid.empty()) {
+            const auto found = byID.find(sid);
+            if (found != byID.end()) student = found->second;
+        }
+        // By names: in the row's class, a namesake no earlier row took before one that was. A
+        // student this table made with another ID is someone else of the same name.
+        if (student == nullptr && realClass) {
+            for (JItem* s : namesakes) {
+                if (s->getInt(kStudentClassKey) != rowClass->key()) continue;
+                if (!sid.empty() && s->hasBits(kStudentFlags, kStudentImportMark) &&
+                    s->getValue(kStudentID) != sid)
+                    continue;
+                if (student == nullptr || (touched.count(student) > 0 && touched.count(s) == 0))
                     student = s;
-                    break;
-                }
+            }
+        }
         if (student == nullptr && !namesakes.empty() &&
             !namesakes.front()->hasBits(kStudentFlags, kStudentImportMark))
             student = namesakes.front();
@@ -253,7 +280,6 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
             else
                 student->clearBits(kStudentFlags, kStudentMale);
         }
-        const std::string sid = trim(lineText(cell(r, kUniSID)));
         if (!sid.empty()) student->set(kStudentID, sid);
         if (!keepClasses && realClass) student->setInt(kStudentClassKey, rowClass->key());
         touched.insert(student);
@@ -329,14 +355,22 @@ bool applyTable(JQotBuffer& store, const JStringTable& table, bool keepClasses, 
 }
 
 bool applyTableAndPrune(JQotBuffer& store, const JStringTable& table) {
+    // Only the students held before count as matched: a table that matches none of them (the
+    // wrong file, or names spelt another way) adds its students and deletes nobody.
+    const std::vector<JItem*> before(store.students().begin(), store.students().end());
     Touched touched;
     ApplyLimits left;
     const bool applied = applyRows(store, table, false, false, false, touched, left);
     reportLimits(store, left);
     std::vector<JItem*> untouched;
-    for (JItem* s : store.students())
-        if (touched.count(s) == 0) untouched.push_back(s);
-    if (!touched.empty() && !untouched.empty()) {
+    bool matched = false;
+    for (JItem* s : before) {
+        if (touched.count(s) == 0)
+            untouched.push_back(s);
+        else
+            matched = true;
+    }
+    if (matched && !untouched.empty()) {
         for (JItem* s : untouched) store.deleteStudent(*s);
         return true;
     }
