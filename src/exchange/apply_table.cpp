@@ -581,6 +581,12 @@ bool JTableImports::createCourseMarkbooks(JStringTable& table, int options,
         // A new markbook has nothing to undo.
         book.undoList().setRecording(false);
         applyTable(book, tables[i], false, false, false);
+        // Rows without names (a quote left open swallows the rest of the file) make no
+        // student: an empty markbook would only stand in the way of the next import.
+        if (book.students().isEmpty()) {
+            hub.showError(formatMessage(kMsgCourseWithoutStudents, {}, {key}));
+            continue;
+        }
         const std::string year = JUniversalTableHelper::yearPart(key);
         const std::string course = JUniversalTableHelper::coursePart(key);
         book.setPreferenceText(kPrefCourse, kPrefStrA, course);

@@ -174,6 +174,17 @@ TEST_F(CliImport, NothingToImportFailsWithTheReason) {
     EXPECT_EQ(names.err,
               " The import data does not include information about classes, so a "
               "class must be first selected.\n");
+    // A quote left open leaves rows without names: no student, so no markbook either.
+    std::ofstream(dir + "/open.csv") << "Class,Family,Given,Year,Course\r\n"
+                                        "10A,\"Smith,John,Year 10,Science\r\n"
+                                        "10A,Lee,Sam,Year 10,Science\r\n";
+    const CliRun open = run("import '" + dir + "/open.csv'");
+    EXPECT_EQ(open.status, 1);
+    EXPECT_EQ(open.err,
+              " The import data has no students of the course Year X, , so no markbook was "
+              "made for it.\n");
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_NE(entry.path().extension(), ".mk") << entry.path();
     const CliRun missing = run("import '" + dir + "/astudy.csv'");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, " Cannot find required file: " + dir + "/aclass.csv\n");
