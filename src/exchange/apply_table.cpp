@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -82,7 +83,7 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
     JItem* const shownStudent = &store.currentStudent();
     JItem* const shownTask = &store.currentTask();
     const bool allShown = store.viewsAllStudents();
-    int droppedColumns = 0;
+    std::vector<int> droppedColumns;
 
     // Task columns: every other headed column, matched on the name part of its header.
     std::vector<std::pair<int, JMkTaskItem*>> taskColumns;
@@ -95,7 +96,7 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
             fixedName = fixedName || equalsIgnoreCase(header, universalColumnName(f));
         if (fixedName) continue;
         if (k >= kUniColumnLimit) {
-            ++droppedColumns;
+            droppedColumns.push_back(k);
             continue;
         }
         const TaskHeader h = splitTaskHeader(header);
@@ -312,8 +313,15 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
     store.setCurrentStudent(store.students().contains(shownStudent) ? shownStudent : nullptr);
     store.setCurrentTask(store.tasks().contains(shownTask) ? shownTask : nullptr);
 
-    if (droppedColumns > 0)
-        store.hub().showError(formatMessage(kMsgColumnsDropped, {droppedColumns}));
+    if (!droppedColumns.empty()) {
+        // Every cell of those columns is left out, the header's and each row's.
+        int dropped = 0;
+        for (const JTableItemStr& item : table.items())
+            dropped +=
+                std::binary_search(droppedColumns.begin(), droppedColumns.end(), item.column()) &&
+                !item.text.empty();
+        store.hub().showError(formatMessage(kMsgColumnsDropped, {dropped}));
+    }
     if (applied) {
         store.setModified(true);
         store.setModeBits(kModeStatisticsStale | kModeRecalcPending);
@@ -507,6 +515,9 @@ bool JTableImports::readTable(const std::string& path, JStringTable& table, Read
         if (!read.importer->run()) return false;
     } catch (const JException& e) {
         hub.showError(e.text());
+        return false;
+    } catch (const std::bad_alloc&) {
+        hub.showError(formatMessage(kMsgTooLargeToImport, {}, {path}));
         return false;
     }
     if (read.tools->droppedCells() > 0)

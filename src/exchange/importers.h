@@ -49,7 +49,11 @@ inline constexpr int kMsgErnTeacherName = 18909;      // "ERN-TEACHER"
 
 // ---- reading ----
 
-// Bytes read as one table, comma- or tab-separated.
+// The columns of an import file that are read; the cells beyond are left out (and counted).
+inline constexpr int kImportColumnLimit = 1024;
+
+// Bytes read as one table, comma- or tab-separated, up to kImportColumnLimit columns and
+// without empty cells; droppedCells tells how many cells with text were left out.
 JStringTable parseTableText(std::string data, TableTextFormat format);
 // Comma- or tab-separated as the start of the bytes says.
 JStringTable parseTableTextAuto(std::string data);
