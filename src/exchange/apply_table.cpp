@@ -520,6 +520,8 @@ bool JTableImports::readTable(const std::string& path, JStringTable& table, Read
         hub.showError(formatMessage(kMsgTooLargeToImport, {}, {path}));
         return false;
     }
+    if (read.importer->replacedCharacters() > 0)
+        hub.showError(formatMessage(kMsgCharactersReplaced, {read.importer->replacedCharacters()}));
     if (read.tools->droppedCells() > 0)
         hub.showError(formatMessage(kMsgColumnsDropped, {read.tools->droppedCells()}));
     return true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "foundation/code_page.h"
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
 #include "foundation/notify_view.h"
@@ -784,21 +785,27 @@ void JUniversalTableImporter::analyse() {
 
 JStringTable JUniversalTableImporter::readCsv(const std::string& path) {
     m_hub.showStatus(formatMessage(kMsgReadingFile, {}, {path}));
-    JStringTable table = parseTableText(readTableFile(path), TableTextFormat::Csv);
+    JStringTable table = parseTableText(readFile(path), TableTextFormat::Csv);
     m_tools.countDropped(table.droppedCells());
     return table;
 }
 
 JStringTable JUniversalTableImporter::readAuto(const std::string& path) {
     m_hub.showStatus(formatMessage(kMsgReadingFile, {}, {path}));
-    JStringTable table = parseTableTextAuto(readTableFile(path));
+    JStringTable table = parseTableTextAuto(readFile(path));
     m_tools.countDropped(table.droppedCells());
     return table;
 }
 
 std::string JUniversalTableImporter::readText(const std::string& path) {
     m_hub.showStatus(formatMessage(kMsgReadingFile, {}, {path}));
-    return readTableFile(path);
+    return readFile(path);
+}
+
+std::string JUniversalTableImporter::readFile(const std::string& path) {
+    CodePageText read = toCodePageFromFile(readTableFile(path));
+    m_replaced += read.replaced;
+    return std::move(read.text);
 }
 
 std::string JUniversalTableImporter::folderFile(int templateNumber) const {

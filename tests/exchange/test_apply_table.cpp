@@ -181,6 +181,12 @@ TEST_F(ApplyTable, StopsAtTheMarkbookLimitsAndSaysSo) {
         messages.contains(" The markbook limits were reached: 0 students, 5 tasks and 3 "
                           "classes of the import data were left out."));
 
+    // A table wider than the import's columns (a paste) loses each cell of the columns beyond.
+    JStringTable wide = csv("Class,Family,Given\r\nC0,F0,G\r\nC0,F1,G\r\n");
+    for (int r = 0; r < 3; ++r) wide.put(r, 300, "x");
+    applyTable(store, wide, false, false, false);
+    EXPECT_TRUE(messages.contains(" 3 cells beyond column 255 of the import data were left out."));
+
     std::string many = "Class,Family,Given\r\n";
     for (int s = 0; s < 1100; ++s) many += "C0,F" + std::to_string(s) + ",G\r\n";
     applyTable(store, csv(many), false, false, false, &limits);
