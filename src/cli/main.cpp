@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "files/markbook_files.h"
 
 namespace qo::cli {
 
@@ -62,6 +63,8 @@ void printHelp(std::FILE* out) {
 int main(int argc, char** argv) {
     using namespace qo::cli;
     std::vector<std::string> args(argv + 1, argv + argc);
+    // Ctrl-C or a closed terminal must not leave an opened markbook shut for everybody.
+    qo::releaseLockMarkersOnSignals();
     if (args.empty()) {
         printHelp(stderr);
         return kExitUsage;
