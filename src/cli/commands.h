@@ -52,5 +52,6 @@ int runExportOutcomes(const std::vector<std::string>& arguments);
 int runExportReport(const std::vector<std::string>& arguments);
 int runImport(const std::vector<std::string>& arguments);
 int runUpdate(const std::vector<std::string>& arguments);
+int runConvert(const std::vector<std::string>& arguments);
 
 }  // namespace qo::cli

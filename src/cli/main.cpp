@@ -37,6 +37,10 @@ const std::vector<Command>& commands() {
          "update BOOK from the table file (its own course only; students not listed are "
          "deleted) and save it; BOOK is left untouched when that fails",
          runUpdate},
+        {"convert", "FILE.qot ... [--folder DIR] [--overwrite]",
+         "convert each legacy markbook to a .mk file beside it or in DIR; an existing .mk is "
+         "kept unless --overwrite; prints the paths written",
+         runConvert},
     };
     return table;
 }
