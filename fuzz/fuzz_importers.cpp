@@ -1,14 +1,17 @@
-// Every importer's reader over arbitrary bytes: the bytes are read as a comma- and as a
-// tab-separated table and as report text, and handed to each layout's builder; the three-file
-// and two-file layouts take the bytes split at their first two NUL or form-feed bytes. The
-// universal table that comes out is normalised and its lists built, as the import commands do.
+// Every importer's reader over arbitrary bytes: the bytes, converted as a UTF-8 file is, are read
+// as a comma- and as a tab-separated table and as report text, and handed to each layout's builder;
+// the three-file and two-file layouts take the bytes split at their first two NUL or form-feed
+// bytes. The universal table that comes out is normalised and its lists built, as the import
+// commands do.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "exchange/importers.h"
 #include "exchange/universal_table.h"
+#include "foundation/code_page.h"
 #include "foundation/string_table.h"
 
 namespace {
@@ -37,8 +40,12 @@ void exercise(qo::JUniversalTableHelper& tools) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
     if (size > 65536) return 0;
+    // As the importers read a file: UTF-8 becomes the markbook's code page first.
+    const qo::CodePageText read =
+        qo::toCodePageFromFile(std::string(reinterpret_cast<const char*>(data), size));
+    if (read.text.size() > size || read.replaced > static_cast<int>(size)) abort();
+    const std::string& text = read.text;
     const std::vector<std::string> p = parts(text);
     qo::JStringTable table;
     qo::JUniversalTableHelper tools(table);

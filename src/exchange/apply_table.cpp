@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -50,9 +51,11 @@ Columns findColumns(const JStringTable& table) {
     return c;
 }
 
+// Task names compare as every other name of the markbook does, ignoring ASCII case, so a
+// header ‹test 1› finds the task ‹Test 1› instead of making a second one beside it.
 JMkTaskItem* findTaskNamed(const JQotBuffer& store, const std::string& name) {
     for (JMkTaskItem* t : store.taskItems())
-        if (t->name() == name) return t;
+        if (equalsIgnoreCase(t->name(), name)) return t;
     return nullptr;
 }
 
@@ -68,7 +71,7 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
     JItem* const shownStudent = &store.currentStudent();
     JItem* const shownTask = &store.currentTask();
     const bool allShown = store.viewsAllStudents();
-    int droppedColumns = 0;
+    std::vector<int> droppedColumns;
 
     // Task columns: every other headed column, matched on the name part of its header.
     std::vector<std::pair<int, JMkTaskItem*>> taskColumns;
@@ -81,7 +84,7 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
             fixedName = fixedName || equalsIgnoreCase(header, universalColumnName(f));
         if (fixedName) continue;
         if (k >= kUniColumnLimit) {
-            ++droppedColumns;
+            droppedColumns.push_back(k);
             continue;
         }
         const TaskHeader h = splitTaskHeader(header);
@@ -123,6 +126,14 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
     std::unordered_map<std::string, std::vector<JItem*>> byName;
     for (JItem* s : store.students())
         byName[nameKey(s->getValue(kStudentFamily), s->getValue(kStudentGiven))].push_back(s);
+    // The IDs of the students the markbook held before: a row whose SID is one of them names
+    // that student, whatever the names say, so namesakes stay apart.
+    std::unordered_map<std::string, JItem*> byID;
+    if (col.has(kUniSID))
+        for (JItem* s : store.students()) {
+            const std::string id = trim(s->getValue(kStudentID));
+            if (!id.empty()) byID.emplace(id, s);
+        }
     std::unordered_map<std::string, JItem*> classByName;
     for (JItem* c : store.classes()) classByName.emplace(toLowerCase(c->name()), c);
     std::unordered_set<std::string> classesLeftOut;
@@ -160,6 +171,8 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
         if (store.isPlaceholder(*viewClass) && !col.has(kUniClass) && store.classes().isEmpty()) {
             if (JMkClassItem* made = store.newClass()) {
                 made->set(kClassName, std::string());
+                made->set(kClassTeacherFamily, std::string());
+                made->set(kClassTeacherGiven, std::string());
                 classByName.emplace(std::string(), made);
                 viewClass = made;
             }
@@ -175,6 +188,10 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
                 continue;
             } else if (JMkClassItem* made = store.newClass()) {
                 made->set(kClassName, className);
+                // The file's teacher names, or none: never the placeholders of a class typed
+                // in by hand, which a layout without a teacher column would leave behind.
+                made->set(kClassTeacherFamily, std::string());
+                made->set(kClassTeacherGiven, std::string());
                 classByName.emplace(toLowerCase(className), made);
                 rowClass = made;
             } else {
@@ -202,13 +219,24 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
         if (family.empty() || given.empty()) continue;
         const std::string key = nameKey(family, given);
         std::vector<JItem*>& namesakes = byName[key];
+        const std::string sid = trim(lineText(cell(r, kUniSID)));
         JItem* student = nullptr;
-        if (realClass)
-            for (JItem* s : namesakes)
-                if (s->getInt(kStudentClassKey) == rowClass->key()) {
+        if (!sid.empty()) {
+            const auto found = byID.find(sid);
+            if (found != byID.end()) student = found->second;
+        }
+        // By names: in the row's class, a namesake no earlier row took before one that was. A
+        // student this table made with another ID is someone else of the same name.
+        if (student == nullptr && realClass) {
+            for (JItem* s : namesakes) {
+                if (s->getInt(kStudentClassKey) != rowClass->key()) continue;
+                if (!sid.empty() && s->hasBits(kStudentFlags, kStudentImportMark) &&
+                    s->getValue(kStudentID) != sid)
+                    continue;
+                if (student == nullptr || (touched.count(student) > 0 && touched.count(s) == 0))
                     student = s;
-                    break;
-                }
+            }
+        }
         if (student == nullptr && !namesakes.empty() &&
             !namesakes.front()->hasBits(kStudentFlags, kStudentImportMark))
             student = namesakes.front();
@@ -241,7 +269,6 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
             else
                 student->clearBits(kStudentFlags, kStudentMale);
         }
-        const std::string sid = trim(lineText(cell(r, kUniSID)));
         if (!sid.empty()) student->set(kStudentID, sid);
         if (!keepClasses && realClass) student->setInt(kStudentClassKey, rowClass->key());
         touched.insert(student);
@@ -274,8 +301,15 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
     store.setCurrentStudent(store.students().contains(shownStudent) ? shownStudent : nullptr);
     store.setCurrentTask(store.tasks().contains(shownTask) ? shownTask : nullptr);
 
-    if (droppedColumns > 0)
-        store.hub().showError(formatMessage(kMsgColumnsDropped, {droppedColumns}));
+    if (!droppedColumns.empty()) {
+        // Every cell of those columns is left out, the header's and each row's.
+        int dropped = 0;
+        for (const JTableItemStr& item : table.items())
+            dropped +=
+                std::binary_search(droppedColumns.begin(), droppedColumns.end(), item.column()) &&
+                !item.text.empty();
+        store.hub().showError(formatMessage(kMsgColumnsDropped, {dropped}));
+    }
     if (applied) {
         store.setModified(true);
         store.setModeBits(kModeStatisticsStale | kModeRecalcPending);
@@ -317,14 +351,22 @@ bool applyTable(JQotBuffer& store, const JStringTable& table, bool keepClasses, 
 }
 
 bool applyTableAndPrune(JQotBuffer& store, const JStringTable& table) {
+    // Only the students held before count as matched: a table that matches none of them (the
+    // wrong file, or names spelt another way) adds its students and deletes nobody.
+    const std::vector<JItem*> before(store.students().begin(), store.students().end());
     Touched touched;
     ApplyLimits left;
     const bool applied = applyRows(store, table, false, false, false, touched, left);
     reportLimits(store, left);
     std::vector<JItem*> untouched;
-    for (JItem* s : store.students())
-        if (touched.count(s) == 0) untouched.push_back(s);
-    if (!touched.empty() && !untouched.empty()) {
+    bool matched = false;
+    for (JItem* s : before) {
+        if (touched.count(s) == 0)
+            untouched.push_back(s);
+        else
+            matched = true;
+    }
+    if (matched && !untouched.empty()) {
         for (JItem* s : untouched) store.deleteStudent(*s);
         return true;
     }
@@ -462,7 +504,12 @@ bool JTableImports::readTable(const std::string& path, JStringTable& table, Read
     } catch (const JException& e) {
         hub.showError(e.text());
         return false;
+    } catch (const std::bad_alloc&) {
+        hub.showError(formatMessage(kMsgTooLargeToImport, {}, {path}));
+        return false;
     }
+    if (read.importer->replacedCharacters() > 0)
+        hub.showError(formatMessage(kMsgCharactersReplaced, {read.importer->replacedCharacters()}));
     if (read.tools->droppedCells() > 0)
         hub.showError(formatMessage(kMsgColumnsDropped, {read.tools->droppedCells()}));
     return true;
@@ -535,6 +582,12 @@ bool JTableImports::createCourseMarkbooks(JStringTable& table, int options,
         // A new markbook has nothing to undo.
         book.undoList().setRecording(false);
         applyTable(book, tables[i], false, false, false);
+        // Rows without names (a quote left open swallows the rest of the file) make no
+        // student: an empty markbook would only stand in the way of the next import.
+        if (book.students().isEmpty()) {
+            hub.showError(formatMessage(kMsgCourseWithoutStudents, {}, {key}));
+            continue;
+        }
         const std::string year = JUniversalTableHelper::yearPart(key);
         const std::string course = JUniversalTableHelper::coursePart(key);
         book.setPreferenceText(kPrefCourse, kPrefStrA, course);

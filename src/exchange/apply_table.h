@@ -38,7 +38,10 @@ inline constexpr int kMsgMarkbookKept = 18911;     // " A markbook named $ exist
 inline constexpr int kMsgNotImportable = 18912;    // " The file $ is not a layout ..."
 inline constexpr int kMsgCourseNotInData = 18913;  // " The import data has no students ..."
 inline constexpr int kMsgNoCoursesInData = 18914;
-inline constexpr int kMsgNothingImported = 18915;  // " Nothing could be imported from $."
+inline constexpr int kMsgNothingImported = 18915;        // " Nothing could be imported from $."
+inline constexpr int kMsgCourseWithoutStudents = 20300;  // " The import data has no ..."
+inline constexpr int kMsgCharactersReplaced = 20302;     // " # characters of the import ..."
+inline constexpr int kMsgTooLargeToImport = 20301;       // " The file $ is too large ..."
 
 // Options of importFile.
 inline constexpr int kImportNoDialogs = 0x10;  // every course (and student) is taken

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "foundation/code_page.h"
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
 #include "foundation/notify_view.h"
@@ -17,8 +18,6 @@ namespace qo {
 namespace {
 
 using Row = JUniversalTableHelper::Row;
-
-constexpr int kFlexColumnLimit = 1024;
 
 std::string fileNameOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -115,18 +114,14 @@ std::string prefixedUnlessStarts(const std::string& text, const std::string& pre
 
 JStringTable parseTableText(std::string data, TableTextFormat format) {
     JStringTable table;
-    // A cell ends at a separator or a line end: counting them once sizes the table, which
-    // otherwise grows by copying every cell read so far, several times over for a large file.
-    const char separator = format == TableTextFormat::Csv ? ',' : '\t';
-    std::size_t ends = 1;
-    for (const char c : data) ends += c == separator || c == '\n';
-    table.reserve(ends);
+    // The limits hold while reading: a file of nothing but separators, or of one endless line,
+    // must not become a table of millions of cells first. Empty cells read as absent ones.
     if (format == TableTextFormat::Csv) {
         JStringTableCSVStreamReader reader(std::move(data));
-        table.read(reader);
+        table.read(reader, kImportColumnLimit, false);
     } else {
         JStringTableTabStreamReader reader(std::move(data));
-        table.read(reader);
+        table.read(reader, kImportColumnLimit, false);
     }
     return table;
 }
@@ -697,6 +692,13 @@ void buildGeneral(JUniversalTableHelper& tools, const JStringTable& file, int co
         table.put(0, kUniGiven, universalColumnName(kUniGiven));
         firstRow = 0;
     }
+    // A cell of a column that would lie beyond the table's last is left out, and counted.
+    auto target = [&](int r, int k) {
+        const int to = map[static_cast<std::size_t>(k)];
+        if (to < 0 && k + kUniFirstTaskColumn >= kUniColumnLimit && file.hasCell(r, k))
+            tools.countDropped(1);
+        return to;
+    };
     const int rows = file.rowCount();
     int row = 1;
     for (int r = firstRow; r < rows; ++r) {
@@ -706,7 +708,7 @@ void buildGeneral(JUniversalTableHelper& tools, const JStringTable& file, int co
             for (int k = 0; k < 3; ++k) table.put(1, k, file.get(1, k));
             const int last = std::min(file.lastColumnInRow(1), columns - 1);
             for (int k = 0; k <= last; ++k) {
-                const int to = map[static_cast<std::size_t>(k)];
+                const int to = k < 3 ? map[static_cast<std::size_t>(k)] : target(1, k);
                 if (to >= kUniFirstTaskColumn && file.hasCell(1, k))
                     table.put(1, to, file.get(1, k));
             }
@@ -715,7 +717,7 @@ void buildGeneral(JUniversalTableHelper& tools, const JStringTable& file, int co
         }
         const int last = std::min(file.lastColumnInRow(r), columns - 1);
         for (int k = 0; k <= last; ++k) {
-            const int to = map[static_cast<std::size_t>(k)];
+            const int to = target(r, k);
             if (to >= 0 && file.hasCell(r, k)) table.put(row, to, file.get(r, k));
         }
         ++row;
@@ -725,7 +727,7 @@ void buildGeneral(JUniversalTableHelper& tools, const JStringTable& file, int co
 }  // namespace
 
 bool buildFlexCsvTable(JUniversalTableHelper& tools, const JStringTable& file) {
-    const int columns = std::min(file.columnCount(), kFlexColumnLimit);
+    const int columns = std::min(file.columnCount(), kImportColumnLimit);
     if (columns >= 6 && startsWithIgnoreCase(trim(file.get(0, 0)), "Period") &&
         startsWithIgnoreCase(trim(file.get(0, 1)), "Name") &&
         startsWithIgnoreCase(trim(file.get(0, 2)), "Grade")) {
@@ -783,17 +785,27 @@ void JUniversalTableImporter::analyse() {
 
 JStringTable JUniversalTableImporter::readCsv(const std::string& path) {
     m_hub.showStatus(formatMessage(kMsgReadingFile, {}, {path}));
-    return parseTableText(readTableFile(path), TableTextFormat::Csv);
+    JStringTable table = parseTableText(readFile(path), TableTextFormat::Csv);
+    m_tools.countDropped(table.droppedCells());
+    return table;
 }
 
 JStringTable JUniversalTableImporter::readAuto(const std::string& path) {
     m_hub.showStatus(formatMessage(kMsgReadingFile, {}, {path}));
-    return parseTableTextAuto(readTableFile(path));
+    JStringTable table = parseTableTextAuto(readFile(path));
+    m_tools.countDropped(table.droppedCells());
+    return table;
 }
 
 std::string JUniversalTableImporter::readText(const std::string& path) {
     m_hub.showStatus(formatMessage(kMsgReadingFile, {}, {path}));
-    return readTableFile(path);
+    return readFile(path);
+}
+
+std::string JUniversalTableImporter::readFile(const std::string& path) {
+    CodePageText read = toCodePageFromFile(readTableFile(path));
+    m_replaced += read.replaced;
+    return std::move(read.text);
 }
 
 std::string JUniversalTableImporter::folderFile(int templateNumber) const {

@@ -49,7 +49,11 @@ inline constexpr int kMsgErnTeacherName = 18909;      // "ERN-TEACHER"
 
 // ---- reading ----
 
-// Bytes read as one table, comma- or tab-separated.
+// The columns of an import file that are read; the cells beyond are left out (and counted).
+inline constexpr int kImportColumnLimit = 1024;
+
+// Bytes read as one table, comma- or tab-separated, up to kImportColumnLimit columns and
+// without empty cells; droppedCells tells how many cells with text were left out.
 JStringTable parseTableText(std::string data, TableTextFormat format);
 // Comma- or tab-separated as the start of the bytes says.
 JStringTable parseTableTextAuto(std::string data);
@@ -109,10 +113,13 @@ public:
     bool hasCourses() const { return m_hasCourses; }
     bool hasClasses() const { return m_hasClasses; }
     bool isClassList() const { return m_isClassList; }
+    // Characters of UTF-8 files that the markbook's code page lacks, read as "?".
+    int replacedCharacters() const { return m_replaced; }
     JUniversalTableHelper& tools() { return m_tools; }
 
 protected:
-    // Shows " Please wait while reading $..." with the path as it is and reads the file.
+    // Shows " Please wait while reading $..." with the path as it is and reads the file, in
+    // the markbook's code page (a UTF-8 file is converted).
     JStringTable readCsv(const std::string& path);
     JStringTable readAuto(const std::string& path);
     std::string readText(const std::string& path);
@@ -121,6 +128,8 @@ protected:
     std::string folderFile(int templateNumber) const;
 
 private:
+    std::string readFile(const std::string& path);
+
     JUniversalTableHelper& m_tools;
     JNotifyView& m_hub;
     std::string m_path;
@@ -128,6 +137,7 @@ private:
     bool m_hasCourses = false;
     bool m_hasClasses = false;
     bool m_isClassList = true;
+    int m_replaced = 0;
 };
 
 // The importer for the path by the rules above, or null when the path matches none.

@@ -245,6 +245,10 @@ void JStringTable::writeRagged(JStringTableWriter& writer, bool callBegin) const
 }
 
 void JStringTable::read(JStringTableReader& reader) {
+    read(reader, kMaxColumns, true);
+}
+
+void JStringTable::read(JStringTableReader& reader, int columnLimit, bool keepEmpty) {
     m_droppedCells = 0;
     int row = firstReadRow();
     reader.begin();
@@ -252,10 +256,12 @@ void JStringTable::read(JStringTableReader& reader) {
         if (const auto& pump = eventPump()) pump();
         for (int i = 0; reader.hasMoreCells(); ++i) {
             std::string cell = reader.readCell();
-            if (isValidCell(row, i))
-                put(row, i, std::move(cell));
-            else
-                ++m_droppedCells;
+            if (keepEmpty || !cell.empty()) {
+                if (i < columnLimit && isValidCell(row, i))
+                    put(row, i, std::move(cell));
+                else
+                    ++m_droppedCells;
+            }
             reader.afterCell();
         }
         reader.afterLine();

@@ -132,6 +132,10 @@ public:
     void writeRagged(JStringTableWriter& writer, bool callBegin) const;
     // Appends the reader's lines as rows from firstReadRow.
     void read(JStringTableReader& reader);
+    // The same, keeping only the cells of columns below columnLimit, and no empty cell unless
+    // keepEmpty: a file of nothing but separators then costs no memory beyond its bytes. The
+    // cells left out that hold text count as dropped.
+    void read(JStringTableReader& reader, int columnLimit, bool keepEmpty);
 
     // Cells read past the last column or row the key can hold; they are left out, and the
     // count lets the caller say so. Reset by every read.

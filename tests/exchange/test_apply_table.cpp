@@ -115,10 +115,13 @@ TEST_F(ApplyTable, ReimportMatchesTasksAndKeepsAbsentFields) {
                            false, false, false));
     JItem* s = student("Smith", "John");
     EXPECT_EQ(fromStoredText(s->getValue(kStudentNote)), "two\r\nlines");
+    // A class the table makes has the file's teacher names, here none.
+    EXPECT_EQ(store.classes().at(0)->getValue(kClassTeacherFamily), "");
+    EXPECT_EQ(store.classes().at(0)->getValue(kClassTeacherGiven), "");
     s->set(kStudentID, "S9");
     // A header with a maximum finds the task by its name; a file without a Preferred column
     // or a Note column leaves them alone, an empty SID cell keeps the ID.
-    ASSERT_TRUE(applyTable(store, csv("Class,Family,Given,SID,Test 1|60\r\n10A,Smith,John,,45\r\n"),
+    ASSERT_TRUE(applyTable(store, csv("Class,Family,Given,SID,TEST 1|60\r\n10A,Smith,John,,45\r\n"),
                            false, false, false));
     EXPECT_EQ(store.tasks().count(), 1);
     EXPECT_EQ(result("Smith", "John", "Test 1"), "45");
@@ -200,6 +203,12 @@ TEST_F(ApplyTable, StopsAtTheMarkbookLimitsAndSaysSo) {
         messages.contains(" The markbook limits were reached: 0 students, 5 tasks and 3 "
                           "classes of the import data were left out."));
 
+    // A table wider than the import's columns (a paste) loses each cell of the columns beyond.
+    JStringTable wide = csv("Class,Family,Given\r\nC0,F0,G\r\nC0,F1,G\r\n");
+    for (int r = 0; r < 3; ++r) wide.put(r, 300, "x");
+    applyTable(store, wide, false, false, false);
+    EXPECT_TRUE(messages.contains(" 3 cells beyond column 255 of the import data were left out."));
+
     std::string many = "Class,Family,Given\r\n";
     for (int s = 0; s < 1100; ++s) many += "C0,F" + std::to_string(s) + ",G\r\n";
     applyTable(store, csv(many), false, false, false, &limits);
@@ -211,15 +220,47 @@ TEST_F(ApplyTable, StopsAtTheMarkbookLimitsAndSaysSo) {
 TEST_F(ApplyTable, PruneDeletesTheUnlistedUnlessNoneIsListed) {
     applyTable(store, csv("Class,Family,Given\r\n10A,A,One\r\n10A,B,Two\r\n10A,C,Three\r\n"), false,
                false, false);
-    const JStringTable none = csv("Class,Family,Given\r\n10A,X,Nobody\r\n");
-    JStringTable noStudents = csv("Class,Family,Given\r\n");
-    applyTableAndPrune(store, noStudents);
+    applyTableAndPrune(store, csv("Class,Family,Given\r\n"));
     EXPECT_EQ(store.students().count(), 3);
+    // The student the update adds does not count as matched.
+    applyTableAndPrune(store, csv("Class,Family,Given\r\n10A,X,Nobody\r\n"));
+    EXPECT_EQ(store.students().count(), 4);
+    EXPECT_EQ(store.deletedStudents().count(), 0);
     applyTableAndPrune(store, csv("Class,Family,Given\r\n10A,B,Two\r\n10A,A,One\r\n"));
     EXPECT_EQ(store.students().count(), 2);
-    ASSERT_EQ(store.deletedStudents().count(), 1);
+    ASSERT_EQ(store.deletedStudents().count(), 2);
     EXPECT_EQ(store.deletedStudents().at(0)->getValue(kStudentFamily), "C");
-    (void)none;
+}
+
+TEST_F(ApplyTable, NamesakesStayApartByIdOrByOrder) {
+    applyTable(store,
+               csv("Class,Family,Given,SID,Test\r\n"
+                   "10A,Smith,John,S1,10\r\n10A,Smith,John,S2,20\r\n10A,Lee,Sam,S3,30\r\n"
+                   "10B,Ng,Bo,,1\r\n10B,Ng,Bo,,2\r\n"),
+               false, false, false);
+    ASSERT_EQ(store.students().count(), 4);  // rows without IDs in one class are one student
+    JItem* lee = student("Lee", "Sam");
+    // Rows in another order, one SID changed: each row finds its own student; the changed ID
+    // falls back to the names and is taken over.
+    applyTableAndPrune(store, csv("Class,Family,Given,SID,Test\r\n"
+                                  "10A,Smith,John,S2,21\r\n10A,Smith,John,S1,11\r\n"
+                                  "10A,Lee,Sam,S9,31\r\n10B,Ng,Bo,,3\r\n"));
+    ASSERT_EQ(store.students().count(), 4);
+    EXPECT_EQ(store.deletedStudents().count(), 0);
+    std::vector<std::string> byId;
+    for (const JItem* s : store.students())
+        byId.push_back(s->getValue(kStudentID) + "=" + std::string(resultText(*s, *task("Test"))));
+    EXPECT_EQ(byId, (std::vector<std::string>{"S1=11", "S2=21", "S9=31", "=3"}));
+    EXPECT_EQ(student("Lee", "Sam"), lee);
+
+    // Without IDs, two rows of namesakes take one student each instead of merging them.
+    store.students().at(1)->set(kStudentID, "");
+    store.students().at(0)->set(kStudentID, "");
+    applyTableAndPrune(store, csv("Class,Family,Given,Test\r\n10A,Smith,John,12\r\n"
+                                  "10A,Smith,John,22\r\n10A,Lee,Sam,32\r\n10B,Ng,Bo,4\r\n"));
+    EXPECT_EQ(store.students().count(), 4);
+    EXPECT_EQ(resultText(*store.students().at(0), *task("Test")), "12");
+    EXPECT_EQ(resultText(*store.students().at(1), *task("Test")), "22");
 }
 
 TEST_F(ApplyTable, PasteNamesIntoTheShownClass) {

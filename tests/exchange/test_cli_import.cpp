@@ -85,7 +85,9 @@ protected:
             const char* r2;
         } rows[] = {{a, "Br\xE5then", "Zo\xE9", "e72", "15"},
                     {a, "H\xE6gg", "Ren\xE8", "", "Abs"},
-                    {b, "Chan", "Al", "40.5", ""}};
+                    {b, "Chan", "Al", "40.5", ""},
+                    {a, "Smith", "John", "11", "1"},
+                    {a, "Smith", "John", "12", "2"}};
         for (const auto& row : rows) {
             store.setCurrentClass(row.klass);
             JItem* s = store.newStudent();
@@ -97,10 +99,26 @@ protected:
         store.students().at(0)->set(kStudentNote, toStoredText("Caf\xE9 first\nsecond line"));
         store.students().at(1)->setBits(kStudentFlags, kStudentMale);
         store.students().at(2)->set(kStudentID, "S3");
+        store.students().at(3)->set(kStudentID, "S4");  // namesakes told apart by their IDs
+        store.students().at(4)->set(kStudentID, "S5");
         store.undoList().clearRecords();
         JQotFileWriter writer(book);
         write(store, writer);
         writer.close();
+    }
+
+    // Every student with class, ID and results, one line each.
+    static std::string studentLines(const JQotBuffer& store) {
+        std::string text;
+        for (const JItem* s : store.students()) {
+            text += s->getValue(kStudentFamily) + "|" + s->getValue(kStudentGiven) + "|" +
+                    s->getValue(kStudentID) + "|" +
+                    store.classes().findKey(s->getInt(kStudentClassKey))->name();
+            for (const JMkTaskItem* t : store.taskItems())
+                text += "|" + std::string(resultText(*s, *t));
+            text += "\n";
+        }
+        return text;
     }
 
     // Reads a markbook file into the store.
@@ -174,6 +192,17 @@ TEST_F(CliImport, NothingToImportFailsWithTheReason) {
     EXPECT_EQ(names.err,
               " The import data does not include information about classes, so a "
               "class must be first selected.\n");
+    // A quote left open leaves rows without names: no student, so no markbook either.
+    std::ofstream(dir + "/open.csv") << "Class,Family,Given,Year,Course\r\n"
+                                        "10A,\"Smith,John,Year 10,Science\r\n"
+                                        "10A,Lee,Sam,Year 10,Science\r\n";
+    const CliRun open = run("import '" + dir + "/open.csv'");
+    EXPECT_EQ(open.status, 1);
+    EXPECT_EQ(open.err,
+              " The import data has no students of the course Year X, , so no markbook was "
+              "made for it.\n");
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_NE(entry.path().extension(), ".mk") << entry.path();
     const CliRun missing = run("import '" + dir + "/astudy.csv'");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, " Cannot find required file: " + dir + "/aclass.csv\n");
@@ -201,13 +230,66 @@ TEST_F(CliImport, UpdateSavesOnlyWhenItSucceeded) {
     JNotifyView hub;
     JQotBuffer store(hub, nullptr, dir);
     load(store, book);
-    ASSERT_EQ(store.students().count(), 2);  // the student not listed was deleted
-    EXPECT_EQ(store.deletedStudents().count(), 1);
+    ASSERT_EQ(store.students().count(), 2);  // the students not listed were deleted
+    EXPECT_EQ(store.deletedStudents().count(), 3);
     const JItem* chan = store.findStudentByName("Chan", "Al");
     ASSERT_NE(chan, nullptr);
     EXPECT_EQ(resultText(*chan, *store.tasks().at(1)), "19");
     EXPECT_EQ(resultText(*chan, *store.tasks().at(0)), "40.5");
     EXPECT_FALSE(fs::exists(dir + "/~Science.tmp"));
+}
+
+}  // namespace
+}  // namespace qo
+
+namespace qo {
+namespace {
+
+TEST_F(CliImport, UpdateFromItsOwnExportOrASpreadsheetKeepsEveryStudent) {
+    writeMarkbook();
+    JNotifyView hub;
+    JQotBuffer original(hub, nullptr, dir);
+    load(original, book);
+    const std::string table = dir + "/science.csv";
+    ASSERT_EQ(run("export '" + book + "' '" + table + "'").status, 0);
+    const CliRun same = run("update '" + book + "' '" + table + "'");
+    ASSERT_EQ(same.status, 0) << same.err;
+    {
+        JQotBuffer updated(hub, nullptr, dir);
+        load(updated, book);
+        EXPECT_EQ(studentLines(updated), studentLines(original));
+        EXPECT_EQ(updated.deletedStudents().count(), 0);
+    }
+
+    // A spreadsheet on Linux saves UTF-8, with a byte-order mark or without; the accented
+    // names find their students, and a letter the markbook cannot hold becomes "?".
+    const std::string rows =
+        "Class,Family,Given,SID,Year,Course,Essay\r\n"
+        "10A,Br\xC3\xA5then,Zo\xC3\xA9,,Year 10,Science,16\r\n"
+        "10A,H\xC3\xA6gg,Ren\xC3\xA8,,Year 10,Science,17\r\n"
+        "10B,Chan,Al,S3,Year 10,Science,18\r\n"
+        "10A,Smith,John,S5,Year 10,Science,19\r\n"
+        "10A,Smith,John,S4,Year 10,Science,20\r\n";
+    std::ofstream(dir + "/bom.csv", std::ios::binary) << "\xEF\xBB\xBF" << rows;
+    const CliRun bom = run("update '" + book + "' '" + dir + "/bom.csv'");
+    ASSERT_EQ(bom.status, 0) << bom.err;
+    std::ofstream(dir + "/plain.csv", std::ios::binary)
+        << rows << "10B,Nowak,\xC5\x81ukasz,,Year 10,Science,21\r\n";
+    const CliRun plain = run("update '" + book + "' '" + dir + "/plain.csv'");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err,
+              " 1 characters of the import data have no place in the markbook's character set "
+              "and were read as \"?\".\n");
+    JQotBuffer updated(hub, nullptr, dir);
+    load(updated, book);
+    EXPECT_EQ(updated.deletedStudents().count(), 0);
+    ASSERT_EQ(updated.students().count(), 6);
+    std::vector<std::string> essays;
+    for (const JItem* s : updated.students())
+        essays.push_back(s->getValue(kStudentGiven) + "=" +
+                         std::string(resultText(*s, *updated.tasks().at(1))));
+    EXPECT_EQ(essays, (std::vector<std::string>{"Zo\xE9=16", "Ren\xE8=17", "Al=18", "John=20",
+                                                "John=19", "?ukasz=21"}));
 }
 
 }  // namespace

@@ -210,11 +210,18 @@ TEST_F(Importers, ColumnsBeyondTheTableAreDroppedNotWrapped) {
         header += ",T" + std::to_string(k);
         row += "," + std::to_string(k);
     }
-    ASSERT_TRUE(import(write("wide.csv", header + "\r\n" + row + "\r\n")));
+    // A row of separators only, and one whose cells lie beyond the columns read.
+    const std::string commas(200000, ',');
+    const std::string far =
+        "Jones,Amy" + std::string(248, ',') + "y" + std::string(1250, ',') + "x";
+    ASSERT_TRUE(import(write("wide.csv", header + "\r\n" + row + "\r\n" + commas + "\r\n" + far)));
     EXPECT_EQ(table.get(1, kUniFamily), "Smith");
+    EXPECT_EQ(table.get(3, kUniFamily), "Jones");
     EXPECT_EQ(table.get(0, 255), "T241");
     EXPECT_EQ(table.columnCount(), 256);
-    EXPECT_EQ(tools.droppedCells(), 300 - 242);
+    // Every cell left out counts: header and row beyond column 255, "y" and "x".
+    EXPECT_EQ(tools.droppedCells(), 2 * (300 - 242) + 2);
+    EXPECT_LT(table.cellCount(), 600);
     EXPECT_EQ(table.get(0, kUniClass), "");
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/code_page.h"
 #include "foundation/exceptions.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -14,6 +15,37 @@
 
 namespace qo {
 namespace {
+
+TEST(CodePage, FilesInUtf8AreConvertedOthersKept) {
+    const struct {
+        const char* bytes;
+        const char* text;
+        int replaced;
+        bool converted;
+    } cases[] = {
+        {"\xEF\xBB\xBF"
+         "Class,Zo\xC3\xA9",
+         "Class,Zo\xE9", 0, true},                                  // the mark goes
+        {"H\xC3\xA6gg \xE2\x82\xAC", "H\xE6gg \x80", 0, true},      // no mark
+        {"\xC5\x81ukasz \xF0\x9F\x98\x80!", "?ukasz ?!", 2, true},  // not in the code page
+        {"\xEF\xBB\xBF"
+         "a\xE9"
+         "b",
+         "a?b", 1, true},                                // broken after a mark
+        {"Zo\xE9,Ren\xE8", "Zo\xE9,Ren\xE8", 0, false},  // already 8-bit
+        {"\xC3\xA9\xE9", "\xC3\xA9\xE9", 0, false},      // not all UTF-8
+        {"plain", "plain", 0, false},
+        {"\xC0\xAF", "\xC0\xAF", 0, false},  // an overlong form is no UTF-8
+    };
+    for (const auto& c : cases) {
+        const CodePageText t = toCodePageFromFile(c.bytes);
+        EXPECT_EQ(t.text, c.text) << c.bytes;
+        EXPECT_EQ(t.replaced, c.replaced) << c.bytes;
+        EXPECT_EQ(t.converted, c.converted) << c.bytes;
+    }
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(cp1252ByteOf(cp1252CharOf(static_cast<unsigned char>(b))), b);
+}
 
 TEST(Placeholders, FillIntegersThenStringsWithoutRescanning) {
     EXPECT_EQ(
