@@ -54,6 +54,7 @@ int runExportOutcomes(const std::vector<std::string>& arguments);
 int runExportReport(const std::vector<std::string>& arguments);
 int runImport(const std::vector<std::string>& arguments);
 int runUpdate(const std::vector<std::string>& arguments);
+int runConvert(const std::vector<std::string>& arguments);
 int runForceOpen(const std::vector<std::string>& arguments);
 int runProtect(const std::vector<std::string>& arguments);
 int runUnprotect(const std::vector<std::string>& arguments);

@@ -37,6 +37,10 @@ const std::vector<Command>& commands() {
          "update BOOK from the table file (its own course only; students not listed are "
          "deleted) and save it; BOOK is left untouched when that fails",
          runUpdate},
+        {"convert", "FILE.qot ... [--folder DIR] [--overwrite]",
+         "convert each legacy markbook to a .mk file beside it or in DIR; an existing .mk is "
+         "kept unless --overwrite; prints the paths written",
+         runConvert},
         {"force-open", "BOOK [--yes]",
          "for a markbook left locked by a crash: print who made its lock marker and when and "
          "exit 1; with --yes remove the marker and open BOOK as the application does (only when "

@@ -15,6 +15,7 @@
 
 #include "dialogs/popups.h"
 #include "files/markbook_format.h"
+#include "files/qot_binary_reader.h"
 #include "foundation/files.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
@@ -512,7 +513,7 @@ bool MarkbookFiles::openMarkbook(const std::string& path, bool force) {
         showError(message(kMsgNoTmpFiles));
         return false;
     }
-    if (!endsWithIgnoreCase(abs, ".mk")) {
+    if (!endsWithIgnoreCase(abs, ".mk") && !isLegacyMarkbookPath(abs)) {
         showError(message(kMsgWrongExtension));
         return false;
     }
@@ -554,7 +555,9 @@ bool MarkbookFiles::openMarkbook(const std::string& path, bool force) {
             m_store.clear();
             return false;
         }
-        fallBack = result == Attempt::FormatError && attempt == kOpenAttempts - 1;
+        // The open-time backup is made of ".mk" files only.
+        fallBack = result == Attempt::FormatError && attempt == kOpenAttempts - 1 &&
+                   !isLegacyMarkbookPath(abs);
     }
     showError(formatMessage(kMsgCannotOpen, {}, {abs}));
     releaseLockMarker();
@@ -582,14 +585,20 @@ MarkbookFiles::Attempt MarkbookFiles::attemptOpen(const std::string& path,
                                                   bool fromBackup,
                                                   std::optional<int32_t> identity) {
     showStatus(formatMessage(kMsgOpening, {}, {path}));
+    bool native = true;
     try {
-        JQotFileReader reader(readPath);
-        const bool ok = read(m_store, reader);
-        reader.close();
+        const std::unique_ptr<JQotBufferReader> reader = createMarkbookReader(readPath);
+        native = reader->isNative();
+        const bool ok = read(m_store, *reader);
+        reader->close();
         if (!ok) {
             showError(message(kMsgNotMarkbook));
             return Attempt::Failed;
         }
+    } catch (const JQotBinaryReaderException& e) {
+        // A damaged legacy file has no backup of its own to fall back on.
+        showError(e.text());
+        return Attempt::Failed;
     } catch (const JIOException& e) {
         showError(e.text());
         return Attempt::Failed;
@@ -603,7 +612,15 @@ MarkbookFiles::Attempt MarkbookFiles::attemptOpen(const std::string& path,
         showError(formatMessage(kMsgBackupOfAnother, {}, {readPath}));
         return Attempt::Stop;
     }
-    m_store.setFileName(path);
+    if (native) {
+        m_store.setFileName(path);
+    } else {
+        // A legacy markbook is kept as ".mk" beside it from now on; one already there is only
+        // replaced when the user says so, else the markbook waits for a name of its own.
+        const std::string name = nativeMarkbookPath(path);
+        const bool taken = exists(name) && !askOverwrite(m_questions, kMsgOverwriteMarkbook, {name});
+        m_store.setFileName(taken ? std::string() : name);
+    }
     if (endsWith(path, message(kMsgSampleName))) {
         // The sample travels between machines: its folders are this machine's defaults.
         if (JItem* folders = m_store.preference(kPrefFolders)) {
@@ -613,7 +630,7 @@ MarkbookFiles::Attempt MarkbookFiles::attemptOpen(const std::string& path,
             folders->set(kPrefStrC, folder);
         }
     }
-    if (!fromBackup && attempt == 1 &&
+    if (native && !fromBackup && attempt == 1 &&
         (m_store.preferenceInt(kPrefAdvanced, kPrefFlags) & kAdvancedMakeBackup) != 0) {
         const std::string backup = backupPath(path);
         if (!verifiedCopy(path, backup)) showError(formatMessage(kMsgBackupFailed, {}, {backup}));
@@ -632,7 +649,8 @@ MarkbookFiles::Attempt MarkbookFiles::attemptOpen(const std::string& path,
 // ---------------------------------------------------------------- saving
 
 bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
-    const std::string p = absolute(path);
+    // Nothing writes the legacy format: a ".qot" name is saved as the ".mk" beside it.
+    const std::string p = absolute(nativeMarkbookPath(path));
     if (JItem* roll = store.preference(kPrefClassRoll)) roll->set(kPrefStrD, m_releaseText);
     showStatus(formatMessage(kMsgSaving, {}, {p}));
     const std::string t = temporaryPath(p);
