@@ -46,8 +46,10 @@ bool parseBookAndOutput(const std::vector<std::string>& arguments, std::string& 
 bool saveOpenMarkbookTo(MarkbookFiles& files, JQotBuffer& store, const std::string& path);
 // Opens BOOK for a batch command; false, with the reason shown, when it did not open, when
 // only its backup opened (a batch command never goes on with older data as if it were the
-// markbook), or when the command saves into it and it may not be written.
-bool openForBatch(MarkbookFiles& files, JQotBuffer& store, const std::string& book, bool saves);
+// markbook), or when the command saves into it and it may not be written. A forced open
+// overrides a lock marker when the files' question port answers Yes to forcing it.
+bool openForBatch(MarkbookFiles& files, JQotBuffer& store, const std::string& book, bool saves,
+                  bool force = false);
 // False, with the reason shown, when OUT would write over BOOK itself (also under another
 // name), its lock marker, backup or temporary file, or when a markbook OUT lacks ".mk".
 bool acceptOutput(JQotBuffer& store, const std::string& book, const std::string& output,
@@ -63,5 +65,8 @@ int runUpdate(const std::vector<std::string>& arguments);
 int runStats(const std::vector<std::string>& arguments);
 int runEstimate(const std::vector<std::string>& arguments);
 int runConvert(const std::vector<std::string>& arguments);
+int runForceOpen(const std::vector<std::string>& arguments);
+int runProtect(const std::vector<std::string>& arguments);
+int runUnprotect(const std::vector<std::string>& arguments);
 
 }  // namespace qo::cli

@@ -53,6 +53,23 @@ const std::vector<Command>& commands() {
          "convert each legacy markbook to a .mk file beside it or in DIR; an existing .mk is "
          "kept unless --overwrite; prints the paths written",
          runConvert},
+        {"force-open", "BOOK [--yes]",
+         "for a markbook left locked by a crash: print who made its lock marker and when and "
+         "exit 1; with --yes remove the marker and open BOOK as the application does (only when "
+         "you know no one has it open)",
+         runForceOpen},
+        {"protect",
+         "BOOK [--password-file FILE] [--old-password-file FILE] [--admin-password-file FILE]",
+         "protect BOOK with the password in FILE (or QOTALLY_PASSWORD); an already protected "
+         "markbook needs its current one (or QOTALLY_OLD_PASSWORD), a markbook with an "
+         "administrator password that too (or QOTALLY_ADMIN_PASSWORD). Protection only "
+         "scrambles the file: it is no encryption",
+         runProtect},
+        {"unprotect", "BOOK [--password-file FILE] [--admin-password-file FILE]",
+         "remove the protection of BOOK, given its current password in FILE (or "
+         "QOTALLY_PASSWORD) and, when it has one, the administrator password (or "
+         "QOTALLY_ADMIN_PASSWORD)",
+         runUnprotect},
     };
     return table;
 }

@@ -46,7 +46,8 @@ bool saveOpenMarkbookTo(MarkbookFiles& files, JQotBuffer& store, const std::stri
     return files.saveMarkbook(store, target);
 }
 
-bool openForBatch(MarkbookFiles& files, JQotBuffer& store, const std::string& book, bool saves) {
+bool openForBatch(MarkbookFiles& files, JQotBuffer& store, const std::string& book, bool saves,
+                  bool force) {
     const std::string path = JFile(book).getAbsolutePath();
     // The open would ask whether to go on with a markbook that cannot be saved; a batch run
     // cannot answer, so it says why it stops.
@@ -54,7 +55,7 @@ bool openForBatch(MarkbookFiles& files, JQotBuffer& store, const std::string& bo
         store.hub().showError(fileErrorText(kOsErrorAccess, path));
         return false;
     }
-    if (!files.openMarkbook(book)) return false;
+    if (!(force ? files.forceOpenMarkbook(book) : files.openMarkbook(book))) return false;
     if (files.openedFromBackup()) {
         store.hub().showError(formatMessage(kMsgBatchFromBackup, {}, {path}));
         return false;

@@ -1,6 +1,7 @@
 #include "files/markbook_files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,6 +177,22 @@ std::string lockMarkerPath(const std::string& markbookPath) {
 
 bool lockMarkerExists(const std::string& markbookPath) {
     return exists(lockMarkerPath(markbookPath));
+}
+
+std::optional<LockMarkerInfo> lockMarkerInfo(const std::string& markbookPath) {
+    struct stat st {};
+    if (::lstat(lockMarkerPath(markbookPath).c_str(), &st) != 0) return std::nullopt;
+    LockMarkerInfo info;
+    info.modified = st.st_mtime;
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(st.st_uid, &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr)
+        info.owner = found->pw_name;
+    else
+        info.owner = std::to_string(st.st_uid);
+    return info;
 }
 
 std::string backupPath(const std::string& markbookPath) {
@@ -546,6 +563,21 @@ bool MarkbookFiles::openMarkbook(const std::string& path, bool force) {
     releaseLockMarker();
     m_store.clear();
     return false;
+}
+
+bool MarkbookFiles::forceOpenMarkbook(const std::string& path) {
+    const std::string abs = absolute(path);
+    if (lockMarkerExists(abs)) {
+        if (!askMessage(m_questions, QuestionKind::Other, kMsgForceOpenQuestion, {}, {abs}))
+            return false;
+        // The marker goes even when the open then fails: the user said no one has the
+        // markbook open. A marker this process holds is released by the open itself.
+        const std::string marker = lockMarkerPath(abs);
+        if (marker != m_marker.path)
+            if (const int err = removePath(marker); err != 0)
+                trace(marker + ": " + systemErrorText(err));
+    }
+    return openMarkbook(abs, true);
 }
 
 MarkbookFiles::Attempt MarkbookFiles::attemptOpen(const std::string& path,

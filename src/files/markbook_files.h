@@ -65,11 +65,20 @@ inline constexpr int kMsgNotRegularFile = 20101;     // " The markbook $ is not 
 inline constexpr int kMsgNoLockMarker = 20102;       // " No lock marker $ could be made, ..."
 inline constexpr int kMsgBatchFromBackup = 20103;    // " The markbook $ could not be read ..."
 inline constexpr int kMsgOutputIsMarkbook = 20104;   // " The output $ is the markbook $ ..."
+inline constexpr int kMsgForceOpenQuestion = 18231;  // "Do you want to force open ... $? ..."
 
 // The names of the files beside a markbook (folder = up to the last "/", base = the name up to
 // its first ".").
 std::string lockMarkerPath(const std::string& markbookPath);
 bool lockMarkerExists(const std::string& markbookPath);
+
+// Who made the lock marker of a markbook and when: what a user weighs before forcing the
+// markbook open. Empty when there is no marker.
+struct LockMarkerInfo {
+    std::string owner;  // the user name, or the user number when the system knows no name
+    std::time_t modified = 0;
+};
+std::optional<LockMarkerInfo> lockMarkerInfo(const std::string& markbookPath);
 std::string backupPath(const std::string& markbookPath);
 std::string temporaryPath(const std::string& markbookPath);
 std::string duplicatePath(const std::string& markbookPath);
@@ -119,6 +128,10 @@ public:
 
     // Up to four attempts; false when the markbook did not open (the store is then empty).
     bool openMarkbook(const std::string& path, bool force = false);
+    // Force open: a markbook whose lock marker was left behind (a crash, a lost connection) is
+    // opened after the user confirms that no one else has it open; No opens nothing. Without a
+    // marker it opens as any other. The path is used as given, letter case and all.
+    bool forceOpenMarkbook(const std::string& path);
     // The safe save of a store to a path.
     bool saveMarkbook(JQotBuffer& store, const std::string& path);
     // Save as with a chosen path; the old lock marker goes only when the new save succeeded.

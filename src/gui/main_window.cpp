@@ -22,6 +22,7 @@
 #include "calc/recalculation.h"
 #include "exchange/exports.h"
 #include "files/markbook_files.h"
+#include "files/markbook_protection.h"
 #include "foundation/clipboard.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
@@ -72,6 +73,10 @@ constexpr int kMsgMenuClose = 18904;
 constexpr int kMsgMenuRecent = 18905;
 constexpr int kMsgMenuExport = 18906;
 constexpr int kMsgMenuCloseWithoutSaving = 18916;
+constexpr int kMsgMenuAdvanced = 18939;
+constexpr int kMsgMenuForceOpen = 20801;
+constexpr int kMsgMenuProtect = 20809;
+constexpr int kMsgMenuRemoveProtection = 20810;
 constexpr int kMsgMenuEdit = 18917;
 constexpr int kMsgMenuUndo = 18918;
 constexpr int kMsgMenuAction = 18943;
@@ -96,6 +101,9 @@ constexpr int kCmdFileSave = 18753;
 constexpr int kCmdFileSaveAs = 18754;
 constexpr int kCmdFileClose = 18755;
 constexpr int kCmdFileCloseWithoutSaving = 18756;
+constexpr int kCmdFileForceOpen = 18224;
+constexpr int kCmdFileProtect = 18221;
+constexpr int kCmdFileRemoveProtection = 18222;
 constexpr int kCmdExportCsv = 18757;
 constexpr int kCmdExportOutcome = 18758;
 constexpr int kCmdExportReport = 18759;
@@ -290,6 +298,22 @@ void TmainQOT32::buildFileMenu(QMenu* file) {
     add(kMsgMenuClose, "closeAction", {}, [this] { fileClose(); });
     add(kMsgMenuCloseWithoutSaving, "closeWithoutSavingAction", {},
         [this] { fileCloseWithoutSaving(); });
+    QMenu* advanced = file->addMenu(text(kMsgMenuAdvanced));
+    advanced->setObjectName(QStringLiteral("fileAdvancedMenu"));
+    QAction* forceOpen = advanced->addAction(text(kMsgMenuForceOpen));
+    forceOpen->setObjectName(QStringLiteral("forceOpenAction"));
+    connect(forceOpen, &QAction::triggered, this, [this] { fileOpen(true); });
+    constexpr uint32_t kProtectionGate = kGateNamed | kGateAdmin | kGateNoBusyCursor;
+    addCommand(advanced, kMsgMenuProtect, kCmdFileProtect, kProtectionGate, {}, [this] {
+        protectMarkbook(*m_files, *m_store, m_dialogs);
+        updateTitle();
+    })->setObjectName(QStringLiteral("protectAction"));
+    addCommand(advanced, kMsgMenuRemoveProtection, kCmdFileRemoveProtection, kProtectionGate, {},
+               [this] {
+                   removeMarkbookProtection(*m_files, *m_store);
+                   updateTitle();
+               })
+        ->setObjectName(QStringLiteral("removeProtectionAction"));
     file->addSeparator();
 
     buildImportMenu(file);
@@ -713,9 +737,12 @@ void TmainQOT32::openRequested(const std::string& path) {
     openMarkbookFile(path);
 }
 
-bool TmainQOT32::openMarkbookFile(const std::string& path) {
-    const bool opened = m_files->openMarkbook(path);
+bool TmainQOT32::openMarkbookFile(const std::string& path, bool force) {
+    bool opened = force ? m_files->forceOpenMarkbook(path) : m_files->openMarkbook(path);
     m_administratorChecked = false;
+    // A protected markbook stays open only for its password; batch runs ask nothing.
+    if (opened && !m_commandLine.isBatch())
+        opened = askMarkbookPassword(*m_files, *m_store, m_dialogs);
     if (opened) {
         m_editDelay = m_store->preferenceInt(kPrefAdvanced, kPrefIntA);
         m_preferenceView->addRecentFile(m_store->fileName());
@@ -957,8 +984,9 @@ void TmainQOT32::fileCloseWithoutSaving() {
     });
 }
 
-void TmainQOT32::fileOpen() {
-    runCommand(kCmdFileOpen, 0, [this] {
+void TmainQOT32::fileOpen(bool force) {
+    const int command = force ? kCmdFileForceOpen : kCmdFileOpen;
+    runCommand(command, force ? kGateNoBusyCursor : 0, [this, force] {
         if (!m_files->closeMarkbook()) return;
         afterReset();
         JFileOpenPopup dialog(m_dialogs, message(kMsgOpenDialogTitle), kOpenMarkbookFilter);
@@ -971,7 +999,7 @@ void TmainQOT32::fileOpen() {
         dialog.dialog().defaultExtension = "mk";
         if (!dialog.execute()) return;
         m_preferenceView->saveDialogFolder(dialog.dialog());
-        openMarkbookFile(dialog.fileName());
+        openMarkbookFile(dialog.fileName(), force);
     });
 }
 

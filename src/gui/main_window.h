@@ -117,11 +117,13 @@ public:
     void setGridMenuHook(std::function<void(QMenu&)> hook) { m_gridMenuHook = std::move(hook); }
 
     // The start-up open (and File|Open, a recent file): closes nothing, opens the path, then
-    // remembers it among the recent files and shows it. Answers whether it opened.
-    bool openMarkbookFile(const std::string& path);
+    // remembers it among the recent files and shows it. Answers whether it opened. Forced, a
+    // lock marker left behind is overridden once the user confirms it.
+    bool openMarkbookFile(const std::string& path, bool force = false);
     // File menu commands.
     void fileNew();
-    void fileOpen();
+    // File|Open, or with force File > Advanced > Force open.
+    void fileOpen(bool force = false);
     void fileOpenRecent(int index);
     void fileSave();
     void fileSaveAs();

@@ -1,7 +1,9 @@
 // qotally-cli check, driven as a user would: real markbook files, the program's exit status and
 // what it prints, with the folders isolated through HOME and XDG_CONFIG_HOME.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <sys/wait.h>
 
@@ -9,7 +11,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "foundation/qo_string.h"
 #include "markbook_fixture.h"
+#include "model/markbook_items.h"
 
 namespace qo {
 namespace {
@@ -28,12 +32,12 @@ struct CliRun {
 
 class Cli : public ::testing::Test {
 protected:
-    CliRun run(const std::string& arguments) {
+    CliRun run(const std::string& arguments, const std::string& environment = "") {
         const std::string out = dir.file("stdout.txt");
         const std::string err = dir.file("stderr.txt");
-        const std::string command = "HOME='" + dir.path() + "' XDG_CONFIG_HOME='" + dir.path() +
-                                    "/config' " + QO_CLI + " " + arguments + " >'" + out + "' 2>'" +
-                                    err + "'";
+        const std::string command = environment + " HOME='" + dir.path() + "' XDG_CONFIG_HOME='" +
+                                    dir.path() + "/config' " + QO_CLI + " " + arguments + " >'" +
+                                    out + "' 2>'" + err + "'";
         CliRun r;
         const int raw = std::system(command.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -181,6 +185,82 @@ TEST_F(Cli, AnOutputIsNeverTheMarkbookOrAFileBesideIt) {
         EXPECT_FALSE(fileExists(dir.file("~marks.tmp")));
         EXPECT_FALSE(fileExists(dir.file("x.txt")));
     }
+}
+
+TEST_F(Cli, ForceOpenSaysWhoHoldsTheMarkerAndRemovesItOnlyWithYes) {
+    const std::string original = writeSample(book);
+    const std::string marker = dir.file("~marks.tmp");
+    writeBytes(marker, original);
+    const passwd* me = ::getpwuid(::geteuid());
+    ASSERT_NE(me, nullptr);
+
+    const CliRun told = run("force-open '" + book + "'");
+    EXPECT_EQ(told.status, 1);
+    EXPECT_EQ(told.err.rfind(" The markbook " + book + " has a lock marker " + marker +
+                                 " made by " + me->pw_name + " at 20",
+                             0),
+              0u)
+        << told.err;
+    EXPECT_NE(told.err.find("run force-open again with --yes.\n"), std::string::npos);
+    EXPECT_TRUE(fileExists(marker));
+
+    const CliRun forced = run("force-open '" + book + "' --yes");
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_FALSE(fileExists(marker));
+    EXPECT_EQ(readBytes(book), original);
+    // Nothing left to force: it opens as any markbook.
+    EXPECT_EQ(run("force-open '" + book + "'").status, 0);
+    EXPECT_EQ(run("force-open '" + dir.file("none.mk") + "' --yes").status, 1);
+    for (const char* wrong : {"force-open", "force-open a.mk b.mk", "force-open a.mk --no"})
+        EXPECT_EQ(run(wrong).status, 2) << wrong;
+}
+
+TEST_F(Cli, ProtectAndUnprotectTakePasswordsFromFilesOrTheEnvironmentOnly) {
+    writeSample(book, [](JQotBuffer& s) {
+        s.setPreferenceInt(kPrefMethods, kMethodAdministrator, hashCode8("BOSS"));
+    });
+    const std::string secret = dir.file("secret.txt");
+    const std::string wrong = dir.file("wrong.txt");
+    const std::string boss = dir.file("boss.txt");
+    writeBytes(secret, "Secret\n");
+    writeBytes(wrong, "secret\n");
+    writeBytes(boss, "boss\n");  // the administrator password ignores letter case
+    const std::string q = "'" + book + "'";
+
+    // The administrator password is needed, then protection needs a password.
+    const CliRun noAdmin = run("protect " + q + " --password-file '" + secret + "'");
+    EXPECT_EQ(noAdmin.status, 1);
+    EXPECT_EQ(noAdmin.err,
+              " The administrator password is needed: name a file holding it with "
+              "--admin-password-file or set QOTALLY_ADMIN_PASSWORD.\n");
+    EXPECT_EQ(run("protect " + q + " --password-file '" + secret + "' --admin-password-file '" +
+                  wrong + "'")
+                  .err,
+              " The administrator password is incorrect.\n");
+    EXPECT_EQ(run("protect " + q + " --password").status, 2);
+    EXPECT_FALSE(fileExists(dir.file("~marks.tmp")));
+
+    const CliRun protect =
+        run("protect " + q + " --password-file '" + secret + "'", "QOTALLY_ADMIN_PASSWORD=BOSS");
+    EXPECT_EQ(protect.status, 0) << protect.err;
+    EXPECT_EQ(readBytes(book).rfind("QO-Tally File FormatE", 0), 0u);
+    // A protected markbook is protected again only with its current password.
+    EXPECT_EQ(run("protect " + q + " --password-file '" + wrong + "'",
+                  "QOTALLY_ADMIN_PASSWORD=BOSS QOTALLY_OLD_PASSWORD=secret")
+                  .err,
+              " The password is incorrect.\n");
+
+    const std::string admin = " --admin-password-file '" + boss + "'";
+    const CliRun wrongOff = run("unprotect " + q + " --password-file '" + wrong + "'" + admin);
+    EXPECT_EQ(wrongOff.status, 1);
+    EXPECT_EQ(wrongOff.err, " The password is incorrect.\n");
+    const CliRun off = run("unprotect " + q + admin, "QOTALLY_PASSWORD=Secret");
+    EXPECT_EQ(off.status, 0) << off.err;
+    const std::string plain = readBytes(book);
+    EXPECT_NE(plain.rfind("QO-Tally File FormatE", 0), 0u);
+    EXPECT_EQ(plain.find("Secret"), std::string::npos);
+    EXPECT_EQ(run("unprotect " + q + admin, "QOTALLY_PASSWORD=Secret").err,
+              " The markbook " + book + " is not protected.\n");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -20,6 +21,7 @@
 
 #include "files/legacy_writer.h"
 #include "files/markbook_fixture.h"
+#include "files/markbook_protection.h"
 #include "foundation/notify_view.h"
 #include "gui/cp1252.h"
 #include "gui/main_window.h"
@@ -335,6 +337,33 @@ TEST_F(Menus, FileImportAppliesAChosenTableToTheOpenMarkbook) {
     ASSERT_NE(brown, nullptr);
     EXPECT_EQ(resultText(*brown, *store.tasks().at(0)), "44");
     EXPECT_TRUE(store.isModified());
+}
+
+TEST_F(Menus, ForceOpenOpensAProtectedMarkbookLeftLockedAfterTheQuestionAndItsPassword) {
+    const std::string other = settings.file("Year 8.mk");
+    qo::test::writeSample(other, [](JQotBuffer& s) { setMarkbookPassword(s, "Secret"); });
+    const std::string marker = settings.file("~Year 8.tmp");
+    qo::test::writeBytes(marker, "left by a crash");
+    gui::test::whenShown<QFileDialog>([&other](QFileDialog& d) {
+        gui::test::whenShown<QMessageBox>([&other](QMessageBox& box) {
+            EXPECT_EQ(box.text().toStdString(), "Do you want to force open the markbook " + other +
+                                                    "? (Choosing Yes should be done with caution "
+                                                    "and only if you know the markbook is not "
+                                                    "already open.)");
+            gui::test::whenShown<InputBoxDialog>([](InputBoxDialog& d) {
+                EXPECT_EQ(d.windowTitle(), "Protected Markbook");
+                d.edit()->setText("Secret");
+                d.okButton()->click();
+            });
+            box.button(QMessageBox::Yes)->click();
+        });
+        d.selectFile(QString::fromStdString(other));
+        static_cast<QDialog&>(d).accept();
+    });
+    trigger("forceOpenAction");
+    EXPECT_EQ(window->store().fileName(), other);
+    EXPECT_NE(qo::test::readBytes(marker), "left by a crash");  // the open made its own
+    EXPECT_FALSE(lockMarkerExists(book));                       // the other one was closed
 }
 
 TEST_F(Menus, OptionsChangeTheGridsColumnsAndMarkTheMarkbookModified) {

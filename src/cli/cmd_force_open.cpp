@@ -1,0 +1,86 @@
+// qotally-cli force-open BOOK [--yes]: a markbook left locked by a crash. Without --yes it only
+// says who made the lock marker and when, so that the user can tell a marker left behind from a
+// markbook someone has open; with --yes the marker goes and the markbook is opened with the full
+// open procedure (which makes the open-time backup) and closed again.
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "dialogs/fixed_answers.h"
+#include "files/hub_messages.h"
+#include "files/markbook_files.h"
+#include "foundation/files.h"
+#include "foundation/folders.h"
+#include "foundation/notify_view.h"
+#include "foundation/resource_strings.h"
+#include "model/qot_buffer.h"
+
+namespace qo::cli {
+
+namespace {
+
+// " The markbook $ has a lock marker $ made by $ at $. If you know no one has it open, ..."
+constexpr int kMsgMarkerHeld = 20800;
+
+const Command& forceOpenCommand() {
+    for (const Command& c : commands())
+        if (std::string(c.name) == "force-open") return c;
+    return commands().front();
+}
+
+std::string localTime(std::time_t when) {
+    std::tm parts{};
+    char text[32] = {};
+    if (::localtime_r(&when, &parts) == nullptr ||
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts) == 0)
+        return std::to_string(static_cast<long long>(when));
+    return text;
+}
+
+}  // namespace
+
+int runForceOpen(const std::vector<std::string>& arguments) {
+    std::string book;
+    bool yes = false;
+    for (const std::string& a : arguments) {
+        if (a == "--yes" && !yes) {
+            yes = true;
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            return usageError(forceOpenCommand());
+        } else if (book.empty()) {
+            book = a;
+        } else {
+            return usageError(forceOpenCommand());
+        }
+    }
+    if (book.empty()) return usageError(forceOpenCommand());
+
+    JNotifyView hub;
+    HubMessages messages(
+        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+    const std::string path = JFile(book).getAbsolutePath();
+    if (!yes) {
+        if (const auto marker = lockMarkerInfo(path)) {
+            hub.showError(formatMessage(
+                kMsgMarkerHeld, {},
+                {path, lockMarkerPath(path), marker->owner, localTime(marker->modified)}));
+            return kExitFailure;
+        }
+    }
+
+    XdgFolderService folders;
+    JQotBuffer store(hub, nullptr, folders.dataFolder());
+    // Forcing only reads the markbook: a read-only one is opened all the same.
+    FixedAnswers answers = FixedAnswers::forCommandLine(false);
+    answers.setAnswer(kMsgForceOpenQuestion, yes);
+    SystemFileWaits waits;
+    MarkbookFiles files(store, answers, waits);
+    // Without --yes there was no marker a moment ago; one made since is someone's open.
+    const bool opened = openForBatch(files, store, book, false, yes);
+    files.resetMarkbook();
+    return opened ? kExitSuccess : kExitFailure;
+}
+
+}  // namespace qo::cli
