@@ -1,5 +1,12 @@
-# Warnings are errors in our own code; third-party headers come in as system includes.
+# Warnings are on for our own code; third-party headers come in as system includes. They are
+# errors only where asked (./test.sh and CI turn QO_WERROR on): a packager's compiler may warn
+# where ours does not, and that must not stop their build.
+option(QO_WERROR "Treat compiler warnings in the project's own code as errors" OFF)
+
 function(qo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
-                                           -Woverloaded-virtual -Wimplicit-fallthrough -Werror)
+                                           -Woverloaded-virtual -Wimplicit-fallthrough)
+  if(QO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
