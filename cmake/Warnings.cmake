@@ -6,6 +6,12 @@ option(QO_WERROR "Treat compiler warnings in the project's own code as errors" O
 function(qo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
                                            -Woverloaded-virtual -Wimplicit-fallthrough)
+  # GCC 12's optimiser warns falsely about overlapping copies in std::string concatenation
+  # (GCC bug 105329); unoptimised builds are not affected and keep their command lines.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+  endif()
   if(QO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

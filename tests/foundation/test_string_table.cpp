@@ -250,11 +250,7 @@ TEST(StringTableReaders, LineEndsBlankLinesAndNulBytes) {
 
 TEST(StringTableReaders, LinesWiderThanTheTableAreCutNotWrapped) {
     std::string line = "first";
-    // Appended in two steps: GCC 12 at -O3 warns falsely (-Wrestrict) on "\t" + to_string.
-    for (int i = 1; i < JTable::kMaxColumns + 44; ++i) {
-        line += '\t';
-        line += std::to_string(i);
-    }
+    for (int i = 1; i < JTable::kMaxColumns + 44; ++i) line += "\t" + std::to_string(i);
     JStringTable t = readTab(line);
     EXPECT_EQ(t.get(0, 0), "first");
     EXPECT_EQ(t.get(0, 300), "300");
