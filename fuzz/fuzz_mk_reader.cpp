@@ -1,14 +1,20 @@
 // The markbook reader over arbitrary bytes: any file a user opens comes from outside. Whatever
-// the bytes, reading either fills the store, answers false or raises the reader's exception,
-// and what was read must survive the repairs and a write.
+// the bytes, reading either fills the store, answers false or raises the reader's exception;
+// the save's read-back check comes to the same answer, and what was read saves to a file that
+// reads back to the same bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "files/markbook_format.h"
 #include "foundation/exceptions.h"
 #include "foundation/notify_view.h"
 #include "foundation/streams.h"
+#include "model/markbook_items.h"
+#include "model/preference_list.h"
 #include "model/qot_buffer.h"
 
 namespace {
@@ -47,30 +53,75 @@ private:
     std::size_t m_mark = 0;
 };
 
-// Counts the bytes a write would produce.
-class Discard : public qo::JQotStandardWriter {
+// Keeps the bytes a save would write.
+class Recorder : public qo::JQotStandardWriter {
 public:
-    void writeLine(std::string_view line) override { bytes += line.size() + 2; }
-    std::size_t bytes = 0;
+    void writeLine(std::string_view line) override {
+        bytes.append(line);
+        bytes.append("\r\n");
+    }
+    std::string bytes;
 };
+
+enum class Outcome { Read, NoMarkbook, Refused };
+
+// Reads the bytes into the store as an open does.
+Outcome readInto(qo::JQotBuffer& store, const std::string& bytes) {
+    MemoryInput input(bytes);
+    qo::JQotFileReader reader(input);
+    try {
+        return qo::read(store, reader) ? Outcome::Read : Outcome::NoMarkbook;
+    } catch (const qo::JQOTFileException&) {
+    } catch (const qo::JNumberFormatException&) {
+    } catch (const qo::JIOException&) {
+    }
+    return Outcome::Refused;
+}
+
+// Checks the bytes as a save proves its temporary file.
+Outcome check(const std::string& bytes) {
+    static const std::unique_ptr<qo::JItemDescriptor> generic =
+        qo::createGenericPreferenceDescriptor();
+    static const qo::MarkbookDescriptors descriptors("/tmp", generic.get());
+    MemoryInput input(bytes);
+    qo::JQotFileReader reader(input);
+    try {
+        return reader.check(descriptors) ? Outcome::Read : Outcome::NoMarkbook;
+    } catch (const qo::JQOTFileException&) {
+    } catch (const qo::JNumberFormatException&) {
+    } catch (const qo::JIOException&) {
+    }
+    return Outcome::Refused;
+}
+
+std::string save(qo::JQotBuffer& store) {
+    Recorder writer;
+    qo::write(store, writer);
+    return writer.bytes;
+}
+
+void require(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "fuzz_mk_reader: %s\n", what);
+    std::abort();
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static qo::JNotifyView hub;
     static qo::JQotBuffer store(hub, nullptr, "/tmp", [] { return 1; });
-    MemoryInput input(std::string(reinterpret_cast<const char*>(data), size));
-    qo::JQotFileReader reader(input);
-    bool ok = false;
-    try {
-        ok = qo::read(store, reader);
-    } catch (const qo::JQOTFileException&) {
-    } catch (const qo::JNumberFormatException&) {
-    } catch (const qo::JIOException&) {
-    }
-    if (ok) {
-        Discard writer;
-        qo::write(store, writer);
-    }
+    static qo::JQotBuffer again(hub, nullptr, "/tmp", [] { return 1; });
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const Outcome read = readInto(store, bytes);
+    // The save proves its file with the check: were they to disagree, a save could pass a file
+    // that does not open, or refuse one that does.
+    require(check(bytes) == read, "the read-back check and the read disagree");
+    if (read != Outcome::Read) return 0;
+    // What was read is saved; that file reads back, and saves again to the same bytes.
+    const std::string saved = save(store);
+    require(check(saved) == Outcome::Read, "a saved markbook fails the read-back check");
+    require(readInto(again, saved) == Outcome::Read, "a saved markbook does not read back");
+    require(save(again) == saved, "a saved markbook reads back to other bytes");
     return 0;
 }

@@ -43,7 +43,9 @@ int runCheck(const std::vector<std::string>& arguments) {
     MarkbookFiles files(store, answers, waits);
 
     int status = kExitSuccess;
-    if (!files.openMarkbook(book)) {
+    if (!output.empty() && !acceptOutput(store, book, output, true)) {
+        status = kExitFailure;
+    } else if (!openForBatch(files, store, book, false)) {
         status = kExitFailure;
     } else if (!output.empty() && !saveOpenMarkbookTo(files, store, output)) {
         status = kExitFailure;

@@ -75,7 +75,8 @@ int runBatchExport(const ExportArguments& parsed,
     MarkbookFiles files(store, answers, waits);
 
     int status = kExitFailure;
-    if (files.openMarkbook(parsed.book)) {
+    if (acceptOutput(store, parsed.book, parsed.out, false) &&
+        openForBatch(files, store, parsed.book, false)) {
         store.setCurrentClass(nullptr);
         if (write(store, parsed)) status = kExitSuccess;
     }

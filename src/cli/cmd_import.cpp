@@ -98,7 +98,7 @@ int runUpdate(const std::vector<std::string>& arguments) {
     JTableImports imports(store, files, answers, waits);
 
     int status = kExitFailure;
-    if (files.openMarkbook(book) && imports.updateMarkbook(table)) {
+    if (openForBatch(files, store, book, true) && imports.updateMarkbook(table)) {
         store.refreshView();
         if (files.saveMarkbook(store, store.fileName())) status = kExitSuccess;
     }

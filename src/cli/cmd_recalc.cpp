@@ -45,7 +45,9 @@ int runRecalc(const std::vector<std::string>& arguments) {
     MarkbookFiles files(store, answers, waits);
 
     int status = kExitSuccess;
-    if (!files.openMarkbook(book)) {
+    if (!output.empty() && !acceptOutput(store, book, output, true)) {
+        status = kExitFailure;
+    } else if (!openForBatch(files, store, book, output.empty())) {
         status = kExitFailure;
     } else {
         store.setCurrentClass(nullptr);

@@ -36,6 +36,14 @@ bool parseBookAndOutput(const std::vector<std::string>& arguments, std::string& 
                         std::string& output);
 // The safe save of the open markbook to a path, refused while another copy holds it open.
 bool saveOpenMarkbookTo(MarkbookFiles& files, JQotBuffer& store, const std::string& path);
+// Opens BOOK for a batch command; false, with the reason shown, when it did not open, when
+// only its backup opened (a batch command never goes on with older data as if it were the
+// markbook), or when the command saves into it and it may not be written.
+bool openForBatch(MarkbookFiles& files, JQotBuffer& store, const std::string& book, bool saves);
+// False, with the reason shown, when OUT would write over BOOK itself (also under another
+// name), its lock marker, backup or temporary file, or when a markbook OUT lacks ".mk".
+bool acceptOutput(JQotBuffer& store, const std::string& book, const std::string& output,
+                  bool markbookOutput);
 
 int runCheck(const std::vector<std::string>& arguments);
 int runRecalc(const std::vector<std::string>& arguments);
@@ -44,5 +52,6 @@ int runExportOutcomes(const std::vector<std::string>& arguments);
 int runExportReport(const std::vector<std::string>& arguments);
 int runImport(const std::vector<std::string>& arguments);
 int runUpdate(const std::vector<std::string>& arguments);
+int runConvert(const std::vector<std::string>& arguments);
 
 }  // namespace qo::cli

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "files/markbook_files.h"
 
 namespace qo::cli {
 
@@ -36,6 +37,10 @@ const std::vector<Command>& commands() {
          "update BOOK from the table file (its own course only; students not listed are "
          "deleted) and save it; BOOK is left untouched when that fails",
          runUpdate},
+        {"convert", "FILE.qot ... [--folder DIR] [--overwrite]",
+         "convert each legacy markbook to a .mk file beside it or in DIR; an existing .mk is "
+         "kept unless --overwrite; prints the paths written",
+         runConvert},
     };
     return table;
 }
@@ -62,6 +67,8 @@ void printHelp(std::FILE* out) {
 int main(int argc, char** argv) {
     using namespace qo::cli;
     std::vector<std::string> args(argv + 1, argv + argc);
+    // Ctrl-C or a closed terminal must not leave an opened markbook shut for everybody.
+    qo::releaseLockMarkersOnSignals();
     if (args.empty()) {
         printHelp(stderr);
         return kExitUsage;

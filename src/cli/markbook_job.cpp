@@ -1,5 +1,7 @@
 // What the subcommands that open one markbook share: reading "BOOK [--output OUT]" and writing
 // the open markbook to a path with the safe save.
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "files/markbook_files.h"
 #include "foundation/files.h"
 #include "foundation/notify_view.h"
+#include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
 
@@ -41,6 +44,47 @@ bool saveOpenMarkbookTo(MarkbookFiles& files, JQotBuffer& store, const std::stri
         return false;
     }
     return files.saveMarkbook(store, target);
+}
+
+bool openForBatch(MarkbookFiles& files, JQotBuffer& store, const std::string& book, bool saves) {
+    const std::string path = JFile(book).getAbsolutePath();
+    // The open would ask whether to go on with a markbook that cannot be saved; a batch run
+    // cannot answer, so it says why it stops.
+    if (saves && JFile(path).exists() && !isWritableFile(path)) {
+        store.hub().showError(fileErrorText(kOsErrorAccess, path));
+        return false;
+    }
+    if (!files.openMarkbook(book)) return false;
+    if (files.openedFromBackup()) {
+        store.hub().showError(formatMessage(kMsgBatchFromBackup, {}, {path}));
+        return false;
+    }
+    return true;
+}
+
+bool acceptOutput(JQotBuffer& store, const std::string& book, const std::string& output,
+                  bool markbookOutput) {
+    const std::string bookPath = JFile(book).getAbsolutePath();
+    const std::string outPath = JFile(output).getAbsolutePath();
+    bool taken = false;
+    for (const std::string& own : {bookPath, lockMarkerPath(bookPath), backupPath(bookPath),
+                                   temporaryPath(bookPath)})
+        taken = taken || own == outPath;
+    // The same file under another name: a link, or a path through another folder.
+    struct stat a {};
+    struct stat b {};
+    if (::stat(bookPath.c_str(), &a) == 0 && ::stat(outPath.c_str(), &b) == 0)
+        taken = taken || (a.st_dev == b.st_dev && a.st_ino == b.st_ino);
+    if (taken) {
+        store.hub().showError(formatMessage(kMsgOutputIsMarkbook, {}, {outPath, bookPath}));
+        return false;
+    }
+    // What the open would refuse must not be written as a markbook.
+    if (markbookOutput && !endsWithIgnoreCase(outPath, ".mk")) {
+        store.hub().showError(message(kMsgWrongExtension));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace qo::cli

@@ -4,12 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <thread>
 
 #include "dialogs/popups.h"
 #include "files/markbook_format.h"
+#include "files/qot_binary_reader.h"
 #include "foundation/files.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
@@ -66,7 +71,102 @@ void trace(const std::string& text) {
     JTraceLog::instance().log(text);
 }
 
+// Removes whatever holds a name that only this program writes (a temporary file left by an
+// interrupted save, or a link planted there), so that the name can be created exclusively.
+// Removing a link never touches the file it points to.
+void clearName(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
+}
+
+// Puts a folder's entries (a rename into it) on the disk; a failure is only logged, as the
+// file itself is on the disk already and nothing can be done about its name.
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (fileSystemCalls().fsync(fd) != 0) trace(folder + ": " + systemErrorText(errno));
+    ::close(fd);
+}
+
+bool renameFile(const std::string& from, const std::string& to) {
+    return fileSystemCalls().rename(from.c_str(), to.c_str()) == 0;
+}
+
+// A copy of source in a new file made exclusively at target, on the disk and compared; a
+// target that was made but does not hold the copy is removed again.
+bool copyToNewFile(const std::string& source, const std::string& target) {
+    bool made = false;
+    try {
+        JFileOutputStream out(target, FileCreation::New);
+        made = true;
+        if (copyFile(source, out) && compareFiles(source, target)) return true;
+    } catch (const JIOException& e) {
+        trace(std::string("copyToNewFile: ") + e.what());
+    }
+    if (made) ::unlink(target.c_str());
+    return false;
+}
+
+// ---------------------------------------------------------------- markers and signals
+
+// The markers this process holds, where a signal handler can read them: fixed storage, a slot
+// published by its flag only once it is filled.
+constexpr int kSignalSlots = 16;
+struct SignalSlot {
+    std::atomic<bool> used{false};
+    char path[PATH_MAX] = {};
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+SignalSlot g_signalSlots[kSignalSlots];
+
+int publishMarker(const std::string& path, dev_t device, ino_t inode) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < kSignalSlots; ++i) {
+        SignalSlot& slot = g_signalSlots[i];
+        if (slot.used.load()) continue;
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.device = device;
+        slot.inode = inode;
+        slot.used.store(true);
+        return i;
+    }
+    return -1;
+}
+
+void withdrawMarker(int index) {
+    if (index >= 0 && index < kSignalSlots) g_signalSlots[index].used.store(false);
+}
+
+extern "C" void releaseMarkersAndEnd(int signalNumber) {
+    const int savedErrno = errno;
+    for (SignalSlot& slot : g_signalSlots) {
+        if (!slot.used.load()) continue;
+        struct stat st {};
+        // Only the file this process made: after a forced open elsewhere it may be another's.
+        if (::lstat(slot.path, &st) == 0 && st.st_dev == slot.device && st.st_ino == slot.inode)
+            ::unlink(slot.path);
+        slot.used.store(false);
+    }
+    errno = savedErrno;
+    // The handler was reset on entry: the signal, delivered again, ends the process as it
+    // would have without this handler.
+    ::raise(signalNumber);
+}
+
 }  // namespace
+
+void releaseLockMarkersOnSignals() {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (::sigaction(signalNumber, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = releaseMarkersAndEnd;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(signalNumber, &action, nullptr);
+    }
+}
 
 // ================================================================ names beside a markbook
 
@@ -237,15 +337,25 @@ MarkbookFiles::Claim MarkbookFiles::claimMarker(const std::string& marker, bool 
             removeQuietly(marker);
             continue;
         }
-        // A folder where no marker can be made (read-only media): the markbook still opens.
-        trace(marker + ": " + systemErrorText(err));
+        // A folder where no marker can be made (read-only media, a name too long): the
+        // markbook still opens, but the user must know that nothing keeps others out.
+        const std::string reason = systemErrorText(err);
+        trace(marker + ": " + reason);
+        showError(formatMessage(kMsgNoLockMarker, {}, {marker, reason}));
         return Claim::Unavailable;
     }
     return Claim::Taken;
 }
 
 void MarkbookFiles::adopt(const LockMarker& marker) {
+    forget(m_marker);
     m_marker = marker;
+    m_marker.signalSlot = publishMarker(marker.path, marker.device, marker.inode);
+}
+
+void MarkbookFiles::forget(LockMarker& marker) {
+    withdrawMarker(marker.signalSlot);
+    marker.signalSlot = -1;
 }
 
 bool MarkbookFiles::isOurs(const LockMarker& marker) {
@@ -261,10 +371,9 @@ bool MarkbookFiles::isOurs(const LockMarker& marker) {
 bool MarkbookFiles::createLockMarker(const std::string& sourcePath) {
     if (m_marker.path.empty() || !isOurs(m_marker)) return false;
     bool copied = false;
-    try {
-        copied = verifiedCopy(sourcePath, m_marker.path);
-    } catch (const std::exception& e) {
-        trace(std::string("createLockMarker: ") + e.what());
+    for (int attempt = 1; attempt <= kCopyTries && !copied; ++attempt) {
+        if (attempt > 1) m_waits.wait((m_waits.random(10) + 1) * 200);
+        copied = fillLockMarker(sourcePath);
     }
     struct stat st {};
     if (::lstat(m_marker.path.c_str(), &st) == 0 && st.st_ino == m_marker.inode)
@@ -273,8 +382,28 @@ bool MarkbookFiles::createLockMarker(const std::string& sourcePath) {
     return copied;
 }
 
+bool MarkbookFiles::fillLockMarker(const std::string& sourcePath) {
+    // The marker is written through the file this process created, never through a link or a
+    // file put in its place since.
+    int fd;
+    do {
+        fd = ::open(m_marker.path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_dev != m_marker.device || st.st_ino != m_marker.inode ||
+        ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // Only its existence counts, so its bytes need not wait for the disk.
+    JFileOutputStream out(fd, m_marker.path, false);
+    return copyFile(sourcePath, out) && compareFiles(sourcePath, m_marker.path);
+}
+
 void MarkbookFiles::releaseLockMarker() {
     if (m_marker.path.empty()) return;
+    forget(m_marker);
     const LockMarker marker = m_marker;
     m_marker = {};
     releaseMarker(marker, m_store.fileName());
@@ -323,8 +452,16 @@ void MarkbookFiles::releaseMarker(const LockMarker& marker, const std::string& m
     lines.push_back(m_releaseText);
     lines.push_back(markbookPath);
     const std::string logPath = releaseLogPath(markbookPath.empty() ? marker.path : markbookPath);
-    const int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // Appended to, so it cannot be made exclusively; but never through a link, and only to a
+    // regular file.
+    const int fd =
+        ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return;  // the release log is a courtesy: its failure changes nothing
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
     std::string block;
     for (const std::string& line : lines) block += line + "\r\n";
     const ssize_t written = ::write(fd, block.data(), block.size());
@@ -333,9 +470,18 @@ void MarkbookFiles::releaseMarker(const LockMarker& marker, const std::string& m
 }
 
 bool MarkbookFiles::verifiedCopy(const std::string& source, const std::string& target) {
+    // A copy written over the target in place would leave a good older file truncated when the
+    // disk fills up; this way the target is always either the old file or the whole copy.
+    const std::string temporary = target + message(kMsgTemporaryExt);
     for (int attempt = 1; attempt <= kCopyTries; ++attempt) {
         if (attempt > 1) m_waits.wait((m_waits.random(10) + 1) * 200);
-        if (copyFile(source, target) && compareFiles(source, target)) return true;
+        clearName(temporary);
+        if (!copyToNewFile(source, temporary)) continue;
+        // The folder is not synced: should the rename be lost in a crash, the older file is
+        // still whole under the name, which is all a backup needs.
+        if (renameFile(temporary, target)) return true;
+        trace(target + ": " + systemErrorText(errno));
+        ::unlink(temporary.c_str());
     }
     return false;
 }
@@ -350,7 +496,7 @@ bool MarkbookFiles::openMarkbook(const std::string& path, bool force) {
         showError(message(kMsgNoTmpFiles));
         return false;
     }
-    if (!endsWithIgnoreCase(abs, ".mk")) {
+    if (!endsWithIgnoreCase(abs, ".mk") && !isLegacyMarkbookPath(abs)) {
         showError(message(kMsgWrongExtension));
         return false;
     }
@@ -358,7 +504,12 @@ bool MarkbookFiles::openMarkbook(const std::string& path, bool force) {
         showError(formatMessage(kMsgCannotFind, {}, {abs}));
         return false;
     }
+    if (!isRegularFile(abs)) {
+        showError(formatMessage(kMsgNotRegularFile, {}, {abs}));
+        return false;
+    }
     releaseLockMarker();
+    m_openedFromBackup = false;
 
     bool fallBack = false;
     for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
@@ -387,7 +538,9 @@ bool MarkbookFiles::openMarkbook(const std::string& path, bool force) {
             m_store.clear();
             return false;
         }
-        fallBack = result == Attempt::FormatError && attempt == kOpenAttempts - 1;
+        // The open-time backup is made of ".mk" files only.
+        fallBack = result == Attempt::FormatError && attempt == kOpenAttempts - 1 &&
+                   !isLegacyMarkbookPath(abs);
     }
     showError(formatMessage(kMsgCannotOpen, {}, {abs}));
     releaseLockMarker();
@@ -400,14 +553,20 @@ MarkbookFiles::Attempt MarkbookFiles::attemptOpen(const std::string& path,
                                                   bool fromBackup,
                                                   std::optional<int32_t> identity) {
     showStatus(formatMessage(kMsgOpening, {}, {path}));
+    bool native = true;
     try {
-        JQotFileReader reader(readPath);
-        const bool ok = read(m_store, reader);
-        reader.close();
+        const std::unique_ptr<JQotBufferReader> reader = createMarkbookReader(readPath);
+        native = reader->isNative();
+        const bool ok = read(m_store, *reader);
+        reader->close();
         if (!ok) {
             showError(message(kMsgNotMarkbook));
             return Attempt::Failed;
         }
+    } catch (const JQotBinaryReaderException& e) {
+        // A damaged legacy file has no backup of its own to fall back on.
+        showError(e.text());
+        return Attempt::Failed;
     } catch (const JIOException& e) {
         showError(e.text());
         return Attempt::Failed;
@@ -421,7 +580,15 @@ MarkbookFiles::Attempt MarkbookFiles::attemptOpen(const std::string& path,
         showError(formatMessage(kMsgBackupOfAnother, {}, {readPath}));
         return Attempt::Stop;
     }
-    m_store.setFileName(path);
+    if (native) {
+        m_store.setFileName(path);
+    } else {
+        // A legacy markbook is kept as ".mk" beside it from now on; one already there is only
+        // replaced when the user says so, else the markbook waits for a name of its own.
+        const std::string name = nativeMarkbookPath(path);
+        const bool taken = exists(name) && !askOverwrite(m_questions, kMsgOverwriteMarkbook, {name});
+        m_store.setFileName(taken ? std::string() : name);
+    }
     if (endsWith(path, message(kMsgSampleName))) {
         // The sample travels between machines: its folders are this machine's defaults.
         if (JItem* folders = m_store.preference(kPrefFolders)) {
@@ -431,12 +598,13 @@ MarkbookFiles::Attempt MarkbookFiles::attemptOpen(const std::string& path,
             folders->set(kPrefStrC, folder);
         }
     }
-    if (!fromBackup && attempt == 1 &&
+    if (native && !fromBackup && attempt == 1 &&
         (m_store.preferenceInt(kPrefAdvanced, kPrefFlags) & kAdvancedMakeBackup) != 0) {
         const std::string backup = backupPath(path);
         if (!verifiedCopy(path, backup)) showError(formatMessage(kMsgBackupFailed, {}, {backup}));
     }
     createLockMarker(readPath);
+    m_openedFromBackup = fromBackup;
     if (fromBackup) {
         // The backup stands in for the markbook under the markbook's own name; it must be
         // saved to become the markbook again.
@@ -449,7 +617,8 @@ MarkbookFiles::Attempt MarkbookFiles::attemptOpen(const std::string& path,
 // ---------------------------------------------------------------- saving
 
 bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
-    const std::string p = absolute(path);
+    // Nothing writes the legacy format: a ".qot" name is saved as the ".mk" beside it.
+    const std::string p = absolute(nativeMarkbookPath(path));
     if (JItem* roll = store.preference(kPrefClassRoll)) roll->set(kPrefStrD, m_releaseText);
     showStatus(formatMessage(kMsgSaving, {}, {p}));
     const std::string t = temporaryPath(p);
@@ -462,18 +631,20 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
 
     bool success = false;
     bool stop = false;
+    bool keepTemporary = false;
     for (int attempt = 1; attempt <= kSaveAttempts && !success && !stop; ++attempt) {
         saveLog.push_back(formatMessage(kMsgAttempt, {attempt}));
         if (attempt > 1) m_waits.wait(1000 + 1000 * m_waits.random(5));
         try {
+            // Made exclusively, so a link planted under the temporary name is removed rather
+            // than written through; closing puts the bytes on the disk, and a write-back error
+            // fails the attempt before the file can take the markbook's name.
+            clearName(t);
             {
-                JQotFileWriter writer(t);
+                JQotFileWriter writer(t, FileCreation::New);
                 write(store, writer);
                 writer.close();
             }
-            // On the disk before it can take the markbook's name: a crash after the rename
-            // must not leave a name pointing at blocks never written.
-            syncPath(t);
             JQotFileReader reader(t);
             const bool ok = reader.check(checking);
             reader.close();
@@ -498,38 +669,51 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
             // read-only mark must still keep it as it is.
             if (exists(p) && !isWritableFile(p))
                 throw JIOException(LiteralText{fileErrorText(kOsErrorAccess, p)});
-            // The old markbook is never deleted first: the rename replaces it in one step, so
-            // the name always holds either the old or the new markbook.
-            bool renamed = false;
-            for (int r = 1; r <= kRenameTries && !renamed; ++r) {
-                if (r > 1) m_waits.wait(1000 + 1000 * m_waits.random(5));
-                if (::rename(t.c_str(), p.c_str()) == 0) {
-                    renamed = true;
-                } else {
-                    const int err = errno;
-                    saveLog.push_back(t + ": " + systemErrorText(err));
-                    if (err == ENOENT) break;
-                }
-            }
-            if (renamed) {
-                syncPath(folderOf(p));
-                success = true;
-            } else if (exists(t) && copyFile(t, p) && compareFiles(t, p)) {
-                success = true;
-            } else {
-                const std::string duplicate = duplicatePath(p);
-                copyFile(t, duplicate);
-                showError(formatMessage(kMsgDuplicateMade, {}, {p, duplicate}));
-                saveLog.push_back(formatMessage(kMsgNotEqual, {}, {t}));
-                stop = true;
-            }
         } catch (const JIOException& e) {
             store.setModified(true);
             showError(formatMessage(kMsgMayBeReadOnly, {}, {p, e.text()}));
             saveLog.push_back(e.text());
+            continue;
+        }
+        // The old markbook is never deleted first, nor written over: the rename replaces it in
+        // one step, so the name always holds either the old or the new markbook.
+        bool renamed = false;
+        for (int r = 1; r <= kRenameTries && !renamed; ++r) {
+            if (r > 1) m_waits.wait(1000 + 1000 * m_waits.random(5));
+            if (renameFile(t, p)) {
+                renamed = true;
+            } else {
+                const int err = errno;
+                saveLog.push_back(t + ": " + systemErrorText(err));
+                if (err == ENOENT) break;
+            }
+        }
+        if (renamed) {
+            syncFolder(folderOf(p));
+            success = true;
+        } else if (!fileExistsAt(t)) {
+            continue;  // taken away meanwhile: the next attempt writes it again
+        } else if (!fileExistsAt(p) && copyToNewFile(t, p)) {
+            // Nothing held the name, so a copy made under it writes over nothing.
+            success = true;
+        } else {
+            // The markbook cannot be replaced: the new content goes to the duplicate, and the
+            // temporary file stays until a verified copy of it exists there.
+            stop = true;
+            saveLog.push_back(formatMessage(kMsgNotEqual, {}, {t}));
+            const std::string duplicate = duplicatePath(p);
+            const bool duplicated = renameFile(t, duplicate) ||
+                                    (!fileExistsAt(duplicate) && copyToNewFile(t, duplicate));
+            if (duplicated) {
+                syncFolder(folderOf(p));
+                showError(formatMessage(kMsgDuplicateMade, {}, {p, duplicate}));
+            } else {
+                keepTemporary = true;
+                showError(formatMessage(kMsgContentKept, {}, {p, t}));
+            }
         }
     }
-    if (exists(t)) removeQuietly(t);
+    if (!keepTemporary && fileExistsAt(t)) removeQuietly(t);
     if (success) {
         store.setFileName(p);
         return true;
@@ -604,6 +788,7 @@ bool MarkbookFiles::closeMarkbook() {
 
 void MarkbookFiles::resetMarkbook() {
     releaseLockMarker();
+    m_openedFromBackup = false;
     m_store.clear();
 }
 

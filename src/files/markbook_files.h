@@ -60,6 +60,11 @@ inline constexpr int kMsgReleaseText = 18887;        // the writing program's re
 inline constexpr int kMsgCannotOpen = 18888;         // " Cannot open the markbook $."
 inline constexpr int kMsgBackupOfAnother = 18889;    // " The backup $ belongs to another ..."
 inline constexpr int kMsgOpenedFromBackup = 18890;   // " The markbook $ was opened from ..."
+inline constexpr int kMsgContentKept = 20100;        // " The markbook $ could not be saved. ..."
+inline constexpr int kMsgNotRegularFile = 20101;     // " The markbook $ is not a file ..."
+inline constexpr int kMsgNoLockMarker = 20102;       // " No lock marker $ could be made, ..."
+inline constexpr int kMsgBatchFromBackup = 20103;    // " The markbook $ could not be read ..."
+inline constexpr int kMsgOutputIsMarkbook = 20104;   // " The output $ is the markbook $ ..."
 
 // The names of the files beside a markbook (folder = up to the last "/", base = the name up to
 // its first ".").
@@ -73,6 +78,11 @@ std::string releaseLogPath(const std::string& markbookPath);
 // False when the file exists and no one may write it (no write permission bit), whoever this
 // process is; a rename could still replace such a file, so saving asks this first.
 bool isWritableFile(const std::string& path);
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the lock markers this process holds before the
+// signal ends it, so that an interrupted program does not leave its markbook shut for every
+// other copy. A signal that was being ignored stays ignored.
+void releaseLockMarkersOnSignals();
 
 // The identity (Methods Int D) written in a markbook file, found without reading the file as a
 // whole, so that it can still be learned from a file that fails to read.
@@ -118,7 +128,8 @@ public:
     bool closeMarkbook();
     void resetMarkbook();
 
-    // The verified copy: copy, compare, up to three tries.
+    // Replaces target by a verified copy of source (copy, compare, up to three tries) without
+    // ever writing over target: the copy is made in a new file beside it and renamed over it.
     bool verifiedCopy(const std::string& source, const std::string& target);
     // Claims the marker of a markbook path for this process; false when another one holds it.
     bool claimLockMarker(const std::string& markbookPath, bool force);
@@ -127,6 +138,8 @@ public:
     void releaseLockMarker();
 
     const std::string& heldLockMarker() const { return m_marker.path; }
+    // True when the last open read the markbook's backup because the markbook did not read.
+    bool openedFromBackup() const { return m_openedFromBackup; }
     const std::string& releaseText() const { return m_releaseText; }
     // Replaces the file deletion used by the release (tests make it fail); answers 0 or errno.
     void setRemover(std::function<int(const std::string&)> remover) {
@@ -141,10 +154,13 @@ private:
         dev_t device = 0;
         ino_t inode = 0;
         timespec modified{};
+        int signalSlot = -1;  // where the signal handler finds it
     };
     static bool isOurs(const LockMarker& marker);
     Claim claimMarker(const std::string& marker, bool force, LockMarker& out);
     void adopt(const LockMarker& marker);
+    void forget(LockMarker& marker);
+    bool fillLockMarker(const std::string& sourcePath);
     // Deletes the marker while it is still the file that was claimed, with retries; what
     // cannot be removed is written to the release log beside the markbook.
     void releaseMarker(const LockMarker& marker, const std::string& markbookPath);
@@ -162,6 +178,7 @@ private:
     std::string m_releaseText;
     std::string m_lastShown;  // repeated texts of successive attempts are shown once
     LockMarker m_marker;
+    bool m_openedFromBackup = false;
 };
 
 }  // namespace qo

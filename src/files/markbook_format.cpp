@@ -291,9 +291,9 @@ void JQotStandardWriter::writeItem(const JItem& item) {
     writeLine(coded(item.toString()));
 }
 
-JQotFileWriter::JQotFileWriter(const std::string& path)
+JQotFileWriter::JQotFileWriter(const std::string& path, FileCreation creation)
     : m_path(path),
-      m_file(std::make_unique<JFileOutputStream>(path)),
+      m_file(std::make_unique<JFileOutputStream>(path, creation)),
       m_stream(std::make_unique<JQOOutputStream>(*m_file)) {}
 
 JQotFileWriter::~JQotFileWriter() {

@@ -124,6 +124,16 @@ void raiseStreamError(int errnoValue, std::string_view subject, int operation) {
     raiseStreamError(fileError(errnoValue, subject).text(), operation);
 }
 
+FileSystemCalls& fileSystemCalls() {
+    static FileSystemCalls calls{::rename, ::fsync};
+    return calls;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // ---- filters ----
 
 JQOFilenameExtFilter::JQOFilenameExtFilter(std::string_view extension)

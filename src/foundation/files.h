@@ -50,6 +50,19 @@ PIOException fileError(int errnoValue, std::string_view subject);
 // The same for a platform failure: records lastOsError, builds the report and raises.
 [[noreturn]] void raiseStreamError(int errnoValue, std::string_view subject, int operation);
 
+// The platform calls whose failure a test must be able to bring about: a rename that a shared
+// folder refuses, a write-back error reported by fsync. Tests replace them for a while;
+// everything else uses them as they are.
+struct FileSystemCalls {
+    int (*rename)(const char* from, const char* to);
+    int (*fsync)(int fd);
+};
+FileSystemCalls& fileSystemCalls();
+
+// True when the path names a regular file, also through a link: the only kind of file a
+// markbook can be read from (a FIFO would keep a reader waiting for ever).
+bool isRegularFile(const std::string& path);
+
 class JFilenameFilter {
 public:
     virtual ~JFilenameFilter() = default;

@@ -62,7 +62,27 @@ void JOutputStream::writeRange(const char* bytes, int32_t offset, int32_t count)
 JFileOutputStream::JFileOutputStream(const JFile& file)
     : JFileOutputStream(file.getAbsolutePath()) {}
 
-JFileOutputStream::JFileOutputStream(const std::string& path) : m_path(path) {
+JFileOutputStream::JFileOutputStream(int fd, std::string path, bool sync)
+    : m_path(std::move(path)), m_fd(fd), m_sync(sync) {}
+
+JFileOutputStream::JFileOutputStream(const std::string& path, FileCreation creation)
+    : m_path(path) {
+    if (creation == FileCreation::New) {
+        // O_EXCL refuses any name that exists, a link included (a dangling one too), so a link
+        // planted under the name can never redirect the bytes to another file.
+        int fd;
+        do {
+            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) raiseStreamError(errno, path, kOpOutCreate);
+        if (const int err = lockFile(fd, true)) {
+            closeQuietly(fd);
+            raiseStreamError(err, path, kOpOutCreate);
+        }
+        m_fd = fd;
+        m_sync = true;
+        return;
+    }
     // Open without truncating: the old contents go only once the exclusive lock is held, so a
     // file another copy of the program is using is never emptied under it.
     int fd;
@@ -101,6 +121,13 @@ void JFileOutputStream::close() {
     if (m_fd < 0) return;
     const int fd = m_fd;
     m_fd = -1;
+    // Synced through the descriptor that wrote: a write-back error is reported to the
+    // descriptors open at the time it happened, so a sync through a later one can miss it.
+    if (m_sync && fileSystemCalls().fsync(fd) != 0) {
+        const int err = errno;
+        closeQuietly(fd);
+        raiseStreamError(err, kSubjectWrite, kOpOutWriteArray);
+    }
     // Network file systems may report a failed write only here.
     if (::close(fd) != 0 && errno != EINTR)
         raiseStreamError(errno, kSubjectWrite, kOpOutWriteArray);
@@ -237,15 +264,20 @@ JFileInputStream::JFileInputStream(const JFile& file) : m_path(file.getAbsoluteP
 void JFileInputStream::open(int operation) {
     int fd;
     do {
-        fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without waiting: opening a FIFO for reading would wait for a writer for ever.
+        fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) raiseStreamError(errno, m_path, operation);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    const bool statted = ::fstat(fd, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode)) {
+        // Only a regular file has the size the reads count on; a folder, FIFO or device is
+        // refused here.
+        const int err = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         closeQuietly(fd);
         raiseStreamError(err, m_path, operation);
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (const int err = lockFile(fd, false)) {
         closeQuietly(fd);
         raiseStreamError(err, m_path, operation);
@@ -555,6 +587,25 @@ bool copyFile(const std::string& source, const std::string& target) {
     } catch (const JIOException& e) {
         logFailure("copyFile: ", e);
     } catch (const JSecurityException& e) {
+        logFailure("copyFile: ", e);
+    }
+    return false;
+}
+
+bool copyFile(const std::string& source, JFileOutputStream& target) {
+    try {
+        JFileInputStream in(source);
+        JBufferedInputStream bufferedIn(in);
+        JBufferedOutputStream bufferedOut(target);
+        copyStream(bufferedOut, bufferedIn);
+        bufferedOut.close();
+        return true;
+    } catch (const JIOException& e) {
+        logFailure("copyFile: ", e);
+    }
+    try {
+        target.close();
+    } catch (const JIOException& e) {
         logFailure("copyFile: ", e);
     }
     return false;

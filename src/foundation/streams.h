@@ -48,15 +48,25 @@ public:
     virtual void writeRange(const char* bytes, int32_t offset, int32_t count);
 };
 
+// How an output file comes to be. Replace: created empty, replacing any file of that name.
+// New: created exclusively and never through a link, so a name that is taken (by a file or a
+// link planted there) fails with 602; its bytes are put on the disk before it is closed. The
+// files beside a markbook are made New.
+enum class FileCreation { Replace, New };
+
 // Creates the file empty, replacing any file of that name. An existing file is emptied only once
 // this stream holds it alone, so a file in use elsewhere is left exactly as it was (602).
 class JFileOutputStream : public JOutputStream {
 public:
-    explicit JFileOutputStream(const std::string& path);
+    explicit JFileOutputStream(const std::string& path,
+                               FileCreation creation = FileCreation::Replace);
     explicit JFileOutputStream(const JFile& file);
+    // Takes over an open descriptor of an empty regular file, synced at closing when asked.
+    JFileOutputStream(int fd, std::string path, bool sync);
     ~JFileOutputStream() override;
 
-    // A failure of the final write that the system reports only at closing raises 603.
+    // A failure of the final write that the system reports only at closing, or of putting a
+    // New file's bytes on the disk, raises 603.
     void close() override;
     void writeByte(int byte) override;
     void writeArray(const char* bytes, int32_t count) override;
@@ -68,6 +78,7 @@ private:
     void writeAll(const char* bytes, int32_t count, int operation);
     std::string m_path;
     int m_fd = -1;
+    bool m_sync = false;
 };
 
 class JFilterOutputStream : public JOutputStream {
@@ -275,6 +286,8 @@ bool compareFiles(const std::string& a, const std::string& b);
 // Copies source over target; false on an input/output or security failure (lastOsError and the
 // trace log tell why). The target is not touched when the source cannot be opened.
 bool copyFile(const std::string& source, const std::string& target);
+// Copies source into a stream the caller opened, and closes it; false as above.
+bool copyFile(const std::string& source, JFileOutputStream& target);
 // True when both streams hold the same bytes to their ends.
 bool streamsEqual(JInputStream& a, JInputStream& b);
 void copyStream(JOutputStream& output, JInputStream& input);

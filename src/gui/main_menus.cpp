@@ -12,6 +12,7 @@
 
 #include "dialogs/popups.h"
 #include "exchange/apply_table.h"
+#include "files/legacy_markbooks.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
@@ -135,6 +136,9 @@ constexpr int kCmdOptionYear = 18793;
 constexpr int kCmdOptionCourse = 18794;
 constexpr int kCmdOptionPrompt = 18796;
 constexpr int kMaximumColumnChars = 99;
+constexpr int kCmdConvertQot = 18784;  // "Tools|Advanced|Convert Qot markbooks", also the title
+constexpr int kMsgMenuConvertQot = 20703;
+constexpr int kMsgQotFilter = 20704;
 
 QString text(int number) {
     return fromCp1252(message(number));
@@ -484,6 +488,19 @@ void TmainQOT32::buildToolsMenu(QMenu* tools) {
     }
     connect(sort, &QMenu::aboutToShow, this, [this] { updateSortChecks(); });
     updateSortChecks();
+
+    QMenu* advanced = tools->addMenu(text(kMsgMenuAdvanced));
+    advanced->setObjectName(QStringLiteral("toolsAdvancedMenu"));
+    addCommand(advanced, kMsgMenuConvertQot, kCmdConvertQot, 0, {}, [this] {
+        JFileOpenPopup dialog(m_dialogs, message(kCmdConvertQot), message(kMsgQotFilter));
+        dialog.dialog().multiple = true;
+        m_preferenceView->restoreDialog(dialog.dialog());
+        if (!dialog.execute()) return;
+        m_preferenceView->saveDialogFolder(dialog.dialog());
+        LegacyConversion options;
+        options.defaultFolder = m_store->descriptors().defaultFolder();
+        convertLegacyMarkbooks(dialog.dialog().files, *m_files, m_dialogs, m_hub, options);
+    })->setObjectName(QStringLiteral("convertQotAction"));
 }
 
 void TmainQOT32::updateSortChecks() {

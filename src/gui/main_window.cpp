@@ -101,6 +101,8 @@ constexpr int kCmdExportReport = 18759;
 const char* const kOpenDialogTitle = "File|Open";
 const char* const kSaveDialogTitle = "File|Save As";
 const char* const kMarkbookFilter = "Markbooks (*.mk)|*.mk|All files (*)|*";
+// Open also reads the legacy markbooks, which are then saved as ".mk".
+const char* const kOpenMarkbookFilter = "Markbooks (*.mk *.qot)|*.mk;*.qot|All files (*)|*";
 
 // What the window acts on (the others stay muted until their pages exist).
 constexpr uint32_t kWindowKinds = 2 | 4 | 8 | 32 | 64 | 128 | 256 | 512 | 1024 | 2048 | 4096 | 8192;
@@ -897,7 +899,7 @@ void TmainQOT32::fileOpen() {
     runCommand(kCmdFileOpen, 0, [this] {
         if (!m_files->closeMarkbook()) return;
         afterReset();
-        JFileOpenPopup dialog(m_dialogs, kOpenDialogTitle, kMarkbookFilter);
+        JFileOpenPopup dialog(m_dialogs, kOpenDialogTitle, kOpenMarkbookFilter);
         m_preferenceView->restoreDialog(dialog.dialog());
         if (m_firstOpenDialog && m_commandLine.startInWorkingFolder) {
             dialog.dialog().initialFolder = ".";

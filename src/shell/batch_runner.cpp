@@ -82,6 +82,12 @@ private:
                 m_report(formatMessage(kMsgCannotOpen, {}, {m_line.markbook}));
             return kStartFailure;
         }
+        // Older data from the backup must not be saved over the markbook or exported as if
+        // it were the markbook.
+        if (!m_line.markbook.empty() && context.files.openedFromBackup()) {
+            m_report(formatMessage(kMsgBatchFromBackup, {}, {context.store.fileName()}));
+            return kStartFailure;
+        }
         if (m_line.updateFile &&
             !tableStep(context, m_settings.actions.updateResults, *m_line.updateFile))
             return kStartFailure;

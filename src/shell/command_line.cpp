@@ -12,6 +12,7 @@ namespace qo {
 namespace {
 
 constexpr const char* kMarkbookExtension = ".mk";
+constexpr const char* kLegacyExtension = ".qot";  // read, converted and saved as ".mk"
 
 bool isWholeSwitch(const std::string& argument, const char* letterSwitch) {
     return equalsIgnoreCase(argument, letterSwitch);
@@ -143,7 +144,9 @@ private:
 
     void takePath(const std::string& path) {
         m_words.push_back(path);
-        if (m_probe(path) == PathKind::File && endsWithIgnoreCase(path, kMarkbookExtension) &&
+        if (m_probe(path) == PathKind::File &&
+            (endsWithIgnoreCase(path, kMarkbookExtension) ||
+             endsWithIgnoreCase(path, kLegacyExtension)) &&
             m_result.markbook.empty()) {
             m_result.markbook = path;
         } else {

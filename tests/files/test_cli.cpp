@@ -111,5 +111,77 @@ TEST_F(Cli, CheckWithOutputWritesTheRepairedMarkbook) {
     EXPECT_FALSE(fileExists(dir.file("o.mk")));
 }
 
+TEST_F(Cli, BatchCommandsNeverGoOnWithTheBackupOfAMarkbookThatDoesNotRead) {
+    const std::string original = writeSample(book);
+    ASSERT_EQ(run("check '" + book + "'").status, 0);  // makes the open-time backup
+    // The task count made no number: the markbook fails to read, its backup opens.
+    std::string broken = original;
+    std::size_t line = 0;
+    for (int i = 0; i < 7; ++i) line = broken.find("\r\n", line) + 2;
+    broken.replace(line, 1, "x");
+    writeBytes(book, broken);
+    writeBytes(dir.file("table.csv"), "x\r\n");
+    const std::string refused =
+        " The markbook " + book + " could not be read and only its backup opened, so nothing "
+                                  "was saved or written.";
+    for (const std::string& command :
+         {"check '" + book + "'", "recalc '" + book + "'",
+          "update '" + book + "' '" + dir.file("table.csv") + "'",
+          "export '" + book + "' '" + dir.file("out.csv") + "'"}) {
+        SCOPED_TRACE(command);
+        const CliRun r = run(command);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(" was opened from its backup "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(refused), std::string::npos) << r.err;
+        EXPECT_EQ(readBytes(book), broken);
+        EXPECT_FALSE(fileExists(dir.file("out.csv")));
+        EXPECT_FALSE(fileExists(dir.file("~marks.tmp")));
+    }
+}
+
+TEST_F(Cli, CommandsThatSaveAReadOnlyMarkbookSayWhy) {
+    const std::string original = writeSample(book);
+    writeBytes(dir.file("table.csv"), "x\r\n");
+    ASSERT_EQ(::chmod(book.c_str(), 0444), 0);
+    for (const std::string& command :
+         {"recalc '" + book + "'", "update '" + book + "' '" + dir.file("table.csv") + "'"}) {
+        const CliRun r = run(command);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "The file " + book + " is in use, or is read only, and cannot be accessed.\n");
+        EXPECT_EQ(readBytes(book), original);
+    }
+}
+
+TEST_F(Cli, AnOutputIsNeverTheMarkbookOrAFileBesideIt) {
+    const std::string original = writeSample(book);
+    ASSERT_EQ(::symlink(book.c_str(), dir.file("alias.mk").c_str()), 0);
+    const std::string q = "'" + book + "'";
+    const std::string wrong = " A markbook should have an extension of .mk\n";
+    auto taken = [&](const std::string& out) {
+        return " The output " + out + " is the markbook " + book + " or one of the files beside it.\n";
+    };
+    const struct {
+        std::string command;
+        std::string err;
+    } cases[] = {
+        {"check " + q + " --output '" + dir.file("~marks.tmp") + "'", taken(dir.file("~marks.tmp"))},
+        {"recalc " + q + " --output '" + dir.file("z_marks.bak.mk") + "'", ""},
+        {"recalc " + q + " --output '" + book + "'", taken(book)},
+        {"check " + q + " --output '" + dir.file("x.txt") + "'", wrong},
+        {"export " + q + " " + q, taken(book)},
+        {"export-outcomes " + q + " '" + dir.file("alias.mk") + "'", taken(dir.file("alias.mk"))},
+        {"export " + q + " '" + dir.file("z_marks.bak") + "'", taken(dir.file("z_marks.bak"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const CliRun r = run(c.command);
+        EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(readBytes(book), original);
+        EXPECT_FALSE(fileExists(dir.file("~marks.tmp")));
+        EXPECT_FALSE(fileExists(dir.file("x.txt")));
+    }
+}
+
 }  // namespace
 }  // namespace qo

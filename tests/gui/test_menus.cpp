@@ -1,6 +1,7 @@
 // The Edit, New, Action and Tools menus, the split view and the grid's pop-up menu on a
 // two-class markbook opened as the program opens it: each item passes the command gate and
 // reaches the grid tool or the store.
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "files/legacy_writer.h"
 #include "files/markbook_fixture.h"
 #include "foundation/notify_view.h"
 #include "gui/cp1252.h"
@@ -287,3 +289,34 @@ TEST_F(Menus, OptionsChangeTheGridsColumnsAndMarkTheMarkbookModified) {
 }
 
 }  // namespace
+
+// A legacy markbook: Tools > Advanced > Convert Qot markbooks writes the ".mk" beside it and
+// leaves the open markbook alone; named on the command line it opens as that ".mk", modified.
+TEST_F(Menus, LegacyMarkbooksAreConvertedAndOpenedAsMk) {
+    qo::test::LegacyBook legacy;
+    legacy.classes = {qo::test::LegacyClass{}};
+    legacy.students = {qo::test::LegacyStudent{}};
+    legacy.students[0].results = {"17"};
+    legacy.tasks = {qo::test::LegacyTask{}};
+    const std::string qot = settings.file("old.qot");
+    qo::test::writeBytes(qot, qo::test::legacyBytes(legacy));
+    gui::test::whenShown<QFileDialog>([&qot](QFileDialog& d) {
+        EXPECT_EQ(d.fileMode(), QFileDialog::ExistingFiles);
+        d.selectFile(QString::fromStdString(qot));
+        static_cast<QDialog&>(d).accept();
+    });
+    trigger("convertQotAction");
+    EXPECT_TRUE(qo::test::fileExists(settings.file("old.mk")));
+    EXPECT_EQ(window->store().fileName(), book);
+
+    std::remove(settings.file("old.mk").c_str());
+    JNotifyView secondHub;
+    TmainQOT32 second(secondHub, settings.path(), data.path(), program.path());
+    second.setFileWaits(waits);
+    second.setCommandLine(parseCommandLine({qot}, fileSystemProbe()));
+    for (int i = 0; i < 4; ++i) second.idleStep();
+    EXPECT_EQ(second.store().fileName(), settings.file("old.mk"));
+    EXPECT_TRUE(second.store().isModified());
+    ASSERT_EQ(second.store().students().count(), 1);
+    EXPECT_EQ(second.store().students().at(0)->getValue(resultSlot(1)), "17");
+}

@@ -11,6 +11,7 @@
 #include <QApplication>
 
 #include "dialogs/popups.h"
+#include "files/markbook_files.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
 #include "foundation/trace_log.h"
@@ -92,6 +93,9 @@ bool answeredInformation(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     if (answeredInformation(argc, argv)) return 0;
+    // Ctrl-C, a closed terminal or a shutdown must not leave an opened markbook shut for
+    // every other copy of the program.
+    qo::releaseLockMarkersOnSignals();
     qo::XdgFolderService folders;
     const std::string settingsFolder = folders.settingsFolder();
     const std::string dataFolder = folders.dataFolder();
