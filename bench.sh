@@ -5,10 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/packages.sh
 qo_install_packages "${QO_BUILD_PACKAGES[@]}"
-
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQO_BUILD_TESTS=OFF \
-    -DQO_BUILD_BENCH=ON >/dev/null
+qo_configure_release -DQO_BUILD_BENCH=ON
 cmake --build build-release
 for b in build-release/bench/bench_*; do
     [ -x "$b" ] || continue

@@ -11,8 +11,6 @@ target=$1 seconds=$2
 [ -f "fuzz/fuzz_$target.cpp" ] || { echo "no fuzz target '$target'" >&2; exit 2; }
 . scripts/packages.sh
 qo_install_packages "${QO_BUILD_PACKAGES[@]}" clang-14 libclang-rt-14-dev
-
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
     -DQO_FUZZ=ON -DQO_SANITIZE=ON -DQO_BUILD_TESTS=OFF >/dev/null
 cmake --build build-fuzz --target "fuzz_$target"

@@ -26,6 +26,8 @@ function(qo_test_suite name)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # Test data is found from the source tree, wherever ctest or the test program runs.
+  target_compile_definitions(test_${name} PRIVATE QO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   qo_warnings(test_${name})
   gtest_discover_tests(test_${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "QO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

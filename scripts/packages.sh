@@ -8,22 +8,46 @@ qo_install_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "QO-Tally needs these Debian packages, which are not installed:" >&2
+            echo "    ${missing[*]}" >&2
+            echo "Install them as root, then run this again:" >&2
+            echo "    apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+            return 1
+        fi
+        sudo="sudo"
+    fi
     echo "Installing: ${missing[*]}"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What every build needs: compiler, CMake, Ninja, ccache, GoogleTest and Google Benchmark; Qt 6
-# Widgets (with the GL headers its CMake files ask for) for the window, and Xvfb for screenshots.
-QO_BUILD_PACKAGES=(g++ cmake ninja-build ccache pkg-config libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev
-                   qt6-base-dev libgl-dev xvfb xauth)
+# What building and running the program needs: compiler, CMake, Ninja, ccache; Qt 6 Widgets
+# (with the GL headers its CMake files ask for) and Qt's SVG support for the icons.
+QO_APP_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgl-dev qt6-svg-dev libjpeg-dev)
+# Every build: the above with GoogleTest and Google Benchmark, Xvfb for the tests that need an X
+# server, and the freedesktop tools the installation test checks the desktop files with.
+QO_BUILD_PACKAGES=("${QO_APP_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+                   desktop-file-utils shared-mime-info libxml2-utils)
 
-# Configures and builds the test configuration (sanitizers on) in build/, the one build that
-# run.sh and test.sh share so nothing is compiled twice.
+# ccache keeps compilations under ~/.cache; paths below the project folder count relative to it,
+# so another clone of the project reuses them.
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+
+# Configures and builds the test configuration (sanitizers on, warnings as errors) in build/.
 qo_build_tests() {
     qo_install_packages "${QO_BUILD_PACKAGES[@]}"
-    export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQO_SANITIZE=ON -DQO_BUILD_TESTS=ON >/dev/null
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQO_SANITIZE=ON -DQO_BUILD_TESTS=ON \
+        -DQO_WERROR=ON >/dev/null
     cmake --build build
+}
+
+# Configures the optimised build in build-release/, the tree run.sh and bench.sh share; extra
+# arguments go to CMake. Options not named keep their cached values, so run.sh leaves the
+# benchmarks of a tree bench.sh configured in place.
+qo_configure_release() {
+    cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQO_BUILD_TESTS=OFF "$@" \
+        >/dev/null
 }

@@ -92,7 +92,7 @@ void printHelp(std::FILE* out) {
     for (const Command& c : commands()) {
         std::fprintf(out, "  %s %s\n      %s\n", c.name, c.usage, c.summary);
     }
-    std::fprintf(out, "\n  --help  show this text\n");
+    std::fprintf(out, "\n  --help     show this text\n  --version  show the version\n");
 }
 
 }  // namespace
@@ -110,6 +110,10 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printHelp(stdout);
+        return kExitSuccess;
+    }
+    if (args[0] == "--version") {
+        std::printf("qotally-cli %s\n", QO_VERSION);
         return kExitSuccess;
     }
     for (const Command& c : commands()) {

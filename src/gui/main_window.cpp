@@ -29,6 +29,7 @@
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "foundation/trace_log.h"
+#include "gui/app_icons.h"
 #include "gui/cp1252.h"
 #include "gui/marks_grid.h"
 #include "gui/outcomes_grid.h"
@@ -134,6 +135,7 @@ TmainQOT32::TmainQOT32(JNotifyView& hub, std::string settingsFolder, std::string
       m_programFolder(std::move(programFolder)),
       m_dialogs(this) {
     setObjectName(QStringLiteral("mainQOT32"));
+    setWindowIcon(applicationIcon());
     JClipboard::instance().setPort(&m_systemClipboard);
     m_hub.enable(kChannelWindow, kWindowKinds);
     m_hub.enable(kChannelStore, kStoreKinds);
@@ -391,12 +393,21 @@ void TmainQOT32::buildMenus() {
     m_toolBar = addToolBar(QStringLiteral("Main"));
     m_toolBar->setObjectName(QStringLiteral("mainToolBar"));
     m_toolBar->setMovable(false);
+    // The buttons show icons only; the text is in the tooltip.
+    m_undoAction->setIcon(themedIcon("edit-undo"));
     m_toolBar->addAction(m_undoAction);
     // The clipboard's tool buttons, hinted as the catalogue names them.
-    for (const auto& [name, hint] :
-         {std::pair{"copyAction", kMsgHintCopy}, std::pair{"pasteAction", kMsgHintPaste}}) {
-        if (auto* item = edit->findChild<QAction*>(QString::fromLatin1(name))) {
-            item->setToolTip(text(hint));
+    struct ClipboardButton {
+        const char* name;
+        int hint;
+        const char* icon;
+    };
+    for (const ClipboardButton& button :
+         {ClipboardButton{"copyAction", kMsgHintCopy, "edit-copy"},
+          ClipboardButton{"pasteAction", kMsgHintPaste, "edit-paste"}}) {
+        if (auto* item = edit->findChild<QAction*>(QString::fromLatin1(button.name))) {
+            item->setToolTip(text(button.hint));
+            item->setIcon(themedIcon(button.icon));
             m_toolBar->addAction(item);
         }
     }

@@ -13,6 +13,18 @@ namespace qo {
 
 namespace fs = std::filesystem;
 
+std::string findProgramFiles(const std::string& programFolder, const std::string& sourceFolder) {
+    std::error_code ec;
+    if (!programFolder.empty()) {
+        fs::path bin = fs::path(programFolder);
+        if (!bin.has_filename()) bin = bin.parent_path();  // written with a closing "/"
+        const fs::path installed = bin.parent_path() / "share" / "qotally";
+        if (fs::is_directory(installed, ec)) return installed.lexically_normal().string();
+    }
+    if (!sourceFolder.empty() && fs::is_directory(sourceFolder, ec)) return sourceFolder;
+    return programFolder;
+}
+
 bool copySampleMarkbook(const std::string& programFolder, const std::string& dataFolder) {
     if (programFolder.empty() || dataFolder.empty()) return false;
     const std::string name = message(kMsgSampleName);

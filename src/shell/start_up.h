@@ -11,6 +11,12 @@ namespace qo {
 
 class JDelphiPreferences;
 
+// The folder that holds the program's own files (the sample markbook, the report schema): the
+// "share/qotally" folder beside the program's "bin" folder when it is installed, otherwise,
+// for a program run from its build, the source tree's folder given, otherwise the program's
+// own folder.
+std::string findProgramFiles(const std::string& programFolder, const std::string& sourceFolder);
+
 // Copies "sample.mk" from the program folder into the data folder when the data folder has
 // none; an existing one (the user's, perhaps changed) is never replaced. The copy goes to a
 // temporary name first, so a failure never leaves half a markbook under the sample's name.

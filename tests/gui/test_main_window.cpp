@@ -9,8 +9,10 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include "foundation/notify_view.h"
+#include "gui/app_icons.h"
 #include "gui/cp1252.h"
 #include "gui/main_window.h"
 #include "gui/status_line.h"
@@ -57,6 +59,25 @@ TEST(MainWindow, TabStripPagesAndTitle) {
     window.idleStep();
     EXPECT_EQ(window.windowTitle(), QString::fromUtf8("QO-Tally - /home/t/caf\u00E9/year7.mk"));
     EXPECT_NE(window.menuBar()->actions().size(), 0);
+}
+
+// Every icon is drawable, from the desktop's theme or from the program's own drawings (the
+// offscreen platform has no theme, so these are the bundled ones): a broken or missing SVG, or
+// Qt without its SVG plugin, gives an empty picture.
+TEST(MainWindow, TheWindowAndItsToolbarButtonsHaveIcons) {
+    JNotifyView hub;
+    TmainQOT32 window(hub);
+    EXPECT_FALSE(window.windowIcon().pixmap(48).isNull());
+    const QList<QAction*> buttons = window.toolBar()->actions();
+    ASSERT_GE(buttons.size(), 3);
+    for (const QAction* button : buttons) {
+        EXPECT_FALSE(button->icon().pixmap(24).isNull()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
+    }
+    EXPECT_EQ(window.toolBar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    for (const char* name : {"document-open", "document-save", "edit-undo", "edit-copy",
+                             "edit-paste", "view-sort-ascending"})
+        EXPECT_FALSE(themedIcon(name).pixmap(24).isNull()) << name;
 }
 
 TEST(MainWindow, TabsSelectPagesAndClassesAndSurviveARebuild) {

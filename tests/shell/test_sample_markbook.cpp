@@ -21,8 +21,7 @@ namespace {
 constexpr int32_t kSampleIdentity = 90210;
 
 std::string sourcePath() {
-    const char* root = std::getenv("QO_SOURCE_DIR");
-    return std::string(root != nullptr ? root : ".") + "/resources/sample/sample.mk";
+    return std::string(QO_SOURCE_DIR) + "/resources/sample/sample.mk";
 }
 
 // The same results every time: a small linear congruential sequence.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "files/markbook_fixture.h"
 #include "model/preference_list.h"
 #include "shell/delphi_preferences.h"
@@ -29,6 +31,23 @@ TEST(StartUp, TheSampleIsCopiedOnceAndNeverReplaced) {
 
     // A data folder that cannot be written gets nothing, not half a file.
     EXPECT_FALSE(copySampleMarkbook(program.path(), data.file("missing/folder")));
+}
+
+TEST(StartUp, ProgramFilesAreFoundInstalledThenInTheSourceTree) {
+    test::TempDir root;
+    const std::string bin = root.file("bin");
+    const std::string share = root.file("share/qotally");
+    const std::string source = root.file("source/resources");
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(source);
+    // A program run from its build: nothing installed beside it.
+    EXPECT_EQ(findProgramFiles(bin, source), source);
+    EXPECT_EQ(findProgramFiles(bin, root.file("gone")), bin);
+    EXPECT_EQ(findProgramFiles(bin, ""), bin);
+    // Installed: share/qotally beside bin wins over a source tree left on the machine.
+    std::filesystem::create_directories(share);
+    EXPECT_EQ(findProgramFiles(bin, source), share);
+    EXPECT_EQ(findProgramFiles(bin + "/", source), share);
 }
 
 TEST(StartUp, ExportFoldersLiveInThePreferenceView) {

@@ -15,6 +15,7 @@
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
 #include "foundation/trace_log.h"
+#include "gui/app_icons.h"
 #include "gui/main_window.h"
 #include "shell/batch_runner.h"
 #include "shell/command_line.h"
@@ -59,16 +60,39 @@ private:
     qo::gui::TmainQOT32* m_window = nullptr;
 };
 
-// The folder of the running program, which holds the sample markbook.
+// The folder of the running program.
 std::string programFolder() {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : self.parent_path().string();
 }
 
+// The questions a packager or a user asks from a terminal, answered before anything is touched.
+bool answeredInformation(int argc, char* argv[]) {
+    if (argc != 2) return false;
+    const std::string option = argv[1];
+    if (option == "--version") {
+        std::printf("qotally %s\n", QO_VERSION);
+        return true;
+    }
+    if (option == "--help") {
+        std::printf(
+            "usage: qotally [BOOK.mk] [-x OUT.csv | -u TABLE | -i TABLE] [/s] [--trace]\n\n"
+            "Opens the markbook BOOK.mk in the QO-Tally window; the sample markbook is copied to\n"
+            "~/Documents/QO-Tally. -x exports BOOK as a CSV file, -u updates BOOK from a table\n"
+            "file and saves it, -i imports a table file: these need no display and end by\n"
+            "themselves. /s starts the first Open dialog in the working\n"
+            "folder; --trace writes a trace log to the settings folder. qotally-cli runs the\n"
+            "markbook jobs from a terminal (qotally-cli --help).\n");
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (answeredInformation(argc, argv)) return 0;
     // Ctrl-C, a closed terminal or a shutdown must not leave an opened markbook shut for
     // every other copy of the program.
     qo::releaseLockMarkersOnSignals();
@@ -77,7 +101,7 @@ int main(int argc, char* argv[]) {
     const std::string dataFolder = folders.dataFolder();
     qo::ensureFolder(settingsFolder);
     // The sample is in place before the arguments are read, so a first run can name it.
-    const std::string program = programFolder();
+    const std::string program = qo::findProgramFiles(programFolder(), QO_SOURCE_FILES);
     if (qo::ensureFolder(dataFolder)) qo::copySampleMarkbook(program, dataFolder);
     // The arguments are the file system's bytes, read before Qt sees them.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -104,6 +128,9 @@ int main(int argc, char* argv[]) {
         return qo::kStartFailure;
     }
     Application app(argc, argv);
+    // The desktop matches the window to the installed qotally.desktop (and its icon) by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("qotally"));
+    QApplication::setWindowIcon(qo::gui::applicationIcon());
     // The dialogs move OK into Help's place while the help pages are not there.
     qo::TdialQOBox::setHelpHidden(true);
     qo::gui::TmainQOT32 window(qo::notifyView(), settingsFolder, dataFolder, program);
