@@ -12,6 +12,7 @@
 #include "editing/outcome_grid.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
+#include "gui/app_icons.h"
 #include "gui/cp1252.h"
 #include "gui/estimate_assistant.h"
 #include "gui/main_window.h"
@@ -97,6 +98,7 @@ void TmainQOT32::buildOutcomeCommands(QMenu* edit, QMenu* create, QMenu* action,
                    });
     m_cutoffsAction->setObjectName(QStringLiteral("editCutoffsAction"));
     m_cutoffsAction->setToolTip(text(kMsgHintCutoffs));
+    m_cutoffsAction->setIcon(themedIcon("accessories-calculator"));
     m_cutoffsAction->setEnabled(currentPage() == kPageOutcomes);
     if (m_toolBar != nullptr) m_toolBar->addAction(m_cutoffsAction);
     if (QMenu* note = submenuTitled(edit, text(kMsgMenuNote)))
