@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/statistics.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -62,24 +63,6 @@ constexpr int kMsgSDLabel = 20610;
 constexpr int kMsgResultLabel = 20611;
 constexpr int kMsgDetailsLabel = 20612;
 constexpr int kMsgExternalNeedsOneStudent = 20613;
-
-// The view for the time of an estimate run.
-class SavedView {
-public:
-    explicit SavedView(JQotBuffer& store)
-        : m_store(store), m_items(store.view().begin(), store.view().end()) {}
-    ~SavedView() {
-        JItemList& view = m_store.view();
-        view.clear();
-        for (JItem* s : m_items) view.push(s);
-    }
-    SavedView(const SavedView&) = delete;
-    SavedView& operator=(const SavedView&) = delete;
-
-private:
-    JQotBuffer& m_store;
-    std::vector<JItem*> m_items;
-};
 
 bool lacksSpread(const JMkTaskItem& task) {
     return task.getReal(kTaskMean) <= kResultTolerance || task.getReal(kTaskSD) <= kResultTolerance;

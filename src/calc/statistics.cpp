@@ -13,6 +13,15 @@
 
 namespace qo {
 
+SavedView::SavedView(JQotBuffer& store)
+    : m_store(store), m_items(store.view().begin(), store.view().end()) {}
+
+SavedView::~SavedView() {
+    JItemList& view = m_store.view();
+    view.clear();
+    for (JItem* s : m_items) view.push(s);
+}
+
 namespace {
 
 constexpr int kMsgClass = 12223;
@@ -28,24 +37,6 @@ constexpr int kMsgCountResultsCaption = 18363;
 constexpr std::array<int, 9> kStatisticsHeadings = {14372, 14373, 14371, 18358, 14375,
                                                     14374, 14376, 14149, 14150};
 constexpr std::array<char, 5> kGradeLetters = {'A', 'B', 'C', 'D', 'E'};
-
-// The view for the time a table is built: restored when it goes, whatever happens between.
-class SavedView {
-public:
-    explicit SavedView(JQotBuffer& store)
-        : m_store(store), m_items(store.view().begin(), store.view().end()) {}
-    ~SavedView() {
-        JItemList& view = m_store.view();
-        view.clear();
-        for (JItem* s : m_items) view.push(s);
-    }
-    SavedView(const SavedView&) = delete;
-    SavedView& operator=(const SavedView&) = delete;
-
-private:
-    JQotBuffer& m_store;
-    std::vector<JItem*> m_items;
-};
 
 // The students of each class row, in class-list order, and then of the "All students" row.
 struct ClassRows {

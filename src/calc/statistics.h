@@ -4,12 +4,29 @@
 // View Statistics (the task's statistics fields), Count Grades (single letters A to E) and Count
 // Results (every distinct result). Each answers a new table; real numbers carry 2 decimals.
 
+#include <vector>
+
 #include "foundation/string_table.h"
 
 namespace qo {
 
 class JQotBuffer;
 class JMkTaskItem;
+class JItem;
+
+// The store's view for the time a table is built or an estimate is run: put back when it goes,
+// whatever happens between.
+class SavedView {
+public:
+    explicit SavedView(JQotBuffer& store);
+    ~SavedView();
+    SavedView(const SavedView&) = delete;
+    SavedView& operator=(const SavedView&) = delete;
+
+private:
+    JQotBuffer& m_store;
+    std::vector<JItem*> m_items;
+};
 
 // Row 0 the headings, then one row per class in class-list order, then "All students". The view
 // is made each class in turn for the statistics; afterwards the view is the one it was and the
