@@ -15,13 +15,18 @@ constexpr int kPages = 10000;
 
 const std::string& tableText() {
     static const std::string text = [] {
-        std::string t = "Marks\x02" "Class 7A\x01";
-        t += "ColumnWidths\t8\t44\t16\t16\t16\x02" "ColumnFlags\t16390\t6\t16390\t16390\t16390\x02"
-             "ColumnFields\t-1\t1\t2\t3\t4\x02" "#\tName\tTest 1\tTest 2\tExam\x01";
+        std::string t =
+            "Marks\x02"
+            "Class 7A\x01";
+        t += "ColumnWidths\t8\t44\t16\t16\t16\x02"
+             "ColumnFlags\t16390\t6\t16390\t16390\t16390\x02"
+             "ColumnFields\t-1\t1\t2\t3\t4\x02"
+             "#\tName\tTest 1\tTest 2\tExam\x01";
         t.reserve(t.size() + static_cast<std::size_t>(kRowsPerPage) * kPages * 40);
         for (int i = 1; i <= kRowsPerPage * kPages; ++i) {
-            t += std::to_string(i) + "\tStudent " + std::to_string(i) + "\t" + std::to_string(i % 20) + "\t" +
-                 std::to_string(i % 17) + "\t" + std::to_string(i % 100) + "\x02";
+            t += std::to_string(i) + "\tStudent " + std::to_string(i) + "\t" +
+                 std::to_string(i % 20) + "\t" + std::to_string(i % 17) + "\t" +
+                 std::to_string(i % 100) + "\x02";
         }
         return t;
     }();
@@ -50,8 +55,9 @@ void BM_TablePagesHeadless(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["pages"] = pages;
-    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["pages/s"] =
+        benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
     state.counters["peakMB"] = static_cast<double>(peakKilobytes()) / 1024.0;
 }
 BENCHMARK(BM_TablePagesHeadless)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -50,8 +50,8 @@ int runConvert(const std::vector<std::string>& arguments) {
     if (paths.empty()) return usageError(convertCommand());
 
     JNotifyView hub;
-    HubMessages messages(hub,
-                         [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+    HubMessages messages(
+        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
     XdgFolderService folders;
     options.defaultFolder = folders.dataFolder();
     JQotBuffer store(hub, nullptr, options.defaultFolder);

@@ -68,8 +68,8 @@ bool acceptOutput(JQotBuffer& store, const std::string& book, const std::string&
     const std::string bookPath = JFile(book).getAbsolutePath();
     const std::string outPath = JFile(output).getAbsolutePath();
     bool taken = false;
-    for (const std::string& own : {bookPath, lockMarkerPath(bookPath), backupPath(bookPath),
-                                   temporaryPath(bookPath)})
+    for (const std::string& own :
+         {bookPath, lockMarkerPath(bookPath), backupPath(bookPath), temporaryPath(bookPath)})
         taken = taken || own == outPath;
     // The same file under another name: a link, or a path through another folder.
     struct stat a {};

@@ -274,8 +274,7 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
         touched.insert(student);
         applied = true;
         if (col.has(kUniNote)) student->setMultiLineText(kStudentNote, cell(r, kUniNote));
-        if (col.has(kUniComment))
-            student->setMultiLineText(kStudentComment, cell(r, kUniComment));
+        if (col.has(kUniComment)) student->setMultiLineText(kStudentComment, cell(r, kUniComment));
 
         // The markbook's course and year from the first row that names both.
         if (!courseYearSet) {

@@ -24,26 +24,44 @@ constexpr double kTolerance = 0.0001;
 // define.
 int kindOfOlderNumber(int32_t number) {
     switch (number) {
-        case 0: return kCalcNone;
-        case 1: return kCalcAverage;
-        case 2: return kCalcCombine;
+        case 0:
+            return kCalcNone;
+        case 1:
+            return kCalcAverage;
+        case 2:
+            return kCalcCombine;
         case 3:
         case 4:
-        case 12: return kCalcWeight;
-        case 5: return kCalcLinear;
-        case 6: return kCalcStandardise;
-        case 7: return kCalcRange;
-        case 8: return kCalcRank;
-        case 9: return kCalcGradeNumber;
-        case 10: return kCalcGradePercent;
-        case 11: return kCalcGradeCutoff;
-        case 13: return kCalcElectiveWeight;
-        case 14: return kCalcModerate;
-        case 15: return kCalcLinearMapping;
-        case 16: return kCalcCopy;
-        case 17: return kCalcRound;
-        case 18: return kCalcGradeAverage;
-        default: return -1;
+        case 12:
+            return kCalcWeight;
+        case 5:
+            return kCalcLinear;
+        case 6:
+            return kCalcStandardise;
+        case 7:
+            return kCalcRange;
+        case 8:
+            return kCalcRank;
+        case 9:
+            return kCalcGradeNumber;
+        case 10:
+            return kCalcGradePercent;
+        case 11:
+            return kCalcGradeCutoff;
+        case 13:
+            return kCalcElectiveWeight;
+        case 14:
+            return kCalcModerate;
+        case 15:
+            return kCalcLinearMapping;
+        case 16:
+            return kCalcCopy;
+        case 17:
+            return kCalcRound;
+        case 18:
+            return kCalcGradeAverage;
+        default:
+            return -1;
     }
 }
 

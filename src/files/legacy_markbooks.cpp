@@ -30,8 +30,7 @@ std::string convertedMarkbookPath(const std::string& legacyPath, const std::stri
 
 std::vector<std::string> convertLegacyMarkbooks(const std::vector<std::string>& paths,
                                                 MarkbookFiles& files, QuestionPort& questions,
-                                                JNotifyView& hub,
-                                                const LegacyConversion& options) {
+                                                JNotifyView& hub, const LegacyConversion& options) {
     std::vector<std::string> written;
     for (const std::string& path : paths) {
         auto problem = [&hub, &path](const std::string& text) {
@@ -44,9 +43,9 @@ std::vector<std::string> convertLegacyMarkbooks(const std::vector<std::string>& 
         const std::string target =
             JFile(convertedMarkbookPath(path, options.folder)).getAbsolutePath();
         if (JFile(target).exists()) {
-            const bool replace = options.ask ? askOverwrite(questions, kMsgOverwriteMarkbookNamed,
-                                                            {target, target})
-                                             : options.overwrite;
+            const bool replace =
+                options.ask ? askOverwrite(questions, kMsgOverwriteMarkbookNamed, {target, target})
+                            : options.overwrite;
             if (!replace) {
                 hub.showError(formatMessage(kMsgMarkbookKept, {}, {target}));
                 continue;

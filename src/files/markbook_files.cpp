@@ -618,7 +618,8 @@ MarkbookFiles::Attempt MarkbookFiles::attemptOpen(const std::string& path,
         // A legacy markbook is kept as ".mk" beside it from now on; one already there is only
         // replaced when the user says so, else the markbook waits for a name of its own.
         const std::string name = nativeMarkbookPath(path);
-        const bool taken = exists(name) && !askOverwrite(m_questions, kMsgOverwriteMarkbook, {name});
+        const bool taken =
+            exists(name) && !askOverwrite(m_questions, kMsgOverwriteMarkbook, {name});
         m_store.setFileName(taken ? std::string() : name);
     }
     if (endsWith(path, message(kMsgSampleName))) {

@@ -155,8 +155,7 @@ public:
 // every line. Close to learn of write errors; `sync` then makes the bytes durable.
 class JQotFileWriter : public JQotStandardWriter {
 public:
-    explicit JQotFileWriter(const std::string& path,
-                            FileCreation creation = FileCreation::Replace);
+    explicit JQotFileWriter(const std::string& path, FileCreation creation = FileCreation::Replace);
     ~JQotFileWriter() override;
 
     void close() override;

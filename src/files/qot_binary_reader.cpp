@@ -67,8 +67,8 @@ double real48ToDouble(const unsigned char bytes[6]) {
     if (exponent == 0) return 0.0;
     uint64_t mantissa = static_cast<uint64_t>(bytes[5] & 0x7F);
     for (int i = 4; i >= 1; --i) mantissa = (mantissa << 8) | bytes[i];
-    const double value = std::ldexp(1.0 + std::ldexp(static_cast<double>(mantissa), -39),
-                                    exponent - 129);
+    const double value =
+        std::ldexp(1.0 + std::ldexp(static_cast<double>(mantissa), -39), exponent - 129);
     return (bytes[5] & 0x80) != 0 ? -value : value;
 }
 
@@ -90,9 +90,9 @@ JQotBinaryReader::JQotBinaryReader(const std::string& path) {
     m_bytes.resize(static_cast<std::size_t>(file.size()));
     std::size_t filled = 0;
     while (filled < m_bytes.size()) {
-        const int32_t n = file.readArray(m_bytes.data() + filled,
-                                         static_cast<int32_t>(std::min<std::size_t>(
-                                             m_bytes.size() - filled, 1 << 20)));
+        const int32_t n = file.readArray(
+            m_bytes.data() + filled,
+            static_cast<int32_t>(std::min<std::size_t>(m_bytes.size() - filled, 1 << 20)));
         if (n <= 0) break;
         filled += static_cast<std::size_t>(n);
     }

@@ -111,7 +111,8 @@ DateLocale DateLocale::current() {
     if (name == "C" || name == "POSIX" || startsWith(name, "C.") || loc == nullptr) return result;
     result.plain = false;
     const std::string dateFormat = nl_langinfo_l(D_FMT, loc);
-    const int d = indexOf(dateFormat, "%d") >= 0 ? indexOf(dateFormat, "%d") : indexOf(dateFormat, "%e");
+    const int d =
+        indexOf(dateFormat, "%d") >= 0 ? indexOf(dateFormat, "%d") : indexOf(dateFormat, "%e");
     const int m = indexOf(dateFormat, "%m");
     const int y = std::max(indexOf(dateFormat, "%y"), indexOf(dateFormat, "%Y"));
     if (d >= 0 && m >= 0 && y >= 0) {
@@ -159,7 +160,8 @@ JDate JDate::now() {
     }
     std::tm local{};
     localtime_r(&seconds, &local);
-    const int64_t days = daysFromCivil(local.tm_year + int64_t{1900}, local.tm_mon + 1, local.tm_mday);
+    const int64_t days =
+        daysFromCivil(local.tm_year + int64_t{1900}, local.tm_mon + 1, local.tm_mday);
     return JDate(toMillis(days, local.tm_hour, local.tm_min, local.tm_sec, millis));
 }
 
@@ -187,9 +189,15 @@ JDate JDate::fromText(std::string_view text) {
     int64_t d = 0;
     if (numbers.size() == 3 && !bad) {
         switch (loc.order) {
-            case DateLocale::Order::DayMonthYear: d = numbers[0], m = numbers[1], y = numbers[2]; break;
-            case DateLocale::Order::MonthDayYear: m = numbers[0], d = numbers[1], y = numbers[2]; break;
-            case DateLocale::Order::YearMonthDay: y = numbers[0], m = numbers[1], d = numbers[2]; break;
+            case DateLocale::Order::DayMonthYear:
+                d = numbers[0], m = numbers[1], y = numbers[2];
+                break;
+            case DateLocale::Order::MonthDayYear:
+                m = numbers[0], d = numbers[1], y = numbers[2];
+                break;
+            case DateLocale::Order::YearMonthDay:
+                y = numbers[0], m = numbers[1], d = numbers[2];
+                break;
         }
         if (y < 100) y += y < 50 ? 2000 : 1900;
     }
@@ -228,9 +236,15 @@ int JDate::seconds() const {
 
 JDateFormat::JDateFormat(Kind kind) : m_kind(kind) {
     switch (kind) {
-        case Kind::Time: m_pattern = "hh:nn"; break;
-        case Kind::ShortDate: m_pattern = "dd/mm/yyyy"; break;
-        case Kind::LongDate: m_pattern = "dddddd"; break;
+        case Kind::Time:
+            m_pattern = "hh:nn";
+            break;
+        case Kind::ShortDate:
+            m_pattern = "dd/mm/yyyy";
+            break;
+        case Kind::LongDate:
+            m_pattern = "dddddd";
+            break;
     }
 }
 
@@ -253,20 +267,26 @@ std::optional<std::string> JDateFormat::format(const JDate& date) const {
             std::snprintf(year, sizeof year, "%04d", y);
             const std::string sep(1, loc.dateSeparator);
             switch (loc.order) {
-                case DateLocale::Order::MonthDayYear: return twoDigits(m) + sep + twoDigits(d) + sep + year;
-                case DateLocale::Order::YearMonthDay: return year + sep + twoDigits(m) + sep + twoDigits(d);
-                case DateLocale::Order::DayMonthYear: break;
+                case DateLocale::Order::MonthDayYear:
+                    return twoDigits(m) + sep + twoDigits(d) + sep + year;
+                case DateLocale::Order::YearMonthDay:
+                    return year + sep + twoDigits(m) + sep + twoDigits(d);
+                case DateLocale::Order::DayMonthYear:
+                    break;
             }
             return twoDigits(d) + sep + twoDigits(m) + sep + year;
         }
-        case Kind::LongDate: break;
+        case Kind::LongDate:
+            break;
     }
     std::tm parts{};
     parts.tm_year = y - 1900;
     parts.tm_mon = m - 1;
     parts.tm_mday = d;
-    parts.tm_wday = static_cast<int>(((date.daysSince1970() % 7) + 11) % 7);  // 1970-01-01 was a Thursday
-    const char* pattern = loc.order == DateLocale::Order::MonthDayYear ? "%A, %B %-d, %Y" : "%A, %-d %B %Y";
+    parts.tm_wday =
+        static_cast<int>(((date.daysSince1970() % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+    const char* pattern =
+        loc.order == DateLocale::Order::MonthDayYear ? "%A, %B %-d, %Y" : "%A, %-d %B %Y";
     char buffer[128];
     std::size_t length = 0;
     if (loc.plain || timeLocale() == nullptr) {

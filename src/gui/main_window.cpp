@@ -819,8 +819,8 @@ void TmainQOT32::restorePlacement() {
     if (placement.maximised) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
-        setGeometry(onScreen(QRect(placement.left, placement.top, placement.width,
-                                   placement.height)));
+        setGeometry(
+            onScreen(QRect(placement.left, placement.top, placement.width, placement.height)));
     }
 }
 

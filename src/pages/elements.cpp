@@ -51,7 +51,8 @@ public:
             return b;
         }
         if (m_next == m_end) {
-            m_slabs.push_back(std::make_unique<std::max_align_t[]>(kBlock * kPerSlab / sizeof(std::max_align_t)));
+            m_slabs.push_back(
+                std::make_unique<std::max_align_t[]>(kBlock * kPerSlab / sizeof(std::max_align_t)));
             m_next = reinterpret_cast<unsigned char*>(m_slabs.back().get());
             m_end = m_next + kBlock * kPerSlab;
         }
@@ -134,7 +135,8 @@ void JPageElement::readRecord(std::string_view record) {
     std::size_t pos = 0;
     while (f.size() < 13) {
         const std::size_t end = record.find('\t', pos);
-        f.push_back(record.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+        f.push_back(
+            record.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
         if (end == std::string_view::npos) break;
         pos = end + 1;
     }
@@ -175,7 +177,8 @@ uint32_t gridMarkerCount(std::string_view text, std::string_view marker, int64_t
         if (n > static_cast<uint64_t>(std::max<int64_t>(limit, 1))) break;
     }
     // More lines than the box has units would only paint it solid.
-    return static_cast<uint32_t>(std::min<uint64_t>(n, static_cast<uint64_t>(std::max<int64_t>(limit, 1))));
+    return static_cast<uint32_t>(
+        std::min<uint64_t>(n, static_cast<uint64_t>(std::max<int64_t>(limit, 1))));
 }
 
 void JPageElement::draw(JGraphicsPage& page) {
@@ -217,12 +220,14 @@ void JPageElement::drawShapeAndText(JGraphicsPage& page) {
         const int64_t height = static_cast<int64_t>(b) - t + 1;
         const uint32_t nx = gridMarkerCount(*text, "gridx=", width);
         for (uint32_t i = 1; i < nx; ++i) {
-            const auto x = static_cast<int32_t>(l + std::nearbyint(static_cast<double>(i) / nx * width));
+            const auto x =
+                static_cast<int32_t>(l + std::nearbyint(static_cast<double>(i) / nx * width));
             page.drawLine(x, t, x, b);
         }
         const uint32_t ny = gridMarkerCount(*text, "gridy=", height);
         for (uint32_t i = 1; i < ny; ++i) {
-            const auto y = static_cast<int32_t>(t + std::nearbyint(static_cast<double>(i) / ny * height));
+            const auto y =
+                static_cast<int32_t>(t + std::nearbyint(static_cast<double>(i) / ny * height));
             page.drawLine(l, y, r, y);
         }
     }
@@ -234,9 +239,10 @@ void JPageElement::drawShapeAndText(JGraphicsPage& page) {
             const std::string definition = text->substr(6);
             const std::string styleName = beforeFirst(definition, ':');
             const int colon = indexOf(definition, ':');
-            const std::string spec = colon >= 0 ? definition.substr(static_cast<std::size_t>(colon) + 1) : "";
+            const std::string description =
+                colon >= 0 ? definition.substr(static_cast<std::size_t>(colon) + 1) : "";
             if (page.textStyles().find(styleName) == nullptr) {
-                page.textStyles().addTextStyle(parseTextStyle(styleName, spec));
+                page.textStyles().addTextStyle(parseTextStyle(styleName, description));
             }
             if (textStyle) page.selectTextStyle(*textStyle);
         } else if (textStyle) {
@@ -288,7 +294,8 @@ void JPageBitmapElement::draw(JGraphicsPage& page) {
             }
         }
     }
-    if (m_image) page.drawImage(*m_image, bounds.left, bounds.top, bounds.right, bounds.bottom, dpi);
+    if (m_image)
+        page.drawImage(*m_image, bounds.left, bounds.top, bounds.right, bounds.bottom, dpi);
 }
 
 std::string JPageBMPElement::toString() const {

@@ -61,17 +61,39 @@ void JColourStyles::defineStandard() {
         const char* name;
         int r, g, b;
     } kColours[] = {
-        {"Aqua", 0, 255, 255},         {"Black", 0, 0, 0},           {"Blue", 0, 0, 255},
-        {"DkGray", 127, 127, 127},     {"Fuchsia", 255, 0, 255},     {"Gray", 127, 127, 127},
-        {"Green", 0, 127, 0},          {"Lime", 0, 255, 0},          {"LtGray", 154, 154, 154},
-        {"Maroon", 127, 0, 0},         {"Navy", 0, 0, 127},          {"Olive", 127, 127, 0},
-        {"Purple", 127, 0, 127},       {"Red", 255, 0, 0},           {"Silver", 154, 154, 154},
-        {"Teal", 0, 127, 127},         {"White", 255, 255, 255},     {"Yellow", 255, 255, 0},
-        {"GraphBlue", 148, 202, 252},  {"GraphGreen", 76, 150, 76},  {"GraphRed", 252, 126, 140},
-        {"GraphYellow", 252, 254, 148}, {"ProgressWhite", 255, 255, 255}, {"Progress1", 93, 200, 205},
-        {"Progress2", 91, 204, 100},   {"Progress3", 211, 218, 77},  {"Progress4", 227, 116, 73},
-        {"Progress5", 227, 73, 73},    {"Progress6", 176, 27, 27},   {"Progress7", 110, 17, 17},
-        {"Progress8", 96, 31, 31},     {"Progress9", 82, 44, 44},    {"Progress10", 63, 63, 63},
+        {"Aqua", 0, 255, 255},
+        {"Black", 0, 0, 0},
+        {"Blue", 0, 0, 255},
+        {"DkGray", 127, 127, 127},
+        {"Fuchsia", 255, 0, 255},
+        {"Gray", 127, 127, 127},
+        {"Green", 0, 127, 0},
+        {"Lime", 0, 255, 0},
+        {"LtGray", 154, 154, 154},
+        {"Maroon", 127, 0, 0},
+        {"Navy", 0, 0, 127},
+        {"Olive", 127, 127, 0},
+        {"Purple", 127, 0, 127},
+        {"Red", 255, 0, 0},
+        {"Silver", 154, 154, 154},
+        {"Teal", 0, 127, 127},
+        {"White", 255, 255, 255},
+        {"Yellow", 255, 255, 0},
+        {"GraphBlue", 148, 202, 252},
+        {"GraphGreen", 76, 150, 76},
+        {"GraphRed", 252, 126, 140},
+        {"GraphYellow", 252, 254, 148},
+        {"ProgressWhite", 255, 255, 255},
+        {"Progress1", 93, 200, 205},
+        {"Progress2", 91, 204, 100},
+        {"Progress3", 211, 218, 77},
+        {"Progress4", 227, 116, 73},
+        {"Progress5", 227, 73, 73},
+        {"Progress6", 176, 27, 27},
+        {"Progress7", 110, 17, 17},
+        {"Progress8", 96, 31, 31},
+        {"Progress9", 82, 44, 44},
+        {"Progress10", 63, 63, 63},
     };
     for (const auto& c : kColours) defineColourStyle(c.name, c.r, c.g, c.b);
 }
@@ -101,14 +123,15 @@ void JLineStyles::defineStandard() {
     for (const auto& l : kLines) defineLineStyle(l.name, l.pattern, l.width);
 }
 
-JTextStyle parseTextStyle(const std::optional<std::string>& name, std::string_view spec) {
-    JTextStyle style{name ? *name : std::string(spec), JFont{"Courier New", kFontRegular, 10}, 0};
+JTextStyle parseTextStyle(const std::optional<std::string>& name, std::string_view description) {
+    JTextStyle style{name ? *name : std::string(description),
+                     JFont{"Courier New", kFontRegular, 10}, 0};
     std::size_t pos = 0;
     bool first = true;
-    while (pos <= spec.size()) {
-        std::size_t end = spec.find(',', pos);
-        if (end == std::string_view::npos) end = spec.size();
-        const std::string item(spec.substr(pos, end - pos));
+    while (pos <= description.size()) {
+        std::size_t end = description.find(',', pos);
+        if (end == std::string_view::npos) end = description.size();
+        const std::string item(description.substr(pos, end - pos));
         if (first) {
             if (!item.empty()) style.font.name = item;
             first = false;
@@ -122,17 +145,32 @@ JTextStyle parseTextStyle(const std::optional<std::string>& name, std::string_vi
             if (size > 0 && size <= 1000) style.font.size = size;
         } else if (!item.empty()) {
             switch (std::toupper(static_cast<unsigned char>(item[0]))) {
-                case 'B': style.font.style |= kFontBold; break;
-                case 'I': style.font.style |= kFontItalic; break;
-                case 'C': style.textFlags |= kTextCentre; break;
-                case 'R': style.textFlags |= kTextRight; break;
-                case 'V': style.textFlags |= 0x24; break;
-                case 'M': style.textFlags |= 0x25; break;
-                case 'S': style.textFlags = kTextSidewaysStyle; break;
-                default: break;
+                case 'B':
+                    style.font.style |= kFontBold;
+                    break;
+                case 'I':
+                    style.font.style |= kFontItalic;
+                    break;
+                case 'C':
+                    style.textFlags |= kTextCentre;
+                    break;
+                case 'R':
+                    style.textFlags |= kTextRight;
+                    break;
+                case 'V':
+                    style.textFlags |= 0x24;
+                    break;
+                case 'M':
+                    style.textFlags |= 0x25;
+                    break;
+                case 'S':
+                    style.textFlags = kTextSidewaysStyle;
+                    break;
+                default:
+                    break;
             }
         }
-        if (end >= spec.size()) break;
+        if (end >= description.size()) break;
         pos = end + 1;
     }
     return style;

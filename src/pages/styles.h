@@ -70,7 +70,8 @@ public:
     bool selectTextStyle(std::string_view name, JGraphicsSurface& surface) const;
     // Logical units; -1 for an unknown name without a canvas.
     int32_t textLineHeight(std::string_view name, JGraphicsSurface& surface) const;
-    int32_t textWidth(std::string_view name, JGraphicsSurface& surface, std::string_view text) const;
+    int32_t textWidth(std::string_view name, JGraphicsSurface& surface,
+                      std::string_view text) const;
 };
 
 class JColourStyles : public JStyleList<JColourStyle> {
@@ -99,8 +100,8 @@ private:
     void defineStandard();
 };
 
-// A style from a comma-separated spec "font,size,B,I,C,R,V,M,S"; named by the spec itself when
-// no name is given.
-JTextStyle parseTextStyle(const std::optional<std::string>& name, std::string_view spec);
+// A style from a comma-separated description "font,size,B,I,C,R,V,M,S"; named by the description
+// itself when no name is given.
+JTextStyle parseTextStyle(const std::optional<std::string>& name, std::string_view description);
 
 }  // namespace qo
