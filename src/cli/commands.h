@@ -68,5 +68,8 @@ int runConvert(const std::vector<std::string>& arguments);
 int runForceOpen(const std::vector<std::string>& arguments);
 int runProtect(const std::vector<std::string>& arguments);
 int runUnprotect(const std::vector<std::string>& arguments);
+int runCopy(const std::vector<std::string>& arguments);
+int runMergeCopy(const std::vector<std::string>& arguments);
+int runBackup(const std::vector<std::string>& arguments);
 
 }  // namespace qo::cli

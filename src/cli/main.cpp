@@ -70,6 +70,20 @@ const std::vector<Command>& commands() {
          "QOTALLY_PASSWORD) and, when it has one, the administrator password (or "
          "QOTALLY_ADMIN_PASSWORD)",
          runUnprotect},
+        {"copy", "BOOK --folder DIR [--overwrite]",
+         "Advanced > Copy: clear the change marks of BOOK, save it, and copy it into DIR under "
+         "its own name, for editing elsewhere; a copy already there is kept unless --overwrite, "
+         "and never replaced while it is open",
+         runCopy},
+        {"merge-copy", "BOOK --folder DIR",
+         "Advanced > Update: bring the results changed in the copy of BOOK in DIR into BOOK "
+         "(students and tasks matched by number and creation number; those that match nothing "
+         "are named), save BOOK, then clear the copy's change marks; a copy open elsewhere is "
+         "refused",
+         runMergeCopy},
+        {"backup", "FOLDER --folder DIR",
+         "Create backups: copy every markbook (.mk) of FOLDER into DIR; prints how many",
+         runBackup},
     };
     return table;
 }

@@ -507,6 +507,7 @@ void TmainQOT32::buildToolsMenu(QMenu* tools) {
         options.defaultFolder = m_store->descriptors().defaultFolder();
         convertLegacyMarkbooks(dialog.dialog().files, *m_files, m_dialogs, m_hub, options);
     })->setObjectName(QStringLiteral("convertQotAction"));
+    buildAdministratorCommand(advanced);
 }
 
 void TmainQOT32::updateSortChecks() {

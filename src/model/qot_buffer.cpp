@@ -38,6 +38,11 @@ constexpr int kMsgOverClasses = 20201;
 constexpr int kMsgOverOutcomes = 20202;
 constexpr int kMsgCounterWrapped = 20206;
 constexpr int kMsgTaskKeyMoved = 20207;
+constexpr int kMsgNotACopy = 18247;       // " The $ markbook is not a copy of the open markbook."
+constexpr int kMsgCopyProtected = 18248;  // " The $ markbook is protected."
+constexpr int kMsgCopyStudentsLeft = 20812;  // " These students of the copy $ are not in ..."
+constexpr int kMsgCopyTasksLeft = 20813;     // " These tasks of the copy $ are not in ..."
+
 constexpr int kMsgTaskKeyNoRoom = 20208;
 
 // Initial list sizes; the lists grow beyond them, the limits are kept by the store.
@@ -482,6 +487,69 @@ void JQotBuffer::clearChangeMarks() {
     for (JItem* s : *m_students) s->clearBits(kStudentFlags, kStudentResultsChanged);
     for (JItem* t : *m_tasks) t->clearBits(kTaskFlags, kTaskResultsChanged);
     m_modified = false;
+}
+
+JQotBuffer::CopyUpdate JQotBuffer::updateFromCopy(JQotBuffer& copy) {
+    CopyUpdate update;
+    if (copy.preferenceInt(kPrefMethods, kMethodIdentity) !=
+        preferenceInt(kPrefMethods, kMethodIdentity)) {
+        showError(formatMessage(kMsgNotACopy, {}, {copy.fileName()}));
+        return update;
+    }
+    if (copy.methodFlag(kMethodProtected)) {
+        showError(formatMessage(kMsgCopyProtected, {}, {copy.fileName()}));
+        return update;
+    }
+    // The same item is the same Key and the same CreateID: a Key alone may have been given to
+    // another student or task after a deletion here or there.
+    const auto counterpart = [](const JItemList& list, const JItem& item, int createField) {
+        JItem* found = list.findKey(item.key());
+        return found != nullptr && found->getInt(createField) == item.getInt(createField) ? found
+                                                                                          : nullptr;
+    };
+    std::vector<std::pair<const JItem*, JMkTaskItem*>> tasks;
+    for (JItem* task : copy.tasks()) {
+        if (!task->hasBits(kTaskFlags, kTaskResultsChanged)) continue;
+        if (JItem* own = counterpart(*m_tasks, *task, kTaskCreateID))
+            tasks.emplace_back(task, static_cast<JMkTaskItem*>(own));
+        else
+            update.unmatchedTasks.push_back(task->getText(kTaskName));
+    }
+    for (JItem* student : copy.students()) {
+        if (!student->hasBits(kStudentFlags, kStudentResultsChanged)) continue;
+        JItem* own = counterpart(*m_students, *student, kStudentCreateID);
+        if (own == nullptr) {
+            update.unmatchedStudents.push_back(student->getText(kStudentFamily) + ", " +
+                                               student->getText(kStudentGiven));
+            continue;
+        }
+        for (const auto& [theirs, mine] : tasks) {
+            const std::string text(resultText(*student, *theirs));
+            if (!text.empty() && storeResultText(*own, *mine, text)) ++update.results;
+        }
+    }
+    const auto joined = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& n : names) text += (text.empty() ? "" : "; ") + n;
+        return text;
+    };
+    if (!update.unmatchedStudents.empty())
+        showError(formatMessage(kMsgCopyStudentsLeft, {},
+                                {copy.fileName(), joined(update.unmatchedStudents)}));
+    if (!update.unmatchedTasks.empty())
+        showError(
+            formatMessage(kMsgCopyTasksLeft, {}, {copy.fileName(), joined(update.unmatchedTasks)}));
+    copy.clearChangeMarks();
+    copy.setModified();
+    update.merged = true;
+    if (update.results > 0) {
+        // Results brought in are changes like any other: they are recalculated, shown, and
+        // saved when the markbook is closed.
+        m_modified = true;
+        setModeBits(kModeRecalcPending | kModeStatisticsStale);
+        post(kStoreRefreshView | kStoreRedrawMarks);
+    }
+    return update;
 }
 
 // ---- repairs after a read ----

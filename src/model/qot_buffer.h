@@ -137,6 +137,20 @@ public:
     void clearResults(const JItem& task);
     // Clears the changed marks (bit 16) of every student and task and the modified flag.
     void clearChangeMarks();
+    // Brings the results changed in a copy of this markbook into it: every changed student
+    // crossed with every changed task of the copy, where the copy's result is not empty. A
+    // student or task is the same one only when both its Key and its CreateID agree, since keys
+    // are given again after a deletion; those that match nothing are named on the error line
+    // and left out. Refuses (false, with the reason on the error line) a file that is not a
+    // copy of this markbook or that is protected. On success the copy's change marks are
+    // cleared and both markbooks are marked modified.
+    struct CopyUpdate {
+        bool merged = false;
+        int results = 0;  // result texts stored
+        std::vector<std::string> unmatchedStudents;
+        std::vector<std::string> unmatchedTasks;
+    };
+    CopyUpdate updateFromCopy(JQotBuffer& copy);
 
     // The next markbook-wide creation number (the Methods counter, incremented first). A
     // counter at its largest value does not wrap: the lowest number no item holds is given.
