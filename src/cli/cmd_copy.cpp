@@ -108,6 +108,7 @@ int runMergeCopy(const std::vector<std::string>& arguments) {
         const std::string copy = inFolder(folder, job.store.fileName());
         // The results brought in are saved (recalculated) before the copy forgets which they were.
         const std::optional<int> results = job.copies.updateFrom(copy, [&job] {
+            if (!job.store.isModified()) return true;  // nothing was brought in
             job.store.refreshView();
             return saveOpenMarkbookTo(job.files, job.store, job.store.fileName());
         });
