@@ -53,7 +53,8 @@ void TmainQOT32::buildFileCommands(QMenu* file) {
     addCommand(file, kMsgMenuRename, kCmdRename, kGateNoBusyCursor, {}, [this] {
         MarkbookCopies copies(*m_files, *m_store, m_dialogs, m_dialogFolders.get());
         const bool renamed = copies.renameMarkbook();
-        if (m_store->fileName().empty()) afterReset();
+        // The markbook was closed and opened again: the administrator is asked afresh.
+        if (renamed || m_store->fileName().empty()) afterReset();
         if (renamed) {
             m_preferenceView->addRecentFile(m_store->fileName());
             rebuildRecentMenu();
