@@ -225,6 +225,19 @@ RenderEnd JAppGraphicsPages::renderContent(int kind, const JRendererFlags& flags
     return renderAll(std::move(content), columns, bodyFactory, &footer, &header, 1);
 }
 
+RenderEnd JAppGraphicsPages::renderParagraphs(int messageNumber, const JRendererFlags& flags,
+                                              PageText content,
+                                              JPaginateRendererFactory& bodyFactory) {
+    JMessageHeaderRendererFactory header(messageNumber);
+    return renderContent(kDocumentParagraphs, flags, std::move(content), bodyFactory, header);
+}
+
+RenderEnd JAppGraphicsPages::renderGraphs(const JRendererFlags& flags, PageText content,
+                                          JPaginateRendererFactory& bodyFactory) {
+    JTableHeaderRendererFactory header(ownerText);
+    return renderContent(kDocumentGraphs, flags, std::move(content), bodyFactory, header);
+}
+
 void JAppGraphicsPages::exportAll(JTable& table) {
     for (int i = 0; i < pageCount(); ++i) pageAt(i)->exportTo(table);
 }
@@ -356,14 +369,10 @@ bool JQotPreview::makePreview(JQotBuffer& store) {
     if (m_table) {
         m_table->refill(m_flags.get());
         m_pages.renderTable(m_flags, body.get(), *m_table);
-    } else if (m_contentKind != 0 && body) {
-        if (m_contentKind == kDocumentParagraphs) {
-            JMessageHeaderRendererFactory header(m_contentMessage);
-            m_pages.renderContent(m_contentKind, m_flags, PageText(m_content), *body, header);
-        } else {
-            JTableHeaderRendererFactory header(m_pages.ownerText);
-            m_pages.renderContent(m_contentKind, m_flags, PageText(m_content), *body, header);
-        }
+    } else if (m_contentKind == kDocumentParagraphs && body) {
+        m_pages.renderParagraphs(m_contentMessage, m_flags, PageText(m_content), *body);
+    } else if (m_contentKind == kDocumentGraphs && body) {
+        m_pages.renderGraphs(m_flags, PageText(m_content), *body);
     }
     if (m_pages.pageCount() == 0) return false;
     if (JGraphicsPage* page = m_pages.currentPage()) m_pages.setZoomAll(m_pages.zoomFor(*page));
@@ -388,6 +397,26 @@ void JQotPreview::refresh(JQotBuffer& store, bool separateItemsDown) {
         rerun(store);
     else
         show(store);
+}
+
+void JQotPreview::stepFontSize(JQotBuffer& store, JPrinterList& printers, int step) {
+    const int32_t size = printers.activePrinter().getInt(kPrinterFontSize);
+    const int32_t next = std::clamp(size + step, kPrinterMinFontSize, kPrinterMaxFontSize);
+    if (next == size) return;
+    printers.setActiveField(kPrinterFontSize, next);
+    refresh(store, controls.separateItems);
+}
+
+void JQotPreview::printAll(JQotBuffer& store, JPrintJob& job) {
+    m_pages.printAll(job);
+    store.setPreferenceInt(kPrefAdvanced, kPrefFlags,
+                           store.preferenceInt(kPrefAdvanced, kPrefFlags) & ~kAdvancedDebugPrinter);
+}
+
+void JQotPreview::printPage(JQotBuffer& store, JPrintJob& job) {
+    m_pages.printPage(job);
+    store.setPreferenceInt(kPrefAdvanced, kPrefFlags,
+                           store.preferenceInt(kPrefAdvanced, kPrefFlags) & ~kAdvancedDebugPrinter);
 }
 
 }  // namespace qo

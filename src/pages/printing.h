@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/last_error.h"
+#include "model/item_list.h"
 #include "pages/documents.h"
 #include "pages/table_text.h"
 
@@ -155,6 +156,12 @@ public:
     // graph and help documents are rendered.
     RenderEnd renderContent(int kind, const JRendererFlags& flags, PageText content,
                             JPaginateRendererFactory& bodyFactory, JHeaderRendererFactory& header);
+    // Paragraph pages under the text of a message (a blank for -1), and graph pages under the
+    // owner text, each with the body factory of its content.
+    RenderEnd renderParagraphs(int messageNumber, const JRendererFlags& flags, PageText content,
+                               JPaginateRendererFactory& bodyFactory);
+    RenderEnd renderGraphs(const JRendererFlags& flags, PageText content,
+                           JPaginateRendererFactory& bodyFactory);
 
     // Every page's elements, one table below the other.
     void exportAll(JTable& table);
@@ -233,6 +240,12 @@ public:
     bool makePreview(JQotBuffer& store);
     void rerun(JQotBuffer& store);
     void refresh(JQotBuffer& store, bool separateItemsDown);
+    // "Print|Font|Smaller" and "Print|Font|Larger": the active printer's information font size
+    // one point down or up within 6 to 24, kept in the preference file; then the refresh.
+    void stepFontSize(JQotBuffer& store, JPrinterList& printers, int step);
+    // Prints every page, or the current one; the markbook's "Debug printer" is cleared after.
+    void printAll(JQotBuffer& store, JPrintJob& job);
+    void printPage(JQotBuffer& store, JPrintJob& job);
 
 private:
     JAppGraphicsPages m_pages;

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -93,23 +94,111 @@ void QtCanvas::setFont(const CanvasFont& font) {
     m_fontName = font.name;
     m_angle = font.angle;
     m_painter->setFont(m_font);
+    m_current = &glyphsFor(m_font);
+}
+
+QtCanvas::Glyphs& QtCanvas::glyphsFor(const QFont& font) {
+    const std::string key = m_fontName + '\t' + std::to_string(font.pixelSize()) +
+                            (font.bold() ? "b" : "") + (font.italic() ? "i" : "");
+    auto found = m_glyphs.find(key);
+    if (found != m_glyphs.end()) return *found->second;
+    auto glyphs = std::make_unique<Glyphs>();
+    glyphs->raw = QRawFont::fromFont(font);
+    glyphs->ascent = glyphs->raw.ascent();
+    glyphs->descent = glyphs->raw.descent();
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        const QVector<quint32> index =
+            glyphs->raw.glyphIndexesForString(canvasText({&byte, 1}, m_fontName));
+        glyphs->missing[b] = !glyphs->raw.isValid() || index.size() != 1 || index[0] == 0;
+        if (glyphs->missing[b]) continue;
+        glyphs->glyph[b] = index[0];
+        glyphs->advance[b] = glyphs->raw.advancesForGlyphIndexes(index).value(0).x();
+    }
+    return *m_glyphs.emplace(key, std::move(glyphs)).first->second;
+}
+
+double QtCanvas::lineWidth(std::string_view text) const {
+    if (m_current == nullptr) return -1;
+    double width = 0;
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (m_current->missing[b]) return -1;
+        width += m_current->advance[b];
+    }
+    return width;
 }
 
 int32_t QtCanvas::stringWidth(std::string_view text) {
+    const double width = lineWidth(text);
+    if (width >= 0) return static_cast<int32_t>(std::lround(width));
     return static_cast<int32_t>(
         std::lround(m_painter->fontMetrics().horizontalAdvance(canvasText(text, m_fontName))));
 }
 
 int32_t QtCanvas::drawText(std::string_view text, int32_t x, int32_t y, int32_t width,
                            int32_t height, int32_t flags, JColor colour) {
-    const QString s = canvasText(text, m_fontName);
-    const int align = qtAlignment(flags);
+    const double single =
+        m_angle == 0 && text.find_first_of("\r\n") == std::string_view::npos ? lineWidth(text) : -1;
+    const bool oneLine = single >= 0 && ((flags & kTextSingleLine) != 0 || single <= width);
     if ((flags & kTextMeasure) != 0) {
+        if (oneLine) return static_cast<int32_t>(std::ceil(m_current->ascent + m_current->descent));
         return m_painter->fontMetrics()
-            .boundingRect(QRect(x, y, width, std::max(height, 1)), align, s)
+            .boundingRect(QRect(x, y, width, std::max(height, 1)), qtAlignment(flags),
+                          canvasText(text, m_fontName))
             .height();
     }
-    m_painter->setPen(qColor(colour));
+    if (!m_textPen || m_textColour != qColor(colour).rgb()) {
+        m_painter->setPen(qColor(colour));
+        m_textPen = true;
+        m_textColour = qColor(colour).rgb();
+    }
+    if (oneLine) {
+        // Laid out from the glyph table: the position by the alignment, the baseline by the
+        // font's ascent, clipped only when the line is wider than its box.
+        const Glyphs& g = *m_current;
+        double left = x;
+        if ((flags & kTextRight) != 0)
+            left = x + width - single;
+        else if ((flags & kTextCentre) != 0)
+            left = x + (width - single) / 2;
+        const double lineHeight = g.ascent + g.descent;
+        double baseline = y + g.ascent;
+        if ((flags & kTextVCentre) != 0)
+            baseline = y + (height - lineHeight) / 2 + g.ascent;
+        else if ((flags & kTextBottom) != 0)
+            baseline = y + height - g.descent;
+        QVector<quint32> indexes;
+        QVector<QPointF> positions;
+        indexes.reserve(static_cast<qsizetype>(text.size()));
+        positions.reserve(static_cast<qsizetype>(text.size()));
+        double advance = 0;
+        for (char c : text) {
+            const auto b = static_cast<unsigned char>(c);
+            indexes.append(g.glyph[b]);
+            positions.append(QPointF(advance, 0));
+            advance += g.advance[b];
+        }
+        if (indexes.isEmpty()) return static_cast<int32_t>(std::lround(lineHeight));
+        QGlyphRun run;
+        run.setRawFont(g.raw);
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        const bool clip = (flags & kTextNoClip) == 0 && single > width;
+        if (clip) {
+            m_painter->save();
+            m_painter->setClipRect(QRect(x, y, width, height));
+        }
+        m_painter->drawGlyphRun(QPointF(left, baseline), run);
+        if (clip) m_painter->restore();
+        return static_cast<int32_t>(std::lround(lineHeight));
+    }
+    return drawLaidOut(canvasText(text, m_fontName), x, y, width, height, flags);
+}
+
+int32_t QtCanvas::drawLaidOut(const QString& s, int32_t x, int32_t y, int32_t width, int32_t height,
+                              int32_t flags) {
+    const int align = qtAlignment(flags);
     QRect drawn;
     if (m_angle != 0) {
         // Sideways text reads from bottom to top: the box turned a quarter anticlockwise about
@@ -148,6 +237,7 @@ void QtCanvas::usePen(const CanvasPen& pen) {
     }
     m_painter->setPen(p);
     m_painter->setBrush(Qt::NoBrush);
+    m_textPen = false;
 }
 
 void QtCanvas::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const CanvasPen& pen) {
@@ -171,6 +261,7 @@ void QtCanvas::fillRect(int32_t x, int32_t y, int32_t width, int32_t height, JCo
 
 void QtCanvas::fillOval(int32_t x, int32_t y, int32_t width, int32_t height, JColor colour) {
     m_painter->setPen(Qt::NoPen);
+    m_textPen = false;
     m_painter->setBrush(qColor(colour));
     m_painter->drawEllipse(x, y, width, height);
     m_painter->setBrush(Qt::NoBrush);

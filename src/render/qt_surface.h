@@ -8,7 +8,9 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QString>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,12 +52,30 @@ public:
                    int32_t height) override;
 
 private:
+    // The glyph and advance of each of the 256 bytes in one font: a line of table text is laid
+    // out from these without shaping, which is what makes ten thousand pages quick to draw.
+    struct Glyphs {
+        QRawFont raw;
+        quint32 glyph[256] = {};
+        double advance[256] = {};
+        bool missing[256] = {};
+        double ascent = 0, descent = 0;
+    };
+    Glyphs& glyphsFor(const QFont& font);
+    // The single-line width when every byte has a glyph, else -1.
+    double lineWidth(std::string_view text) const;
+    int32_t drawLaidOut(const QString& text, int32_t x, int32_t y, int32_t width, int32_t height,
+                        int32_t flags);
     void usePen(const CanvasPen& pen);
     QPainter* m_painter;
     int32_t m_dpi;
     QFont m_font;
     std::string m_fontName;
     int32_t m_angle = 0;
+    std::map<std::string, std::unique_ptr<Glyphs>> m_glyphs;
+    Glyphs* m_current = nullptr;
+    bool m_textPen = false;  // whether the painter's pen is the text colour below
+    QRgb m_textColour = 0;
 };
 
 // A print job that writes a PDF document into memory, one page of the given paper size each.

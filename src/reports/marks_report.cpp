@@ -400,6 +400,26 @@ std::optional<std::string> JMkClassItemTableParameters::formatRow(const std::str
 
 // ---- the report ----
 
+void MarksExtraTicks::toggle(int command) {
+    switch (command) {
+        case 16260:
+            rank = !rank;
+            break;
+        case 16261:
+            studentID = !studentID;
+            break;
+        case 16262:
+            className = !className;
+            if (!className) teacherName = false;
+            break;
+        case 16263:
+            teacherName = !teacherName;
+            break;
+        default:
+            break;
+    }
+}
+
 int32_t namePercentForIndex(int index) {
     if (index <= 0 || index > 16) return 100;
     return 40 + 10 * index;

@@ -134,6 +134,9 @@ struct MarksExtraTicks {
     bool studentID = false;
     bool className = false;
     bool teacherName = false;
+    // A tick's command ("Print|Marks with|Rank" 16260, "Student ID" 16261, "Class name" 16262,
+    // "Teacher name" 16263) toggles it; without the class name there is no teacher name.
+    void toggle(int command);
 };
 
 // "Print|Marks" and "Print|Marks with|Extra columns".

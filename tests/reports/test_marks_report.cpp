@@ -301,6 +301,20 @@ TEST_F(MarksReport, LineSaverStopsFillingAndClassColumnNeedsAllStudents) {
     printers.noPrinter().clearBits(kPrinterFlags, kPrinterLineSaver);
 }
 
+TEST_F(MarksReport, FontSizeStepsStayWithinSixAndTwentyFour) {
+    JItem& printer = printers.noPrinter();
+    const struct {
+        int32_t from;
+        int step;
+        int32_t to;
+    } cases[] = {{10, -1, 9}, {10, 1, 11}, {6, -1, 6}, {24, 1, 24}};
+    for (const auto& c : cases) {
+        printer.setInt(kPrinterFontSize, c.from);
+        preview.stepFontSize(*store, printers, c.step);
+        EXPECT_EQ(printer.getInt(kPrinterFontSize), c.to) << c.from << " " << c.step;
+    }
+}
+
 class FakePrinters : public PrinterService {
 public:
     class Job : public JPrintJob {
