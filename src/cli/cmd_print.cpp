@@ -3,7 +3,9 @@
 // of "No Printer" (A4 portrait, 10 mm margins, Times New Roman 10) without a canvas and writes
 // the PDF of those pages, the table of their texts, or every page's element records. The
 // markbook and the preference file are never saved, whatever the report writes into them.
+#include <QFile>
 #include <QGuiApplication>
+#include <QSaveFile>
 #include <cstdio>
 #include <memory>
 #include <string>

@@ -277,13 +277,16 @@ void QtCanvas::drawImage(const JImage& image, int32_t x, int32_t y, int32_t widt
 // ---- PdfPrintJob ----
 
 PdfPrintJob::PdfPrintJob(std::string title, int32_t paperWidthMm, int32_t paperHeightMm,
-                         bool landscape, int32_t dpi)
+                         bool landscape, int32_t dpi, QIODevice* device)
     : m_title(std::move(title)), m_dpi(dpi) {
     if (landscape && paperWidthMm < paperHeightMm) std::swap(paperWidthMm, paperHeightMm);
     m_pixels = {pixelsOf(paperWidthMm, dpi), pixelsOf(paperHeightMm, dpi)};
-    m_buffer = std::make_unique<QBuffer>(&m_bytes);
-    m_buffer->open(QIODevice::WriteOnly);
-    m_writer = std::make_unique<QPdfWriter>(m_buffer.get());
+    if (device == nullptr) {
+        m_buffer = std::make_unique<QBuffer>(&m_bytes);
+        m_buffer->open(QIODevice::WriteOnly);
+        device = m_buffer.get();
+    }
+    m_writer = std::make_unique<QPdfWriter>(device);
     m_writer->setResolution(dpi);
     m_writer->setTitle(QString::fromStdString(m_title));
     m_writer->setCreator(QStringLiteral("QO-Tally"));
@@ -304,7 +307,7 @@ void PdfPrintJob::endDocument() {
         m_painter = std::make_unique<QPainter>(m_writer.get());
     }
     if (m_painter->isActive()) m_painter->end();
-    m_buffer->close();
+    if (m_buffer) m_buffer->close();
 }
 
 JCanvas& PdfPrintJob::nextPageCanvas() {

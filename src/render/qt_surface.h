@@ -19,6 +19,7 @@
 #include "pages/surface.h"
 
 class QBuffer;
+class QIODevice;
 class QPdfWriter;
 
 namespace qo {
@@ -78,11 +79,12 @@ private:
     QRgb m_textColour = 0;
 };
 
-// A print job that writes a PDF document into memory, one page of the given paper size each.
+// A print job that writes a PDF document, one page of the given paper size each, to the device
+// (open for writing, not owned) or, without one, into memory.
 class PdfPrintJob : public JPrintJob {
 public:
     PdfPrintJob(std::string title, int32_t paperWidthMm, int32_t paperHeightMm, bool landscape,
-                int32_t dpi = 300);
+                int32_t dpi = 300, QIODevice* device = nullptr);
     ~PdfPrintJob() override;
 
     void beginDocument() override;
@@ -92,7 +94,7 @@ public:
     int32_t getResolution() const override { return m_dpi; }
     std::string toString() const override { return m_title; }
 
-    // The document's bytes once it is ended.
+    // The document's bytes once it is ended, when it was written into memory.
     const QByteArray& bytes() const { return m_bytes; }
 
 private:
