@@ -1,11 +1,12 @@
 // Printing to PDF through the QtGui surface: a synthetic mark table (number, class, names, ID and
 // ten results a row) laid out into 10,000 pages without a canvas, then every page drawn into one
-// PDF document, as qotally-cli print --pdf does. Reports pages per second of the PDF writing,
+// PDF file, as qotally-cli print --pdf does. Reports pages per second of the PDF writing,
 // the document's size and the process's peak memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <QGuiApplication>
+#include <QTemporaryFile>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -63,9 +64,13 @@ void BM_MarkTablePdf(benchmark::State& state) {
     qo::JAppGraphicsPages& pages = laidOutPages();
     double bytes = 0;
     for (auto _ : state) {
-        qo::PdfPrintJob job("QOT Information", 210, 297, false);
+        // To a file, as the command line writes it: the document is never held in memory.
+        QTemporaryFile file;
+        if (!file.open()) state.SkipWithError("no temporary file");
+        qo::PdfPrintJob job("QOT Information", 210, 297, false, 300, &file);
         pages.printAll(job);
-        bytes = static_cast<double>(job.bytes().size());
+        file.flush();
+        bytes = static_cast<double>(file.size());
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["pages"] = pages.pageCount();
