@@ -460,4 +460,15 @@ ParagraphReport makeOutcomeParagraphs(JQotBuffer& store, const JRendererFlags& f
     return finish(store, kReportOutcomes, maker);
 }
 
+ParagraphReport makeParagraphReport(JQotBuffer& store, const JRendererFlags& flags, int kind) {
+    switch (kind) {
+        case kReportStudentReport:
+            return makeStudentReport(store, flags);
+        case kReportOutcomes:
+            return makeOutcomeParagraphs(store, flags);
+        default:
+            return makeNotesReport(store, flags, kind);
+    }
+}
+
 }  // namespace qo

@@ -163,6 +163,10 @@ struct ParagraphReport {
     int32_t dropped = 0;
 };
 
+// Any of the reports below by its kind (outcome levels: kReportOutcomes); an empty report for
+// a kind that is not a paragraph report.
+ParagraphReport makeParagraphReport(JQotBuffer& store, const JRendererFlags& flags, int kind);
+
 // The report makers behind the Print menu: each recalculates, makes its maker for the store's
 // current class and the report options, and answers the content.
 ParagraphReport makeNotesReport(JQotBuffer& store, const JRendererFlags& flags, int kind);

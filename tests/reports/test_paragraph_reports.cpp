@@ -39,9 +39,7 @@ protected:
     }
     Records make(int kind, int32_t options = 1) {
         JRendererFlags flags(options);
-        if (kind == kReportStudentReport) return records(makeStudentReport(*store, flags).content);
-        if (kind == kReportOutcomes) return records(makeOutcomeParagraphs(*store, flags).content);
-        return records(makeNotesReport(*store, flags, kind).content);
+        return records(makeParagraphReport(*store, flags, kind).content);
     }
 
     JMkClassItem* klass = nullptr;
@@ -155,6 +153,13 @@ TEST_F(ParagraphReports, StudentReportTasksOutcomesAndComment) {
     const auto page = std::find(alternate.begin(), alternate.end(), ".");
     ASSERT_NE(page, alternate.end());
     EXPECT_EQ(*(page + 1), "T:!Student Report for 2026 Science");
+
+    // A student whose class is gone prints blanks for the class and the teacher.
+    store->toggleStudentTag(*bob);
+    ann->setInt(kStudentClassKey, 999);
+    const Records orphan = make(kReportStudentReport);
+    EXPECT_EQ(orphan[2], "T:^" + ann->name() + " - ");
+    EXPECT_EQ(orphan.back(), "T:\"Teacher:  ");
 }
 
 TEST_F(ParagraphReports, OutcomeLevelsPlainAndDetailed) {
