@@ -204,13 +204,20 @@ private:
                 d.include({at}, status);
             }
         }
-        if (!m_p.classes.empty()) {
+        {
+            // The classes named, or every class when none is.
             TdialQOTCalcClass& classes = d.classes();
             ItemTransfer& lists = classes.entries();
+            if (m_p.classes.empty()) {
+                std::vector<int> others;
+                for (std::size_t i = 0; i < lists.available().size(); ++i)
+                    others.push_back(static_cast<int>(i));
+                if (!others.empty()) lists.include(others, status, 0);
+            }
             std::vector<int> all;
-            for (std::size_t i = 0; i < lists.chosen().size(); ++i)
+            for (std::size_t i = 0; i < lists.chosen().size() && !m_p.classes.empty(); ++i)
                 all.push_back(static_cast<int>(i));
-            lists.remove(all, status, 0);
+            if (!all.empty()) lists.remove(all, status, 0);
             for (const std::string& name : m_p.classes) {
                 const int at = indexNamed(lists.available(), name);
                 if (at < 0 && indexNamed(lists.chosen(), name) >= 0) continue;

@@ -86,8 +86,9 @@ TEST_F(Define, OneCalculationOfEachFamilyIsStoredAndCalculated) {
         {"--task Both --new-task --maximum 100 --kind Combine --source 'Test 1' "
          "--source 'Test 2'",
          "Both", "50.000000", "71.000000"},
-        {"--task Scaled --new-task --maximum 100 --kind 'linear scale' --source 'Test 2'", "Scaled",
-         "40.000000", "80.000000"},
+        {"--task Scaled --new-task --maximum 100 --kind 'linear scale' --source 'Test 2' "
+         "--class 7B",
+         "Scaled", "", "80.000000"},
         {"--task Grade --new-task --kind GradeCutoff --source 'Test 1' --grade A=31 --grade B=0",
          "Grade", "B", "A"},
     };
