@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -371,6 +372,9 @@ CalculationDialog::CalculationDialog(TdialQOTCalculation& dialog, QWidget* paren
         auto* item = new QListWidgetItem(fromCp1252(calcKindDisplayName(kind)), m_kinds);
         item->setData(Qt::UserRole, kind);
     }
+    // Wide enough for every name without scrolling sideways.
+    m_kinds->setMinimumWidth(m_kinds->sizeHintForColumn(0) + 2 * m_kinds->frameWidth() +
+                             m_kinds->verticalScrollBar()->sizeHint().width());
     row->addWidget(labelled(kMsgKindsLabel, m_kinds, this), 2);
 
     m_tasks = itemList("tasks", this);
