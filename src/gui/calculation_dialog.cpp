@@ -1,6 +1,9 @@
 #include "gui/calculation_dialog.h"
 
+#include <functional>
+
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -65,11 +68,57 @@ QPushButton* button(int caption, const char* name, QWidget* parent) {
     return b;
 }
 
-QListWidget* itemList(const char* name, QWidget* parent) {
-    auto* list = new QListWidget(parent);
-    list->setObjectName(QString::fromLatin1(name));
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    return list;
+// One of a pair of lists between which selected items are dragged: a drop from the partner
+// list does what Include or Remove does; the lists are refilled from the core afterwards, so the
+// drag itself moves nothing.
+class TransferList : public QListWidget {
+public:
+    TransferList(const char* name, QWidget* parent) : QListWidget(parent) {
+        setObjectName(QString::fromLatin1(name));
+        setSelectionMode(QAbstractItemView::ExtendedSelection);
+        setDragEnabled(true);
+        setAcceptDrops(true);
+        setDragDropMode(QAbstractItemView::DragDrop);
+        setDefaultDropAction(Qt::CopyAction);
+    }
+    QListWidget* partner = nullptr;
+    std::function<void()> onDrop;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override { take(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { take(event); }
+    void dropEvent(QDropEvent* event) override {
+        if (!fromPartner(event)) {
+            event->ignore();
+            return;
+        }
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        if (onDrop) onDrop();
+    }
+
+private:
+    bool fromPartner(const QDropEvent* event) const {
+        return partner != nullptr && event->source() == partner;
+    }
+    void take(QDragMoveEvent* event) {
+        if (fromPartner(event))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+};
+
+TransferList* itemList(const char* name, QWidget* parent) {
+    return new TransferList(name, parent);
+}
+
+void pairLists(TransferList* a, TransferList* b, std::function<void()> dropOnA,
+               std::function<void()> dropOnB) {
+    a->partner = b;
+    b->partner = a;
+    a->onDrop = std::move(dropOnA);
+    b->onDrop = std::move(dropOnB);
 }
 
 void fill(QListWidget* list, const std::vector<JItem*>& items, int select) {
@@ -247,6 +296,8 @@ void CalcOptionsDialog::buildClasses(QWidget* page) {
         fillClasses();
         if (at >= 0) m_applied->item(at)->setSelected(true);
     };
+    pairLists(static_cast<TransferList*>(m_applied), static_cast<TransferList*>(m_others),
+              doInclude, doRemove);
     connect(include, &QPushButton::clicked, this, doInclude);
     connect(remove, &QPushButton::clicked, this, doRemove);
     connect(m_others, &QListWidget::itemDoubleClicked, this, doInclude);
@@ -415,6 +466,8 @@ CalculationDialog::CalculationDialog(TdialQOTCalculation& dialog, QWidget* paren
         m_core.selectKind(kind);
         showState();
     });
+    pairLists(static_cast<TransferList*>(m_tasks), static_cast<TransferList*>(m_available),
+              [this] { pressInclude(); }, [this] { pressRemove(); });
     connect(m_include, &QPushButton::clicked, this, &CalculationDialog::pressInclude);
     connect(m_remove, &QPushButton::clicked, this, &CalculationDialog::pressRemove);
     connect(m_available, &QListWidget::itemDoubleClicked, this, &CalculationDialog::pressInclude);

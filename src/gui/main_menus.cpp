@@ -400,7 +400,11 @@ void TmainQOT32::buildActionMenu(QMenu* action) {
     addCommand(remove, kMsgMenuTasks, kCmdDeleteTasks, kGateDelete | kGateResultLock, {},
                [this] { gridTool().deleteTaggedTasks(); });
     addCommand(remove, kMsgMenuCalculations, kCmdDeleteCalculations, kGateDelete | kGateCalcLock,
-               {}, [this] { gridTool().deleteTaggedCalculations(); });
+               {}, [this] {
+                   gridTool().deleteTaggedCalculations();
+                   updateUndoAction();
+               })
+        ->setObjectName(QStringLiteral("deleteCalculationsAction"));
     QMenu* move = action->addMenu(text(kMsgMenuMove));
     addCommand(move, kMsgMenuStudents, kCmdMoveStudents, kGateStudentLock, {}, [this] {
         gridTool().moveStudents();

@@ -21,6 +21,7 @@
 #include "gui/main_window.h"
 #include "gui/modal_script.h"
 #include "gui/status_line.h"
+#include "gui/toolkit_dialogs.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
 #include "shell/command_line.h"
@@ -180,6 +181,22 @@ TEST_F(CalculationWindow, TheGridMenuOffersANewCalculation) {
     EXPECT_TRUE(shown);
     // Cancelled: nothing to undo.
     EXPECT_FALSE(window->store().undoList().canUndo());
+}
+
+TEST_F(CalculationWindow, DeleteCalculationsTakesThoseOfTheTaggedTasksAfterTheWordDelete) {
+    JQotBuffer& store = window->store();
+    JItem* total = store.tasks().findName("Total");
+    store.toggleTaskTag(*total);
+    whenShown<InputBoxDialog>([](InputBoxDialog& d) {
+        d.edit()->setText("DELETE");
+        d.pressOk();
+    });
+    trigger("deleteCalculationsAction");
+    EXPECT_EQ(total->getValue(kTaskCalculationArgs), "");
+    EXPECT_FALSE(total->hasBits(kTaskFlags, kTaskHasCalculation));
+    trigger("undoAction");
+    EXPECT_TRUE(total->hasBits(kTaskFlags, kTaskHasCalculation));
+    EXPECT_NE(total->getValue(kTaskCalculationArgs), "");
 }
 
 }  // namespace
