@@ -109,8 +109,8 @@ std::vector<std::string> slots(const std::string& text) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t bar = text.find('|', start);
-        out.push_back(text.substr(start, bar == std::string::npos ? std::string::npos
-                                                                   : bar - start));
+        out.push_back(
+            text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
         if (bar == std::string::npos) break;
         start = bar + 1;
     }
@@ -164,11 +164,10 @@ int ItemTransfer::move(std::vector<JItem*>& from, std::vector<JItem*>& to, std::
                        bool sortTarget) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [&from](int r) {
-                                  return r < 0 || r >= static_cast<int>(from.size());
-                              }),
-               rows.end());
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(),
+                       [&from](int r) { return r < 0 || r >= static_cast<int>(from.size()); }),
+        rows.end());
     if (rows.empty()) return -2;
     for (int r : rows) to.push_back(from[static_cast<std::size_t>(r)]);
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) from.erase(from.begin() + *it);
@@ -288,8 +287,8 @@ TdialQOTCalcWeight::TdialQOTCalcWeight() : TdialQOTCalcOptions(kMsgWeightsCaptio
 void TdialQOTCalcWeight::open() {
     rowEntries.clear();
     for (const Row& r : rows)
-        rowEntries.push_back({r.task != nullptr ? r.task->name() : std::string(),
-                              gridNumberText(r.weight)});
+        rowEntries.push_back(
+            {r.task != nullptr ? r.task->name() : std::string(), gridNumberText(r.weight)});
     meanEntry = editNumberText(mean);
     sdEntry = editNumberText(sd);
     linearEntry = linear;
@@ -310,8 +309,7 @@ bool TdialQOTCalcWeight::ok(JDelphiStatus& status) {
         if (!inEditRange(meanEntry)) return refuse(status, kMsgMeanNumber, -1, 0);
         if (!inEditRange(sdEntry)) return refuse(status, kMsgSDNumber, -1, 1);
     }
-    for (std::size_t i = 0; i < weights.size() && i < rows.size(); ++i)
-        rows[i].weight = weights[i];
+    for (std::size_t i = 0; i < weights.size() && i < rows.size(); ++i) rows[i].weight = weights[i];
     mean = editReal(meanEntry);
     sd = editReal(sdEntry);
     linear = linearEntry;
@@ -324,9 +322,10 @@ TdialQOTCalcGrades::TdialQOTCalcGrades(int kind)
 void TdialQOTCalcGrades::open() {
     for (int r = 0; r < kRows; ++r) {
         const bool held = r < static_cast<int>(rows.size());
-        const auto& row = held ? rows[static_cast<std::size_t>(r)] : std::pair<std::string, double>{};
+        const auto& row =
+            held ? rows[static_cast<std::size_t>(r)] : std::pair<std::string, double>{};
         entries[r][0] = held ? row.first : std::string();
-        entries[r][1] = !held                       ? std::string()
+        entries[r][1] = !held                        ? std::string()
                         : m_kind == kCalcGradeNumber ? intToText(static_cast<int32_t>(row.second))
                                                      : gridNumberText(row.second);
     }
@@ -374,7 +373,8 @@ void TdialQOTCalcLinearMap::open() {
     entries[0][1] = message(18428);  // "Map To"
     for (int r = 1; r < kRows; ++r) {
         const bool held = r - 1 < static_cast<int>(rows.size());
-        const auto& pair = held ? rows[static_cast<std::size_t>(r - 1)] : std::pair<double, double>{};
+        const auto& pair =
+            held ? rows[static_cast<std::size_t>(r - 1)] : std::pair<double, double>{};
         entries[r][0] = held ? gridNumberText(pair.first) : std::string();
         entries[r][1] = held ? gridNumberText(pair.second) : std::string();
     }

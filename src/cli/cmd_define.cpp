@@ -73,12 +73,11 @@ bool parse(const std::vector<std::string>& arguments, DefineArguments& p) {
         if (list != nullptr) {
             if (!hasValue) return false;
             list->push_back(arguments[++i]);
-        } else if (a == "--mean" || a == "--sd" || a == "--mean2" || a == "--sd2" ||
-                   a == "--low" || a == "--high") {
+        } else if (a == "--mean" || a == "--sd" || a == "--mean2" || a == "--sd2" || a == "--low" ||
+                   a == "--high") {
             if (!hasValue || p.numbers.count(a) != 0) return false;
             p.numbers[a] = arguments[++i];
-        } else if (a == "--rounded" || a == "--separately" || a == "--reverse" ||
-                   a == "--linear") {
+        } else if (a == "--rounded" || a == "--separately" || a == "--reverse" || a == "--linear") {
             p.flags.push_back(a);
         } else if (a == "--task" || a == "--kind") {
             std::string& target = a == "--task" ? p.task : p.kind;
@@ -128,8 +127,8 @@ bool isWeightKind(int kind) {
 // The first option given that the kind's dialog has no field for, or empty.
 std::string optionNotFor(const DefineArguments& p, int kind) {
     const bool weighting = kind == kCalcWeight || kind == kCalcElectiveWeight;
-    const bool grades = kind == kCalcGradeNumber || kind == kCalcGradePercent ||
-                        kind == kCalcGradeCutoff;
+    const bool grades =
+        kind == kCalcGradeNumber || kind == kCalcGradePercent || kind == kCalcGradeCutoff;
     if (!p.weights.empty() && !isWeightKind(kind)) return "--weight";
     if (!p.grades.empty() && !grades) return "--grade";
     if (!p.maps.empty() && kind != kCalcLinearMapping) return "--map";
@@ -291,8 +290,8 @@ private:
                 if (m_p.grades.empty()) break;
                 auto& g = d.gradesDialog(m_kind);
                 if (m_p.grades.size() > TdialQOTCalcGrades::kRows)
-                    return refuse(formatMessage(kMsgTooManyRows, {TdialQOTCalcGrades::kRows},
-                                                {"--grade"}));
+                    return refuse(
+                        formatMessage(kMsgTooManyRows, {TdialQOTCalcGrades::kRows}, {"--grade"}));
                 for (int r = 0; r < TdialQOTCalcGrades::kRows; ++r) {
                     g.entries[r][0].clear();
                     g.entries[r][1].clear();
@@ -337,15 +336,16 @@ int runDefine(const std::vector<std::string>& arguments) {
     if (!parse(arguments, parsed)) return usageError(command);
     const int kind = kindNamed(parsed.kind);
     if (kind < 0) {
-        std::fprintf(stderr, "%s\n", trim(formatMessage(kMsgNoKindNamed, {}, {parsed.kind})).c_str());
+        std::fprintf(stderr, "%s\n",
+                     trim(formatMessage(kMsgNoKindNamed, {}, {parsed.kind})).c_str());
         return usageError(command);
     }
     const std::string misplaced = optionNotFor(parsed, kind);
     if (!misplaced.empty()) {
-        std::fprintf(stderr, "%s\n",
-                     trim(formatMessage(kMsgOptionNotForKind, {},
-                                        {misplaced, calcKindDisplayName(kind)}))
-                         .c_str());
+        std::fprintf(
+            stderr, "%s\n",
+            trim(formatMessage(kMsgOptionNotForKind, {}, {misplaced, calcKindDisplayName(kind)}))
+                .c_str());
         return usageError(command);
     }
 

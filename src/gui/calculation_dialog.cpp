@@ -174,8 +174,7 @@ CalcOptionsDialog::CalcOptionsDialog(TdialQOTCalcOptions& options, QWidget* pare
         addEdit(page, kMsgLowest, range->lowestEntry);
         addEdit(page, kMsgHighest, range->highestEntry);
     } else if (auto* w = dynamic_cast<TdialQOTCalcWeight*>(&options)) {
-        buildGrid(page, static_cast<int>(w->rowEntries.size()), kMsgTaskHeading,
-                  kMsgWeightHeading);
+        buildGrid(page, static_cast<int>(w->rowEntries.size()), kMsgTaskHeading, kMsgWeightHeading);
         for (int row = 0; row < m_grid->rowCount(); ++row) {
             const auto& entry = w->rowEntries[static_cast<std::size_t>(row)];
             auto* name = new QTableWidgetItem(fromCp1252(entry.task));
@@ -284,8 +283,8 @@ void CalcOptionsDialog::buildClasses(QWidget* page) {
     auto& classes = static_cast<TdialQOTCalcClass&>(m_options);
     const auto doInclude = [this, &classes] {
         status().clear();
-        const int at = classes.entries().include(selectedRows(m_others), status(),
-                                                 kMsgSelectClassInclude);
+        const int at =
+            classes.entries().include(selectedRows(m_others), status(), kMsgSelectClassInclude);
         fillClasses();
         if (at >= 0) m_others->item(at)->setSelected(true);
     };
@@ -466,8 +465,9 @@ CalculationDialog::CalculationDialog(TdialQOTCalculation& dialog, QWidget* paren
         m_core.selectKind(kind);
         showState();
     });
-    pairLists(static_cast<TransferList*>(m_tasks), static_cast<TransferList*>(m_available),
-              [this] { pressInclude(); }, [this] { pressRemove(); });
+    pairLists(
+        static_cast<TransferList*>(m_tasks), static_cast<TransferList*>(m_available),
+        [this] { pressInclude(); }, [this] { pressRemove(); });
     connect(m_include, &QPushButton::clicked, this, &CalculationDialog::pressInclude);
     connect(m_remove, &QPushButton::clicked, this, &CalculationDialog::pressRemove);
     connect(m_available, &QListWidget::itemDoubleClicked, this, &CalculationDialog::pressInclude);

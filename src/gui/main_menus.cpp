@@ -10,8 +10,8 @@
 #include <QScrollBar>
 #include <QSplitter>
 
-#include "dialogs/popups.h"
 #include "calc/calculation_dialog.h"
+#include "dialogs/popups.h"
 #include "exchange/apply_table.h"
 #include "files/legacy_markbooks.h"
 #include "foundation/notify_view.h"
@@ -101,7 +101,7 @@ constexpr int kCmdMoveClasses = 18207;
 constexpr int kCmdCalculation = 18215;  // "Edit|Calculation"
 constexpr int kCmdDeleteCalculations = 18216;
 constexpr int kMsgMenuNewCalculation = 18767;  // "New calculation..."
-constexpr int kCmdReverseStudentTag = 18565;  // … "Action|Clear all tags" 18575
+constexpr int kCmdReverseStudentTag = 18565;   // … "Action|Clear all tags" 18575
 constexpr int kCmdUndelete = 18584;
 constexpr int kCmdCopy = 18586;
 constexpr int kCmdPaste = 18588;
@@ -400,7 +400,8 @@ void TmainQOT32::buildActionMenu(QMenu* action) {
     addCommand(remove, kMsgMenuTasks, kCmdDeleteTasks, kGateDelete | kGateResultLock, {},
                [this] { gridTool().deleteTaggedTasks(); });
     addCommand(remove, kMsgMenuCalculations, kCmdDeleteCalculations, kGateDelete | kGateCalcLock,
-               {}, [this] {
+               {},
+               [this] {
                    gridTool().deleteTaggedCalculations();
                    updateUndoAction();
                })

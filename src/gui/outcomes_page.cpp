@@ -1,7 +1,7 @@
 // The Outcomes page of the main window and the commands that belong with it and with the
-// statistics and estimates: Edit > Outcome, Edit > Note > Outcome..., Edit > Calculation... (on this
-// page the descriptor cut-offs), New > Outcome, the outcome tags, Tools > Estimate results, View
-// statistics, Count grades and Count results, and Help > Estimate assistant. Every item passes
+// statistics and estimates: Edit > Outcome, Edit > Note > Outcome..., Edit > Calculation... (on
+// this page the descriptor cut-offs), New > Outcome, the outcome tags, Tools > Estimate results,
+// View statistics, Count grades and Count results, and Help > Estimate assistant. Every item passes
 // the command gate with its logged name; the work is the core's.
 #include <QAction>
 #include <QMenu>
@@ -107,7 +107,8 @@ void TmainQOT32::buildOutcomeCommands(QMenu* edit, QMenu* create, QMenu* action,
     m_cutoffsAction->setObjectName(QStringLiteral("editCalculationAction"));
     m_cutoffsAction->setIcon(themedIcon("accessories-calculator"));
     const auto showHint = [this](int page) {
-        m_cutoffsAction->setToolTip(text(page == kPageOutcomes ? kMsgHintCutoffs : kMsgHintCalculation));
+        m_cutoffsAction->setToolTip(
+            text(page == kPageOutcomes ? kMsgHintCutoffs : kMsgHintCalculation));
         m_cutoffsAction->setEnabled(page == kPageOutcomes || page == kPageMarks);
     };
     showHint(currentPage());

@@ -66,14 +66,21 @@ TEST_F(CalcDialog, OkStoresWhatEachFamilyOfOptionsSays) {
         std::function<void(TdialQOTCalculation&)> options;
         std::string stored;
     } cases[] = {
-        {kCalcAverage, {t1, t2}, {}, "MKCalc:|Average|MKClass:|3|7|MKTask:|12|15|MKStrArg:|MKValArg:"},
-        {kCalcCombine, {t2, t1}, [](TdialQOTCalculation& d) {
+        {kCalcAverage,
+         {t1, t2},
+         {},
+         "MKCalc:|Average|MKClass:|3|7|MKTask:|12|15|MKStrArg:|MKValArg:"},
+        {kCalcCombine,
+         {t2, t1},
+         [](TdialQOTCalculation& d) {
              static_cast<TdialQOTCalcCombine*>(d.options())->roundedEntry = true;
              RecordingStatus s;
              d.combineDialog().ok(s);
          },
          "MKCalc:|Combine|MKClass:|3|7|MKTask:|15|12|MKStrArg:|Rounded|MKValArg:"},
-        {kCalcWeight, {t1, t2, t3}, [](TdialQOTCalculation& d) {
+        {kCalcWeight,
+         {t1, t2, t3},
+         [](TdialQOTCalculation& d) {
              auto& w = static_cast<TdialQOTCalcWeight&>(*d.options());
              w.rowEntries[0].weight = "40";
              w.rowEntries[1].weight = "25%";
@@ -82,11 +89,17 @@ TEST_F(CalcDialog, OkStoresWhatEachFamilyOfOptionsSays) {
              EXPECT_EQ(w.rowEntries[1].weight, "25");
          },
          "MKCalc:|Weight|MKClass:|3|7|MKTask:|12|15|18|MKStrArg:|MKValArg:|40|25|1|60|12.5"},
-        {kCalcElectiveWeight, {t1, t2}, [](TdialQOTCalculation& d) { d.options(); },
+        {kCalcElectiveWeight,
+         {t1, t2},
+         [](TdialQOTCalculation& d) { d.options(); },
          "MKCalc:|ElectiveWeight|MKClass:|3|7|MKTask:|12|15|MKStrArg:|MKValArg:|1|1|60|12.5"},
-        {kCalcGradeWeight, {t1, t2}, [](TdialQOTCalculation& d) { d.options(); },
+        {kCalcGradeWeight,
+         {t1, t2},
+         [](TdialQOTCalculation& d) { d.options(); },
          "MKCalc:|GradeWeight|MKClass:|3|7|MKTask:|12|15|MKStrArg:|MKValArg:|1|1"},
-        {kCalcStandardise, {t1}, [](TdialQOTCalculation& d) {
+        {kCalcStandardise,
+         {t1},
+         [](TdialQOTCalculation& d) {
              auto& s = static_cast<TdialQOTCalcStandardise&>(*d.options());
              s.separatelyEntry = true;
              s.entries[TdialQOTCalcStandardise::kMean2] = "50";
@@ -96,9 +109,13 @@ TEST_F(CalcDialog, OkStoresWhatEachFamilyOfOptionsSays) {
          "MKCalc:|Standardise|MKClass:|3|7|MKTask:|12|MKStrArg:|StandardiseSeparately|MKValArg:|60|"
          "12.5|50|12.5"},
         {kCalcRange, {t1}, {}, "MKCalc:|Range|MKClass:|3|7|MKTask:|12|MKStrArg:|MKValArg:|10|90"},
-        {kCalcGradeCutoff, {t1}, {},
+        {kCalcGradeCutoff,
+         {t1},
+         {},
          "MKCalc:|GradeCutoff|MKClass:|3|7|MKTask:|12|MKStrArg:|A|B|C|D|E|MKValArg:|80|70|60|50|0"},
-        {kCalcLinearMapping, {t1}, [](TdialQOTCalculation& d) {
+        {kCalcLinearMapping,
+         {t1},
+         [](TdialQOTCalculation& d) {
              auto& m = static_cast<TdialQOTCalcLinearMap&>(*d.options());
              m.entries[1][0] = "0";
              m.entries[1][1] = "0";
@@ -197,29 +214,55 @@ TEST_F(CalcDialog, OptionsDialogsRefuseWithTheirMessages) {
         {[&] { return range("0", "90"); }, "The lowest must be a number.", -1},
         {[&] { return range("10", "abc"); }, "The highest must be a number.", -1},
         {[&] { return range("50", "50"); }, "The highest must be larger than the lowest.", -1},
-        {[&] { return grades(kCalcGradePercent, {{"A", "10"}, {"B", "20"}, {"C", "40"}, {"", ""},
-                                                 {"D", "20"}, {"E", "10"}}); },
+        {[&] {
+             return grades(
+                 kCalcGradePercent,
+                 {{"A", "10"}, {"B", "20"}, {"C", "40"}, {"", ""}, {"D", "20"}, {"E", "10"}});
+         },
          "", -1},
-        {[&] { return grades(kCalcGradePercent, {{"A", "10"}, {"B", "20"}}); },
+        {[&] {
+             return grades(kCalcGradePercent, {{"A", "10"}, {"B", "20"}});
+         },
          " The percentages must total 100.", 0},
-        {[&] { return grades(kCalcGradePercent, {{"A", "100"}, {"", "0"}}); },
+        {[&] {
+             return grades(kCalcGradePercent, {{"A", "100"}, {"", "0"}});
+         },
          "Each percent must have a grade.", 1},
-        {[&] { return grades(kCalcGradeNumber, {{"A", "2"}, {"B", "1.5"}}); },
+        {[&] {
+             return grades(kCalcGradeNumber, {{"A", "2"}, {"B", "1.5"}});
+         },
          "Each number of grades must be a whole number.", 1},
-        {[&] { return grades(kCalcGradeNumber, {{"A", "99999999999"}}); },
+        {[&] {
+             return grades(kCalcGradeNumber, {{"A", "99999999999"}});
+         },
          "Each number of grades must be a whole number.", 0},
-        {[&] { return grades(kCalcGradeNumber, {{"A", "2"}, {"B", "1"}}); },
+        {[&] {
+             return grades(kCalcGradeNumber, {{"A", "2"}, {"B", "1"}});
+         },
          " The number of grades must be equal to or larger than 4.", 0},
-        {[&] { return grades(kCalcGradeCutoff, {{"A", "80"}, {"B", "70"}, {"C", "70"}}); },
+        {[&] {
+             return grades(kCalcGradeCutoff, {{"A", "80"}, {"B", "70"}, {"C", "70"}});
+         },
          " Each cut-off must be smaller than the previous one.", 2},
-        {[&] { return grades(kCalcGradeCutoff, {{"A", ""}}); }, "Each grade must have a cutoff.",
-         0},
-        {[&] { return map({{"-1", "0"}}); }, " Each map from must be larger than the previous one.",
-         1},
-        {[&] { return map({{"0", "0"}, {"50", ""}}); }, " Each mapping must have a Map To number.",
-         2},
-        {[&] { return map({{"0", "0"}, {"50", "x"}}); }, " Each Map To must be a number.", 2},
-        {[&] { return map({{"0", "10"}, {"50", "5"}}); },
+        {[&] {
+             return grades(kCalcGradeCutoff, {{"A", ""}});
+         },
+         "Each grade must have a cutoff.", 0},
+        {[&] {
+             return map({{"-1", "0"}});
+         },
+         " Each map from must be larger than the previous one.", 1},
+        {[&] {
+             return map({{"0", "0"}, {"50", ""}});
+         },
+         " Each mapping must have a Map To number.", 2},
+        {[&] {
+             return map({{"0", "0"}, {"50", "x"}});
+         },
+         " Each Map To must be a number.", 2},
+        {[&] {
+             return map({{"0", "10"}, {"50", "5"}});
+         },
          " Each map to must be larger than the previous one.", 2},
     };
     for (const auto& c : cases) {

@@ -38,7 +38,9 @@ protected:
         r.err = readBytes(err);
         return r;
     }
-    CliRun define(const std::string& arguments) { return run("define '" + book + "' " + arguments); }
+    CliRun define(const std::string& arguments) {
+        return run("define '" + book + "' " + arguments);
+    }
 
     // Test 2 holds typed results: Brown 20, Smith 40.
     static void addTyped(JQotBuffer& store) {
@@ -142,10 +144,10 @@ TEST_F(Define, RefusalsShowTheDialogsMessageAndLeaveTheMarkbook) {
         EXPECT_EQ(readBytes(book), before) << c.arguments;
     }
     // Usage errors.
-    for (const char* usage : {"--task Total", "--task Total --kind Averag",
-                              "--task Total --kind Rank --rounded",
-                              "--task Total --kind Weight --weight 'Test 1'",
-                              "--task Total --kind Average --maximum 5"})
+    for (const char* usage :
+         {"--task Total", "--task Total --kind Averag", "--task Total --kind Rank --rounded",
+          "--task Total --kind Weight --weight 'Test 1'",
+          "--task Total --kind Average --maximum 5"})
         EXPECT_EQ(define(usage).status, 2) << usage;
     EXPECT_EQ(readBytes(book), before);
 
@@ -158,10 +160,14 @@ TEST_F(Define, RefusalsShowTheDialogsMessageAndLeaveTheMarkbook) {
 TEST_F(Define, HelpDocumentsEveryOption) {
     const CliRun help = run("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* option :
-         {"define BOOK", "--task", "--kind", "--source", "--class", "--weight", "--grade", "--map",
-          "--mean", "--sd", "--mean2", "--sd2", "--low", "--high", "--rounded", "--separately",
-          "--reverse", "--linear", "--new-task", "--maximum", "--overwrite-results", "--output"})
+    for (const char* option : {"define BOOK",  "--task",    "--kind",
+                               "--source",     "--class",   "--weight",
+                               "--grade",      "--map",     "--mean",
+                               "--sd",         "--mean2",   "--sd2",
+                               "--low",        "--high",    "--rounded",
+                               "--separately", "--reverse", "--linear",
+                               "--new-task",   "--maximum", "--overwrite-results",
+                               "--output"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 

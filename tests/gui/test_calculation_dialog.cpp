@@ -73,8 +73,7 @@ protected:
     }
     std::string resultOf(const std::string& family) {
         for (JItem* s : window->store().students())
-            if (s->getValue(kStudentFamily) == family)
-                return std::string(resultText(*s, *result));
+            if (s->getValue(kStudentFamily) == family) return std::string(resultText(*s, *result));
         return "<none>";
     }
 

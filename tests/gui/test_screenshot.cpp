@@ -4,10 +4,10 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
-#include <QAction>
 #include <QPixmap>
 #include <QScreen>
 #include <QTableWidget>
@@ -162,8 +162,7 @@ TEST(Screenshot, MarksGridOnTheSampleMarkbook) {
         const QRect secondLine(name.left(), name.top() + lineBottom, name.width(),
                                name.height() - lineBottom);
         const QString text = gui::fromCp1252(store.taskAtColumn(column)->name());
-        const bool wraps =
-            metrics.horizontalAdvance(text) > name.width() - 2 * CellFormat::kInset;
+        const bool wraps = metrics.horizontalAdvance(text) > name.width() - 2 * CellFormat::kInset;
         if (column == weighted) {
             EXPECT_TRUE(wraps) << text.toStdString();
         }
