@@ -244,6 +244,7 @@ void TmainQOT32::buildPages() {
                 [this](const QPoint& at, int row, int column) { showGridMenu(at, row, column); });
         // Selecting a cell is activity: the edit delay of the name-editing modes starts again.
         connect(grid, &MarksGrid::cellSelected, this, [this] { m_activity.restart(); });
+        connect(grid, &MarksGrid::calculationRequested, this, [this] { editCalculation(); });
         // The cell line goes straight to the status line: it changes with every cell and is
         // not a message for the action log.
         connect(grid, &MarksGrid::statusTextChanged, this,

@@ -112,6 +112,9 @@ public:
     void findStudent(bool again);
     // Edit > Delete: the student, task or class of the marks grid's current cell.
     void editDelete();
+    // Edit > Calculation on the marks page (also the grid's "New calculation..." and a click on
+    // a task's calculation picture): the current task's calculation dialog.
+    void editCalculation();
     // The marks grid's pop-up menu for a right click on the cell.
     void showGridMenu(const QPoint& globalPosition, int row, int column);
     // Tests look at the pop-up menu instead of running it.

@@ -277,9 +277,10 @@ TEST_F(Menus, GridMenuFollowsTheClickedAreaAndSetsTheCurrentTask) {
                             grid->viewport()->mapToGlobal(cell.center()));
     QApplication::sendEvent(grid->viewport(), &click);
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(captions, (QStringList{"&Edit student names", "&New student", "0 Decimal places",
-                                     "1 Decimal place", "2 Decimal places", "3 Decimal places",
-                                     "4 Decimal place", "&Left", "C&entre", "&Right"}));
+    EXPECT_EQ(captions,
+              (QStringList{"&Edit student names", "&New student", "New calculation...",
+                           "0 Decimal places", "1 Decimal place", "2 Decimal places",
+                           "3 Decimal places", "4 Decimal place", "&Left", "C&entre", "&Right"}));
     EXPECT_EQ(store.currentTask().getInt(kTaskDecimalPlaces), 2);
 
     // On a task's header the menu offers the task items.
