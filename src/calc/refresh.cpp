@@ -247,9 +247,15 @@ std::vector<std::string> refreshCalculations(JQotBuffer& store, RefreshRecord& r
         const JItem* appearance = store.preference(kPrefAppearance);
         const bool weightsShown =
             appearance != nullptr && appearance->hasBits(kPrefFlags, kAppearShowWeightOnTagRow);
-        // Weight calculations all write the weights shown into their sources' Reserved A; the
-        // last one in the order decides it, so once one of them runs every later one runs too.
+        // Kinds that leave a value outside their result task, in a field every calculation of
+        // the kind writes: the student's rank text, the weights shown on the sources. The last
+        // one in the order decides it, so once one of them runs every later one runs too.
+        bool rankRan = false;
         bool weightRan = false;
+        // A Rank writes its maximum, which clears the cached maximum; the statistics cache it
+        // again when a shown student's rank is no number. So with another view every Rank runs,
+        // as it would in a full recalculation.
+        const bool viewChanged = record.needsAllStatistics(store);
         const auto select = [&](JMkTaskItem& task) {
             JCalcBase* calc = calcEngineOf(task);
             if (!cyclesFound) {
@@ -263,13 +269,11 @@ std::vector<std::string> refreshCalculations(JQotBuffer& store, RefreshRecord& r
                 cyclic = tasksInCycles(calculated);
                 cyclesFound = true;
             }
-            // A Rank always runs: it writes every student's rank text (the last Rank in the order
-            // decides what the field holds) and its maximum, which clears the cached maximum
-            // that the other steps set again.
             const bool rank = dynamic_cast<JCalcRank*>(calc) != nullptr;
             const bool weight = weightsShown && dynamic_cast<JCalcWeight*>(calc) != nullptr;
-            bool run = rank || (weight && weightRan) || record.posted(task.serial()) ||
-                       changes.resultsChanged(task.key()) || record.definitionDiffers(task) ||
+            bool run = (rank && (rankRan || viewChanged)) || (weight && weightRan) ||
+                       record.posted(task.serial()) || changes.resultsChanged(task.key()) ||
+                       record.definitionDiffers(task) ||
                        std::find(cyclic.begin(), cyclic.end(), &task) != cyclic.end();
             // A source's results, or its maximum (a Rank writes the number it ranked there, and
             // the checks cache it again).
@@ -278,13 +282,14 @@ std::vector<std::string> refreshCalculations(JQotBuffer& store, RefreshRecord& r
                 const JItem& source = *calc->tasks().at(static_cast<int>(i));
                 run = changes.resultsChanged(source.key()) || record.definitionDiffers(source);
             }
+            rankRan = rankRan || (run && rank);
             weightRan = weightRan || (run && weight);
             return run;
         };
         evaluateInOrder(store, select, posted, &posting, &evaluated);
 
         std::vector<JItem*> stale;
-        const bool all = record.needsAllStatistics(store);
+        const bool all = viewChanged;
         for (int i = 0; i < store.tasks().count(); ++i) {
             JItem* task = store.tasks().at(i);
             if (all || changes.resultsChanged(task->key()) || record.statisticsDiffer(store, i))
