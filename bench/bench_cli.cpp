@@ -1,7 +1,7 @@
 // qotally-cli recalc on the largest markbook (1,023 students in 30 classes, 200 tasks, 60 of
 // them calculated), as a whole process: start-up, open, recalculation, safe save and exit, in
-// wall-clock time, with the process's peak memory as a counter (peak_MB, the largest of the
-// runs).
+// wall-clock time, with the process's peak memory (peak_MB, the largest of the runs) and its
+// processor time (cpu_ms, a run) as counters.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -56,6 +56,7 @@ void BM_RecalcCommandProcess(benchmark::State& state) {
     std::vector<char*> argv = {program.data(), command.data(),      files.book.data(),
                                option.data(),  files.output.data(), nullptr};
     long peakKB = 0;
+    double cpuSeconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         pid_t pid = 0;
@@ -73,8 +74,13 @@ void BM_RecalcCommandProcess(benchmark::State& state) {
             break;
         }
         peakKB = std::max(peakKB, usage.ru_maxrss);
+        cpuSeconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
     state.counters["peak_MB"] = static_cast<double>(peakKB) / 1024.0;
+    // The processor time of the runs: on a busy machine the wall time waits for other work.
+    state.counters["cpu_ms"] =
+        benchmark::Counter(cpuSeconds * 1000.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RecalcCommandProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
 
