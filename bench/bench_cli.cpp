@@ -33,9 +33,17 @@ struct LargestMarkbookOnDisk {
         folder = ::mkdtemp(pattern.data());
         book = folder + "/largest.mk";
         output = folder + "/recalculated.mk";
-        qo::JQotFileWriter writer(book);
-        qo::write(qo::bench::markbook().store, writer);
-        writer.close();
+        // Made in a child process: a spawned program is charged with the memory of the process
+        // that spawns it, which must stay small for peak_MB to be the program's own.
+        const pid_t maker = ::fork();
+        if (maker == 0) {
+            qo::JQotFileWriter writer(book);
+            qo::write(qo::bench::markbook().store, writer);
+            writer.close();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(maker, &status, 0);
         // The program's own folders go to the temporary folder, not the user's.
         ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);

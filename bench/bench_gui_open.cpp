@@ -2,9 +2,10 @@
 // calculated) and showing its grid: from a new process (forked from this one, so the Qt
 // libraries are already mapped, but Qt itself not yet started) through the application object,
 // the window, the open and the refresh to the first paint of the marks grid with the students
-// in it. Wall-clock time.
+// in it. Wall-clock time, with the new process's processor time as a counter (cpu_ms).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,12 +85,16 @@ private:
 
 void BM_WindowOpensLargestMarkbook(benchmark::State& state) {
     static LargestMarkbookOnDisk files;
+    double cpuSeconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const pid_t pid = ::fork();
         if (pid == 0) openInWindow(files.folder, files.book);
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        rusage usage{};
+        ::wait4(pid, &status, 0, &usage);
+        cpuSeconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
         // The child ends without closing: its lock marker and backup stay behind.
@@ -101,6 +106,9 @@ void BM_WindowOpensLargestMarkbook(benchmark::State& state) {
             break;
         }
     }
+    // The processor time of the new process: on a busy machine the wall time waits for others.
+    state.counters["cpu_ms"] =
+        benchmark::Counter(cpuSeconds * 1000.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WindowOpensLargestMarkbook)->UseManualTime()->Unit(benchmark::kMillisecond);
 
