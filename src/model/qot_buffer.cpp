@@ -1088,6 +1088,7 @@ void JQotBuffer::sortViewByTask(const JItem& task, bool highestFirst) {
 }
 
 void JQotBuffer::computeStatistics(bool includeEstimates) {
+    decodeResults();
     std::vector<double> values;
     values.reserve(static_cast<std::size_t>(m_view->count()));
     for (JItem* item : *m_tasks)
@@ -1096,6 +1097,7 @@ void JQotBuffer::computeStatistics(bool includeEstimates) {
 }
 
 void JQotBuffer::computeStatistics(bool includeEstimates, const std::vector<JItem*>& tasks) {
+    decodeResults();
     std::vector<double> values;
     values.reserve(static_cast<std::size_t>(m_view->count()));
     for (JItem* item : tasks)

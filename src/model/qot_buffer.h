@@ -190,7 +190,8 @@ public:
     void sortViewByTask(const JItem& task, bool highestFirst);
     // Brings the decoded results (results.h) up to the students and tasks of the markbook, so
     // that what reads every result (recalculation, statistics, sorts, estimates) reads them
-    // from there; they follow every change of a result by themselves.
+    // from there; they follow every change of a result by themselves. The statistics call it
+    // themselves.
     void decodeResults();
     const DecodedResults& decodedResults() const { return *m_decoded; }
     DecodedResults& decodedResults() { return *m_decoded; }
