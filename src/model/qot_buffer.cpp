@@ -83,7 +83,10 @@ std::string cleanCellText(std::string_view text) {
 
 JQotBuffer::JQotBuffer(JNotifyView& hub, const JPreferenceList* appPreferences,
                        std::string defaultFolder, IdentitySource identity)
-    : m_hub(hub), m_appPreferences(appPreferences), m_identity(std::move(identity)) {
+    : m_hub(hub),
+      m_decoded(std::make_unique<DecodedResults>()),
+      m_appPreferences(appPreferences),
+      m_identity(std::move(identity)) {
     const JItemDescriptor* generic = nullptr;
     if (appPreferences != nullptr) {
         generic = &appPreferences->descriptor();
@@ -102,6 +105,7 @@ JQotBuffer::JQotBuffer(JNotifyView& hub, const JPreferenceList* appPreferences,
     m_outcomes = std::make_unique<JItemList>(kOutcomeListSize, d.outcome());
     m_preferences = std::make_unique<JItemList>(kPreferenceListSize, *generic);
     m_view = std::make_unique<JItemList>(kStudentListSize, d.student(), false);
+    d.student().setObserver(m_decoded.get());
     d.student().setFieldList(kStudentKey, m_students.get());
     d.klass().setFieldList(kClassKey, m_classes.get());
     d.task().setFieldList(kTaskKey, m_tasks.get());
@@ -119,6 +123,7 @@ JQotBuffer::JQotBuffer(JNotifyView& hub, const JPreferenceList* appPreferences,
 }
 
 JQotBuffer::~JQotBuffer() {
+    m_descriptors->student().setObserver(nullptr);
     // The view refers into the student list: empty it first.
     m_view->clear();
 }
@@ -201,6 +206,7 @@ void JQotBuffer::restoreSortMode() {
 // ---- clearing and creation numbers ----
 
 void JQotBuffer::clear() {
+    m_decoded->clear();
     m_view->clear();
     m_students->clear();
     m_deleted->clear();
@@ -980,9 +986,8 @@ void JQotBuffer::setCellText(int row, int column, std::string_view rawText) {
 // ---- the view ----
 
 void JQotBuffer::refreshView() {
-    // The recalculation, the statistics and a sort by results all read the results: once
-    // decoded for all of them.
-    const DecodedResults decoded(*m_students, *m_tasks);
+    // The recalculation, the statistics and a sort by results all read the results.
+    decodeResults();
     if (m_recalculate) {
         m_recalculate(*this);
     } else {
@@ -1009,6 +1014,10 @@ void JQotBuffer::refreshView() {
                                                : static_cast<JMkTaskItem*>(m_tasks->at(0));
     }
     post(kStoreRedrawMarks);
+}
+
+void JQotBuffer::decodeResults() {
+    m_decoded->cover(*m_students, *m_tasks);
 }
 
 void JQotBuffer::showClass(const JItem* klass) {
@@ -1147,6 +1156,7 @@ void JQotBuffer::sortViewByTask(const JItem& task, bool highestFirst) {
 }
 
 void JQotBuffer::computeStatistics(bool includeEstimates) {
+    decodeResults();
     std::vector<double> values;
     values.reserve(static_cast<std::size_t>(m_view->count()));
     for (JItem* item : *m_tasks)
@@ -1155,6 +1165,7 @@ void JQotBuffer::computeStatistics(bool includeEstimates) {
 }
 
 void JQotBuffer::computeStatistics(bool includeEstimates, const std::vector<JItem*>& tasks) {
+    decodeResults();
     std::vector<double> values;
     values.reserve(static_cast<std::size_t>(m_view->count()));
     for (JItem* item : tasks)

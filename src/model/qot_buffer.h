@@ -19,6 +19,7 @@
 
 namespace qo {
 
+class DecodedResults;
 class JNotifyView;
 class JPreferenceList;
 
@@ -201,6 +202,13 @@ public:
     // Marks exactly the students of the view as shown.
     void markShown();
     void sortViewByTask(const JItem& task, bool highestFirst);
+    // Brings the decoded results (results.h) up to the students and tasks of the markbook, so
+    // that what reads every result (recalculation, statistics, sorts, estimates) reads them
+    // from there; they follow every change of a result by themselves. The statistics call it
+    // themselves.
+    void decodeResults();
+    const DecodedResults& decodedResults() const { return *m_decoded; }
+    DecodedResults& decodedResults() { return *m_decoded; }
     void computeStatistics(bool includeEstimates = true);
     // The same for the given tasks only (a calculation reads the statistics of its own sources,
     // and the refresh rewrites every task at its end). Leaves mode bit 512 as it is.
@@ -264,6 +272,8 @@ private:
                                std::vector<double>& values);
 
     JNotifyView& m_hub;
+    // Declared before the descriptors whose observer it is, so it outlives them.
+    std::unique_ptr<DecodedResults> m_decoded;
     const JPreferenceList* m_appPreferences;
     IdentitySource m_identity;
     std::unique_ptr<JItemDescriptor> m_ownGeneric;  // when there is no preference list
