@@ -79,6 +79,9 @@ void TmainQOT32::fileDelete() {
         MarkbookCopies copies(*m_files, *m_store, m_dialogs, m_dialogFolders.get());
         const MarkbookCopies::Deletion deletion = copies.deleteMarkbook();
         if (deletion == MarkbookCopies::Deletion::Kept) return;
+        // The open and save dialogs must not offer the deleted file's name again.
+        for (const int title : {kMsgOpenDialogTitle, kMsgSaveDialogTitle})
+            m_preferenceView->forgetDialogFileName(message(title));
         afterReset();
         if (deletion == MarkbookCopies::Deletion::DeletedSample && m_preferenceFile != nullptr) {
             // Deleting the sample starts the user afresh: the settings go too, and are not

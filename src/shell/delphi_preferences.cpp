@@ -147,6 +147,13 @@ void JDelphiPreferences::restoreDialog(FileDialog& dialog) {
     }
 }
 
+void JDelphiPreferences::forgetDialogFileName(const std::string& title) {
+    JItem& item = scratch(title);
+    if (!m_preferences.applySaved(item)) return;
+    item.set(kPrefStrB, std::string());
+    m_preferences.storeItem(item);
+}
+
 void JDelphiPreferences::defaultDialogFolder(const std::string& title,
                                              const std::string& defaultFolder) {
     m_preferences.applySavedWithDefault(scratch(title), kPrefStrA, defaultFolder);

@@ -68,6 +68,8 @@ public:
     void saveDialogFolderAs(const FileDialog& saveDialog, const FileDialog& openDialog);
     // A dialog about to be shown starts in its saved folder with its saved file name.
     void restoreDialog(FileDialog& dialog);
+    // The dialog keeps its saved folder but no longer offers a file name (a deleted file).
+    void forgetDialogFileName(const std::string& title);
     // A dialog with no saved folder gets the default one, which is then stored.
     void defaultDialogFolder(const std::string& title, const std::string& defaultFolder);
 

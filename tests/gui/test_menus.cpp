@@ -412,6 +412,9 @@ TEST_F(Menus, LockingClassesMakesClassCommandsAskForTheAdministratorOncePerOpene
 }
 
 TEST_F(Menus, DeleteAsksForTheTypedWordAndTheQuestionThenClosesAndDeletesTheMarkbook) {
+    FileDialog before{message(kMsgOpenDialogTitle)};
+    before.fileName = book;
+    window->preferenceView().saveDialogFolder(before);
     gui::test::whenShown<InputBoxDialog>([this](InputBoxDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Confirm Deletion");
         EXPECT_EQ(d.findChild<QLabel*>("label")->text(), "Type DELETE to delete the open markbook");
@@ -427,6 +430,10 @@ TEST_F(Menus, DeleteAsksForTheTypedWordAndTheQuestionThenClosesAndDeletesTheMark
     EXPECT_FALSE(qo::test::fileExists(book));
     EXPECT_FALSE(lockMarkerExists(book));
     EXPECT_EQ(window->windowTitle(), "QO-Tally - Untitled");
+    FileDialog open{message(kMsgOpenDialogTitle)};
+    window->preferenceView().restoreDialog(open);
+    EXPECT_EQ(open.fileName, "");
+    EXPECT_EQ(open.initialFolder, book.substr(0, book.rfind('/')));
 }
 
 TEST_F(Menus, OptionsChangeTheGridsColumnsAndMarkTheMarkbookModified) {
