@@ -24,8 +24,10 @@ qo_install_packages() {
 }
 
 # What building and running the program needs: compiler, CMake, Ninja, ccache; Qt 6 Widgets
-# (with the GL headers its CMake files ask for) and Qt's SVG support for the icons.
-QO_APP_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgl-dev qt6-svg-dev libjpeg-dev)
+# (with the GL headers its CMake files ask for) and Qt's SVG support for the icons; libzip for
+# the dictionary archive and the British word list the dictionary is built from.
+QO_APP_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgl-dev qt6-svg-dev libjpeg-dev
+                 libzip-dev wbritish)
 # Every build: the above with GoogleTest and Google Benchmark, Xvfb for the tests that need an X
 # server, and the freedesktop tools the installation test checks the desktop files with.
 QO_BUILD_PACKAGES=("${QO_APP_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth

@@ -70,6 +70,11 @@ const std::vector<Command>& commands() {
          "QOTALLY_PASSWORD) and, when it has one, the administrator password (or "
          "QOTALLY_ADMIN_PASSWORD)",
          runUnprotect},
+        {"spell", "BOOK",
+         "list every word of the notes and report comments of BOOK that the dictionary and "
+         "the user dictionary lack, with where it stands and the first suggestions; exit 1 when "
+         "there is one",
+         runSpell},
     };
     return table;
 }

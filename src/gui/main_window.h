@@ -17,9 +17,11 @@
 #include <QTimer>
 
 #include "dialogs/popups.h"
+#include "spelling/spell_checker.h"
 #include "foundation/status.h"
 #include "gui/marks_grid.h"
 #include "gui/qt_dialog_port.h"
+#include "spelling/spell_checker.h"
 #include "shell/command_gate.h"
 #include "shell/command_line.h"
 #include "shell/edit_settlement.h"
@@ -133,6 +135,7 @@ public:
     QStringList recentFileCaptions() const;
     JNotifyView& hub() { return m_hub; }
     QtDialogPort& dialogs() { return m_dialogs; }
+    JSpellChecker& spellChecker() { return m_spellChecker; }
     JDelphiStatus& status();
 
     QTabBar* tabStrip() const { return m_tabs; }
@@ -229,6 +232,9 @@ private:
     JNotifyView& m_hub;
     std::string m_settingsFolder;
     std::string m_programFolder;
+    // The one checker of the run (its user dictionary is saved when it goes); the editors of
+    // the grids use it, so it is made before them and outlives them.
+    JSpellChecker m_spellChecker;
     std::unique_ptr<JPreferenceList> m_preferences;  // the preference file when there is one
     JPreferenceFile* m_preferenceFile = nullptr;     // m_preferences as a file, or null
     std::unique_ptr<JDelphiPreferences> m_preferenceView;

@@ -146,7 +146,7 @@ TEST_F(Tool, NotesTypedInEveryEditorSurviveSaveAndReopen) {
     tool->cells().setCurrentCell(3, 7);
     const NoteOf kinds[] = {NoteOf::Student, NoteOf::Task, NoteOf::Class, NoteOf::Outcome};
     for (NoteOf kind : kinds) {
-        dialogs.queueText(DialogKind::Memo, typed + std::to_string(static_cast<int>(kind)));
+        dialogs.queueText(DialogKind::Spell, typed + std::to_string(static_cast<int>(kind)));
         EXPECT_TRUE(tool->editNote(kind));
     }
     char folder[] = "/tmp/qo-notes-XXXXXX";
