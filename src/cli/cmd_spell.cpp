@@ -29,7 +29,9 @@ namespace {
 
 constexpr std::size_t kListedSuggestions = 5;
 
-const Command& spellCommand() { return findCommand("spell"); }
+const Command& spellCommand() {
+    return findCommand("spell");
+}
 
 std::string programFolder() {
     std::error_code ec;
@@ -101,9 +103,11 @@ int runSpell(const std::vector<std::string>& arguments) {
     }
     checker.clearNames();
     for (const JItem* task : store.tasks())
-        unknown += listErrors(checker, task->multiLineText(kTaskNote), "task " + task->name(), "note");
+        unknown +=
+            listErrors(checker, task->multiLineText(kTaskNote), "task " + task->name(), "note");
     for (const JItem* cls : store.classes())
-        unknown += listErrors(checker, cls->multiLineText(kClassNote), "class " + cls->name(), "note");
+        unknown +=
+            listErrors(checker, cls->multiLineText(kClassNote), "class " + cls->name(), "note");
     for (const JItem* outcome : store.outcomes())
         unknown += listErrors(checker, outcome->multiLineText(kOutcomeNote),
                               "outcome " + outcome->name(), "note");

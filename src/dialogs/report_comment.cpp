@@ -21,17 +21,28 @@ struct Placeholder {
 
 // Longest first, so that at any position the longest placeholder that begins there wins.
 constexpr std::array<Placeholder, 22> kPlaceholders = {{
-    {"@himself", "himself", "herself"}, {"@herself", "himself", "herself"},
-    {"@Himself", "Himself", "Herself"}, {"@Herself", "Himself", "Herself"},
-    {"@woman", "man", "woman"},         {"@Woman", "Man", "Woman"},
-    {"@girl", "boy", "girl"},           {"@Girl", "Boy", "Girl"},
-    {"@she", "he", "she"},              {"@She", "He", "She"},
-    {"@his", "his", "her"},             {"@His", "His", "Her"},
-    {"@her", "his", "her"},             {"@Her", "His", "Her"},
-    {"@him", "him", "her"},             {"@Him", "Him", "Her"},
-    {"@man", "man", "woman"},           {"@Man", "Man", "Woman"},
-    {"@boy", "boy", "girl"},            {"@Boy", "Boy", "Girl"},
-    {"@he", "he", "she"},               {"@He", "He", "She"},
+    {"@himself", "himself", "herself"},
+    {"@herself", "himself", "herself"},
+    {"@Himself", "Himself", "Herself"},
+    {"@Herself", "Himself", "Herself"},
+    {"@woman", "man", "woman"},
+    {"@Woman", "Man", "Woman"},
+    {"@girl", "boy", "girl"},
+    {"@Girl", "Boy", "Girl"},
+    {"@she", "he", "she"},
+    {"@She", "He", "She"},
+    {"@his", "his", "her"},
+    {"@His", "His", "Her"},
+    {"@her", "his", "her"},
+    {"@Her", "His", "Her"},
+    {"@him", "him", "her"},
+    {"@Him", "Him", "Her"},
+    {"@man", "man", "woman"},
+    {"@Man", "Man", "Woman"},
+    {"@boy", "boy", "girl"},
+    {"@Boy", "Boy", "Girl"},
+    {"@he", "he", "she"},
+    {"@He", "He", "She"},
 }};
 
 std::optional<StatementBank> readBank(const std::string& folder, std::string* error) {
@@ -137,7 +148,8 @@ int TdialQOReportBox::insertStatement(int category, int row, int caret, JDelphiS
     const std::vector<std::string> texts = statementsOf(category);
     if (row < 0 || static_cast<std::size_t>(row) >= texts.size()) return -1;
     caret = std::clamp(caret, 0, static_cast<int>(m_text.size()));
-    std::string insert = fillPlaceholders(texts[static_cast<std::size_t>(row)], m_givenName, m_male);
+    std::string insert =
+        fillPlaceholders(texts[static_cast<std::size_t>(row)], m_givenName, m_male);
     if (caret > 0 && m_text[static_cast<std::size_t>(caret - 1)] != ' ') insert.insert(0, 1, ' ');
     const auto length = static_cast<int>(m_text.size());
     if (!acceptsLength(length, length + static_cast<int>(insert.size()))) {

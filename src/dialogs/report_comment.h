@@ -77,7 +77,9 @@ public:
     // comment may not grow past the limit. A stored comment already longer is kept whole and
     // can only be shortened.
     bool acceptsLength(int before, int after) const { return after <= m_limit || after <= before; }
-    LengthWarning warning() const { return lengthWarning(static_cast<int>(m_text.size()), m_limit); }
+    LengthWarning warning() const {
+        return lengthWarning(static_cast<int>(m_text.size()), m_limit);
+    }
 
 private:
     const StatementBank& m_bank;

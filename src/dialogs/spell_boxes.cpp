@@ -35,7 +35,7 @@ std::vector<std::string> TdialQOSpellBox::suggestionsAt(int position) {
 void TdialQOSpellBox::dropMarksOf(const std::string& word) {
     std::erase_if(m_errors, [&](const SpellError& e) {
         return equalsIgnoreCase(std::string_view(m_text).substr(static_cast<std::size_t>(e.start),
-                                                                 static_cast<std::size_t>(e.length)),
+                                                                static_cast<std::size_t>(e.length)),
                                 word);
     });
 }

@@ -82,9 +82,8 @@ public:
     explicit JSpellPopup(PopupPort& port);
     // Flag 4 asks for the word processor's check, which this system does not have: its caption
     // is given and the Spell Box answers for it.
-    void prepare(JSpellChecker& checker, const std::optional<std::string>& caption,
-                 uint32_t flags, const std::optional<std::string>& text,
-                 const std::optional<std::string>& label);
+    void prepare(JSpellChecker& checker, const std::optional<std::string>& caption, uint32_t flags,
+                 const std::optional<std::string>& text, const std::optional<std::string>& label);
     bool run();
     std::string text() const { return m_text; }
 

@@ -361,8 +361,7 @@ bool JQotUITool::editComment() {
         uint32_t flags = kTextMayBeEmpty;
         if (student.hasBits(kStudentFlags, kStudentMale)) flags |= kReportMale;
         JReportPopup popup(m_dialogs);
-        popup.prepare(*m_checker,
-                      formatMessage(kMsgReportCommentCaption, {}, {student.name()}),
+        popup.prepare(*m_checker, formatMessage(kMsgReportCommentCaption, {}, {student.name()}),
                       student.getValue(kStudentGiven), flags, comment, *bank,
                       message(kMsgReportCommentLabel), limit);
         if (!popup.run()) return false;

@@ -42,7 +42,7 @@ constexpr int kMsgMenuGender = 18932;
 constexpr int kMsgMenuFemale = 18933;
 constexpr int kMsgMenuMale = 18934;
 constexpr int kMsgMenuNote = 18935;
-constexpr int kMsgMenuReportComment = 21304;  // "&Report comment..." 
+constexpr int kMsgMenuReportComment = 21304;  // "&Report comment..."
 constexpr int kMsgMenuStudentDots = 18936;
 constexpr int kMsgMenuTaskDots = 18937;
 constexpr int kMsgMenuClassDots = 18938;
@@ -359,8 +359,8 @@ void TmainQOT32::buildEditMenu(QMenu* edit) {
     addCommand(note, kMsgMenuClassDots, kCmdNoteClass, kGateClass | kGateClassLock,
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F7),
                [this] { gridTool().editNote(NoteOf::Class); });
-    addCommand(note, kMsgMenuReportComment, kCmdReportComment, kGateStudent | kGateStudentLock,
-               {}, [this] { gridTool().editComment(); })
+    addCommand(note, kMsgMenuReportComment, kCmdReportComment, kGateStudent | kGateStudentLock, {},
+               [this] { gridTool().editComment(); })
         ->setObjectName(QStringLiteral("reportCommentAction"));
 
     QMenu* advanced = edit->addMenu(text(kMsgMenuAdvanced));

@@ -17,15 +17,14 @@
 #include <QTimer>
 
 #include "dialogs/popups.h"
-#include "spelling/spell_checker.h"
 #include "foundation/status.h"
 #include "gui/marks_grid.h"
 #include "gui/qt_dialog_port.h"
-#include "spelling/spell_checker.h"
 #include "shell/command_gate.h"
 #include "shell/command_line.h"
 #include "shell/edit_settlement.h"
 #include "shell/progress_meter.h"
+#include "spelling/spell_checker.h"
 
 class QAction;
 class QKeySequence;
@@ -56,10 +55,10 @@ class StatusLine;
 
 // The titles of the file dialogs, which are also the keys under which the preference file
 // remembers each dialog's folder.
-inline constexpr int kMsgOpenDialogTitle = 20000;    // "Open Markbook"
-inline constexpr int kMsgSaveDialogTitle = 20001;    // "Save Markbook As"
-inline constexpr int kMsgImportDialogTitle = 20002;  // "Import File"
-inline constexpr int kMsgUpdateDialogTitle = 20003;  // "Update Markbooks From File"
+inline constexpr int kMsgOpenDialogTitle = 20000;      // "Open Markbook"
+inline constexpr int kMsgSaveDialogTitle = 20001;      // "Save Markbook As"
+inline constexpr int kMsgImportDialogTitle = 20002;    // "Import File"
+inline constexpr int kMsgUpdateDialogTitle = 20003;    // "Update Markbooks From File"
 inline constexpr int kMsgSettingsNotWritable = 20004;  // " The settings folder $ cannot be ..."
 
 class TmainQOT32 : public QMainWindow {
@@ -216,8 +215,7 @@ private:
     void buildPages();
     void buildOutcomesPage();
     // The outcome, statistics and estimate commands, added to the menus built before.
-    void buildOutcomeCommands(QMenu* edit, QMenu* create, QMenu* action, QMenu* tools,
-                              QMenu* help);
+    void buildOutcomeCommands(QMenu* edit, QMenu* create, QMenu* action, QMenu* tools, QMenu* help);
     void rebuildViewMenu();
     void handleNotifications(JNotifyView& hub);
     void showStatusText(const std::string& text);

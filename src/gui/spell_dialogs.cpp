@@ -41,7 +41,9 @@ constexpr int kMsgClose = 18882;
 constexpr int kMsgCategories = 21306;
 constexpr int kMsgStatements = 21307;
 
-QString text(int number) { return fromCp1252(message(number)); }
+QString text(int number) {
+    return fromCp1252(message(number));
+}
 
 // One byte for each character (a character without a Windows-1252 byte counts as "?"), so
 // that the checker's byte positions are the editor's positions.
@@ -129,11 +131,13 @@ QMenu* SpellEditor::contextMenuAt(int position) {
     menu->setObjectName(QStringLiteral("spellMenu"));
     // Plain text only, through the system's clipboard rules.
     QAction* cut = menu->addAction(text(kMsgCut), this, [this] {
-        m_clipboard.setText(memoToCore(textCursor().selectedText().replace(QChar::ParagraphSeparator, QChar('\n'))));
+        m_clipboard.setText(memoToCore(
+            textCursor().selectedText().replace(QChar::ParagraphSeparator, QChar('\n'))));
         textCursor().removeSelectedText();
     });
     QAction* copy = menu->addAction(text(kMsgCopy), this, [this] {
-        m_clipboard.setText(memoToCore(textCursor().selectedText().replace(QChar::ParagraphSeparator, QChar('\n'))));
+        m_clipboard.setText(memoToCore(
+            textCursor().selectedText().replace(QChar::ParagraphSeparator, QChar('\n'))));
     });
     cut->setEnabled(textCursor().hasSelection());
     copy->setEnabled(textCursor().hasSelection());
@@ -340,7 +344,8 @@ ReportBoxDialog::ReportBoxDialog(TdialQOReportBox& box, ClipboardPort& clipboard
     m_acceptedCursor = editor()->textCursor().position();
     connect(editor(), &QTextEdit::textChanged, this, &ReportBoxDialog::textChanged);
     connect(editor(), &QTextEdit::cursorPositionChanged, this, [this] {
-        if (editor()->toPlainText() == m_accepted) m_acceptedCursor = editor()->textCursor().position();
+        if (editor()->toPlainText() == m_accepted)
+            m_acceptedCursor = editor()->textCursor().position();
     });
     resize(760, 380);
     textChanged();
@@ -354,8 +359,8 @@ void ReportBoxDialog::insertStatement(int row) {
     const int at = corePosition(shown, caret);
     const int after = m_box.insertStatement(m_categories->currentIndex(), row, at, status());
     if (after < 0) return;
-    const std::string inserted = m_box.text().substr(static_cast<std::size_t>(at),
-                                                     static_cast<std::size_t>(after - at));
+    const std::string inserted =
+        m_box.text().substr(static_cast<std::size_t>(at), static_cast<std::size_t>(after - at));
     QTextCursor cursor = editor()->textCursor();
     cursor.clearSelection();
     cursor.insertText(fromCp1252(inserted));

@@ -68,7 +68,6 @@ QPushButton* makeButton(int number, const char* name, QWidget* parent) {
     return button;
 }
 
-
 // ---------------------------------------------------------------------------------------------
 
 BoxDialog::BoxDialog(TdialQOBox& box, const char* formCaption, QWidget* parent)

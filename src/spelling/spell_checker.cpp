@@ -20,9 +20,15 @@ namespace qo {
 
 namespace {
 
-bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
-unsigned char upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+bool isLetter(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool isUpper(unsigned char c) {
+    return c >= 'A' && c <= 'Z';
+}
+unsigned char upper(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? c - 32 : c;
+}
 
 bool containsIgnoringCase(const std::vector<std::string>& list, std::string_view word) {
     return std::any_of(list.begin(), list.end(),
@@ -71,7 +77,8 @@ int suggestionScore(const std::string& w, const std::string& sortedW, const std:
     const int m = static_cast<int>(cu.size());
     if (m == n) {
         int differ = 0;
-        for (int i = 0; i < n; ++i) differ += w[static_cast<std::size_t>(i)] != cu[static_cast<std::size_t>(i)];
+        for (int i = 0; i < n; ++i)
+            differ += w[static_cast<std::size_t>(i)] != cu[static_cast<std::size_t>(i)];
         if (differ <= 1) return differ;
         std::string sortedC = cu;
         std::sort(sortedC.begin(), sortedC.end());
@@ -255,7 +262,8 @@ void JSpellChecker::loadDictionary() {
         error = e.text();
     }
     if (!list) {
-        m_dictionaryProblem = formatMessage(kMsgDictionaryUnreadable, {}, {*m_dictionaryPath, error});
+        m_dictionaryProblem =
+            formatMessage(kMsgDictionaryUnreadable, {}, {*m_dictionaryPath, error});
         return;
     }
     bool overflow = false;
@@ -275,7 +283,8 @@ bool JSpellChecker::ensureReady(JDelphiStatus* status) {
         return false;
     }
     loadDictionary();
-    if (!m_dictionaryProblem.empty() && status != nullptr) status->reportImportant(m_dictionaryProblem);
+    if (!m_dictionaryProblem.empty() && status != nullptr)
+        status->reportImportant(m_dictionaryProblem);
     if (m_dictionary.empty()) {
         if (status != nullptr && m_dictionaryProblem.empty())
             status->reportImportantMessage(kMsgEmptyDictionary);
@@ -307,7 +316,9 @@ void JSpellChecker::addWord(const std::string& word) {
     m_customChanged = true;
 }
 
-void JSpellChecker::ignoreWord(const std::string& word) { m_ignored.push_back(word); }
+void JSpellChecker::ignoreWord(const std::string& word) {
+    m_ignored.push_back(word);
+}
 
 void JSpellChecker::addNames(std::string_view text) {
     for (const std::string& part : split(text, " "))
@@ -351,8 +362,8 @@ bool JSpellChecker::checkText(std::string_view text, SpellErrors* errors) {
             continue;
         }
         if (isLetter(c) || c == '\'') continue;
-        const std::string_view word = text.substr(static_cast<std::size_t>(start),
-                                                  static_cast<std::size_t>(i - start));
+        const std::string_view word =
+            text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
         const bool possessive = word.size() >= 2 && word[word.size() - 2] == '\'' &&
                                 (word.back() == 's' || word.back() == 'S');
         if (!possessive && !isCorrect(word)) {
@@ -410,14 +421,16 @@ bool JSpellChecker::suggest(std::string_view word, std::vector<std::string>& lis
     for (const std::string& entry : loadCustomWords()) placeOwn(entry);
     for (const std::string& entry : m_names) placeOwn(entry);
     if (capitalised)
-        for (std::string& s : list) s[0] = static_cast<char>(upper(static_cast<unsigned char>(s[0])));
+        for (std::string& s : list)
+            s[0] = static_cast<char>(upper(static_cast<unsigned char>(s[0])));
     return !list.empty();
 }
 
 std::string JSpellChecker::errorWord(int index, const SpellErrors& errors, std::string_view text) {
     if (index < 0 || static_cast<std::size_t>(index) >= errors.size()) return {};
     const SpellError& e = errors[static_cast<std::size_t>(index)];
-    return std::string(text.substr(static_cast<std::size_t>(e.start), static_cast<std::size_t>(e.length)));
+    return std::string(
+        text.substr(static_cast<std::size_t>(e.start), static_cast<std::size_t>(e.length)));
 }
 
 std::string JSpellChecker::errorContext(int index, const SpellErrors& errors,
@@ -444,7 +457,8 @@ std::string JSpellChecker::errorContext(int index, const SpellErrors& errors,
     // context always holds the whole word.
     start = std::min(start, e.start);
     end = std::min(size, std::max(end, e.start + e.length));
-    return std::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+    return std::string(
+        text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
 }
 
 std::string JSpellChecker::replaceError(std::string_view replacement, int index,
@@ -491,7 +505,8 @@ bool JSpellChecker::saveCustomWords() {
         return false;
     }
     if (std::rename(temporary.c_str(), m_customPath->c_str()) != 0) {
-        m_lastError = formatMessage(kMsgCustomUnwritten, {}, {*m_customPath, systemErrorText(errno)});
+        m_lastError =
+            formatMessage(kMsgCustomUnwritten, {}, {*m_customPath, systemErrorText(errno)});
         std::remove(temporary.c_str());
         return false;
     }

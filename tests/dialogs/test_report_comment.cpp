@@ -35,8 +35,10 @@ class ReportBox : public ::testing::Test {
 protected:
     ReportBox() {
         bank.categories = {{"Effort", 1000}, {"Progress", 2000}};
-        bank.statements = {{1001, "@Name tries hard."}, {2000, "Good progress."},
-                           {2999, "Steady progress."}, {3000, "Elsewhere."}};
+        bank.statements = {{1001, "@Name tries hard."},
+                           {2000, "Good progress."},
+                           {2999, "Steady progress."},
+                           {3000, "Elsewhere."}};
     }
     TdialQOReportBox box(std::string text, int limit = kDefaultCommentLength) {
         return TdialQOReportBox("", "", 0, std::move(text), checker, bank, "Ann", false, limit);
@@ -59,7 +61,8 @@ TEST_F(ReportBox, TheLimitStopsGrowthButKeepsALongerStoredComment) {
     struct Case {
         int length;
         LengthWarning warning;
-    } cases[] = {{490, LengthWarning::Normal}, {491, LengthWarning::Near}, {500, LengthWarning::Full}};
+    } cases[] = {
+        {490, LengthWarning::Normal}, {491, LengthWarning::Near}, {500, LengthWarning::Full}};
     for (const Case& c : cases) EXPECT_EQ(box(std::string(c.length, 'a')).warning(), c.warning);
     EXPECT_EQ(lengthWarning(15, 20), LengthWarning::Normal);  // a short limit gives no warning
 

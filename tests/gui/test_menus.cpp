@@ -12,9 +12,9 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -27,8 +27,8 @@
 #include "gui/main_window.h"
 #include "gui/marks_grid.h"
 #include "gui/modal_script.h"
-#include "gui/status_line.h"
 #include "gui/spell_dialogs.h"
+#include "gui/status_line.h"
 #include "gui/toolkit_dialogs.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
@@ -234,7 +234,8 @@ TEST_F(Menus, MarksAndAnAccentedNoteTypedInTheWindowAreThereWhenReopened) {
         type(grid, Qt::Key_7, "7");
         ASSERT_TRUE(grid->isEditing());
         qo::gui::test::whenShown<SpellBoxDialog>([](SpellBoxDialog& note) {
-            note.editor()->setPlainText(QString::fromUtf8("Caf\u00e9 visit\nwith \u00e5 and \u00f7"));
+            note.editor()->setPlainText(
+                QString::fromUtf8("Caf\u00e9 visit\nwith \u00e5 and \u00f7"));
             note.okButton()->click();
         });
         trigger("studentNoteAction");

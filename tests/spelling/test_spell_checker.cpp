@@ -40,13 +40,13 @@ TEST(SpellChecker, AcceptsWordsByTheCaseOfTheirEntry) {
         const char* word;
         bool correct;
     } cases[] = {
-        {"Monday", true},  {"monday", false}, {"MONDAY", true},  // a capitalised entry
-        {"table", true},   {"Table", true},                      // a lower-case entry
-        {"may", true},     {"May", true},                        // a pair differing in case
-        {"Kim", true},     {"kim", false},                       // the student's names
-        {"zorb", true},                                          // ignored for the run
+        {"Monday", true},  {"monday", false},  {"MONDAY", true},  // a capitalised entry
+        {"table", true},   {"Table", true},                       // a lower-case entry
+        {"may", true},     {"May", true},                         // a pair differing in case
+        {"Kim", true},     {"kim", false},                        // the student's names
+        {"zorb", true},                                           // ignored for the run
         {"Tuesday", true}, {"tuesday", false},  // a custom word the dictionary has capitalised
-        {"qotally", true}, {"QOTALLY", true},    // a custom word, in any case
+        {"qotally", true}, {"QOTALLY", true},   // a custom word, in any case
         {"xyzzy", false},
     };
     JSpellChecker checker;
@@ -128,7 +128,8 @@ TEST(WordList, ArchiveRoundTripIsSortedWithCrLf) {
     Folder folder;
     const std::string path = folder.file("QOWORDS.DCT");
     std::string error;
-    ASSERT_TRUE(packWordList(path, writeWordList({"Will", "apple", "will", "Bear"}), error)) << error;
+    ASSERT_TRUE(packWordList(path, writeWordList({"Will", "apple", "will", "Bear"}), error))
+        << error;
     const auto list = unpackWordList(readAll(path), error);
     ASSERT_TRUE(list) << error;
     EXPECT_EQ(*list, "apple\r\nBear\r\nwill\r\nWill\r\n");
@@ -145,7 +146,8 @@ TEST(ShippedDictionary, HoldsTheWholeListAndFindsBothWordsOfEveryCasePair) {
     EXPECT_GT(checker.dictionaryCount(), 70001u);
     for (const char* word : {"may", "May", "will", "Will", "colour", "Monday", "teacher"})
         EXPECT_TRUE(checker.isCorrect(word)) << word;
-    for (const char* word : {"monday", "recieve", "teh"}) EXPECT_FALSE(checker.isCorrect(word)) << word;
+    for (const char* word : {"monday", "recieve", "teh"})
+        EXPECT_FALSE(checker.isCorrect(word)) << word;
 
     JSpellChecker missing;
     missing.setDictionary("/nonexistent/QOWORDS.DCT");
