@@ -211,8 +211,11 @@ SpellBoxDialog::SpellBoxDialog(TdialQOSpellBox& box, ClipboardPort& clipboard,
     connect(m_spelling, &QPushButton::clicked, this, &SpellBoxDialog::spelling);
     connect(m_editor, &SpellEditor::spellingRequested, this, &SpellBoxDialog::spelling);
     connect(m_copy, &QPushButton::clicked, this, [this] {
+        // The box keeps the text its marks were found in.
+        const std::string checked = m_box.text();
         m_box.setText(memoToCore(m_editor->toPlainText()));
         m_box.copy(m_clipboard);
+        m_box.setText(checked);
     });
 }
 
