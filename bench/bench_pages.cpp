@@ -1,11 +1,14 @@
 // The page engine without a canvas: a synthetic class-list table (number, name and three marks a
-// row, 62 rows a page) laid out into 10,000 pages, as the preview does before it shows a page.
-// Reports pages per second and the process's peak memory.
+// row, 62 rows a page) laid out into 10,000 pages, as the preview does before it shows a page;
+// and the longest paragraph content (32,767 records of headings, paragraphs and framed table
+// rows, as a student report for every student writes). Reports pages per second and the
+// process's peak memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <string>
 
+#include "pages/paragraphs.h"
 #include "pages/tables.h"
 
 namespace {
@@ -61,5 +64,54 @@ void BM_TablePagesHeadless(benchmark::State& state) {
     state.counters["peakMB"] = static_cast<double>(peakKilobytes()) / 1024.0;
 }
 BENCHMARK(BM_TablePagesHeadless)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One student's section of a student report, repeated up to the record limit.
+const std::string& paragraphText() {
+    static const std::string text = [] {
+        qo::JParagraphBuffer buffer;
+        for (int student = 1; buffer.count() < qo::kMaxParagraphRecords; ++student) {
+            buffer.addBlankLine();
+            buffer.addText("^Student " + std::to_string(student) + " - 9A");
+            buffer.addText(
+                ".Task......\tMark......\tMean......\tPercent...\tRank......\tGrade.....");
+            for (int task = 1; task <= 6; ++task) {
+                buffer.addText("|Task " + std::to_string(task) + "\t  " +
+                               std::to_string(student % 50) +
+                               " / 50\t  37.04\t  64%\t  =12 / 75 \t  B");
+            }
+            buffer.addBlankLine();
+            buffer.addText("!Report Comment:");
+            buffer.addText(
+                "A careful worker who asks good questions. Results improved steadily through the "
+                "year and the essay was among the best in the class.");
+            buffer.addText("\"Teacher: Alana Okafor");
+        }
+        return buffer.take();
+    }();
+    return text;
+}
+
+void BM_ParagraphPagesHeadless(benchmark::State& state) {
+    const qo::PageText text(paragraphText());
+    qo::JRendererFlags flags(1);
+    qo::JParagraphRendererFactory factory(&flags);
+    qo::JFooterRendererFactory footer;
+    int pages = 0;
+    for (auto _ : state) {
+        qo::JRenderGraphicsPages doc;
+        doc.renderAll(text, 1, factory, &footer, nullptr);
+        pages = doc.pageCount();
+        benchmark::DoNotOptimize(pages);
+        state.PauseTiming();
+        doc.clear();
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+    state.counters["pages/s"] =
+        benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+    state.counters["peakMB"] = static_cast<double>(peakKilobytes()) / 1024.0;
+}
+BENCHMARK(BM_ParagraphPagesHeadless)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -69,5 +69,6 @@ int runForceOpen(const std::vector<std::string>& arguments);
 int runProtect(const std::vector<std::string>& arguments);
 int runUnprotect(const std::vector<std::string>& arguments);
 int runSpell(const std::vector<std::string>& arguments);
+int runPrint(const std::vector<std::string>& arguments);
 
 }  // namespace qo::cli
