@@ -73,6 +73,7 @@ int runUnprotect(const std::vector<std::string>& arguments);
 int runCopy(const std::vector<std::string>& arguments);
 int runMergeCopy(const std::vector<std::string>& arguments);
 int runBackup(const std::vector<std::string>& arguments);
+int runSpell(const std::vector<std::string>& arguments);
 int runPrint(const std::vector<std::string>& arguments);
 
 }  // namespace qo::cli

@@ -125,6 +125,11 @@ const std::vector<Command>& commands() {
          "line-saver extra rank id class teacher font=N columns=N names=P task=NAME "
          "outcome=NAME tag-class=NAME view=NAME; the markbook is not saved",
          runPrint},
+        {"spell", "BOOK",
+         "list every word of the notes and report comments of BOOK that the dictionary and "
+         "the user dictionary lack, with where it stands and the first suggestions; exit 1 when "
+         "there is one",
+         runSpell},
     };
     return table;
 }

@@ -1,5 +1,7 @@
 #include "dialogs/fixed_answers.h"
 
+#include "dialogs/report_comment.h"
+
 #include <utility>
 
 #include "foundation/status.h"
@@ -125,6 +127,14 @@ bool FixedAnswers::runFolderBox(TdialQOFolderBox& box) {
 
 bool FixedAnswers::runMemoBox(TdialQOMemoBox& box) {
     return runText(DialogKind::Memo, box);
+}
+
+bool FixedAnswers::runSpellBox(TdialQOSpellBox& box) {
+    return runText(DialogKind::Spell, box);
+}
+
+bool FixedAnswers::runReportBox(TdialQOReportBox& box) {
+    return runText(DialogKind::Report, box);
 }
 
 bool FixedAnswers::runSelect(DialogKind kind, TdialQOSelectBox& box) {

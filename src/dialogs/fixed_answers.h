@@ -67,6 +67,9 @@ public:
     bool runMultiSelectBox(TdialQOMultiSelectBox& box) override;
     bool runOrderBox(TdialQOOrderBox& box) override;
     bool runStringGrid(TdialQOStringGrid& box) override;
+    // Spell boxes and the report comment editor take queued texts like the memo box.
+    bool runSpellBox(TdialQOSpellBox& box) override;
+    bool runReportBox(TdialQOReportBox& box) override;
     bool askQuestion(const Question& question) override;
     void showNotice(const Notice& notice) override;
     std::optional<std::string> chooseFolder(const std::string& title,

@@ -45,6 +45,10 @@ const char* dialogKindName(DialogKind kind) {
             return "combo";
         case DialogKind::Order:
             return "order";
+        case DialogKind::Spell:
+            return "spell";
+        case DialogKind::Report:
+            return "report";
         case DialogKind::StringGrid:
             return "string grid";
         case DialogKind::FolderChooser:

@@ -23,6 +23,8 @@
 namespace qo {
 
 class ClipboardPort;
+class TdialQOSpellBox;
+class TdialQOReportBox;
 
 // ---------------------------------------------------------------------------------------------
 // Flags and catalogue numbers
@@ -94,6 +96,8 @@ enum class DialogKind {
     FolderChooser,
     FileOpen,
     FileSave,
+    Spell,
+    Report,
 };
 const char* dialogKindName(DialogKind kind);
 
@@ -312,7 +316,7 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Ports: what the front ends implement
 
-// The eight boxes, each shown modally; true when closed with OK (which the box's ok allowed).
+// The boxes, each shown modally; true when closed with OK (which the box's ok allowed).
 class PopupPort {
 public:
     virtual ~PopupPort() = default;
@@ -324,6 +328,9 @@ public:
     virtual bool runMultiSelectBox(TdialQOMultiSelectBox& box) = 0;
     virtual bool runOrderBox(TdialQOOrderBox& box) = 0;
     virtual bool runStringGrid(TdialQOStringGrid& box) = 0;
+    // The spelling dialogs (spell_boxes.h) and the report comment editor (report_comment.h).
+    virtual bool runSpellBox(TdialQOSpellBox& box) = 0;
+    virtual bool runReportBox(TdialQOReportBox& box) = 0;
 };
 
 // The questions a caller names, so that fixed answers can be given by kind.

@@ -1,6 +1,7 @@
 #include "editing/qot_ui_tool.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -8,6 +9,8 @@
 #include "calc/recalculation.h"
 #include "calc/statistics.h"
 #include "dialogs/popups.h"
+#include "dialogs/report_comment.h"
+#include "dialogs/spell_boxes.h"
 #include "exchange/apply_table.h"
 #include "exchange/export_tables.h"
 #include "foundation/clipboard.h"
@@ -275,6 +278,17 @@ void JQotUITool::setSex(bool male) {
     refresh();
 }
 
+namespace {
+
+// The student's Given, Family and Preferred names are words of the student's texts.
+void addStudentNames(JSpellChecker& checker, const JItem& student) {
+    checker.addNames(student.getValue(kStudentGiven));
+    checker.addNames(student.getValue(kStudentFamily));
+    checker.addNames(student.getValue(kStudentPreferred));
+}
+
+}  // namespace
+
 bool JQotUITool::editNote(NoteOf kind) {
     JItem* item = nullptr;
     int field = 0;
@@ -297,15 +311,69 @@ bool JQotUITool::editNote(NoteOf kind) {
             break;
     }
     if (item == nullptr) return false;
-    JMemoPopup memo(m_dialogs);
-    memo.prepare(item->name(), std::nullopt, kTextMayBeEmpty, item->multiLineText(field));
-    if (!memo.run()) return false;
+    // A student's own names are words of the student's note.
+    m_checker->clearNames();
+    if (kind == NoteOf::Student) addStudentNames(*m_checker, *item);
+    JSpellPopup note(m_dialogs);
+    note.prepare(*m_checker, item->name(), kTextMayBeEmpty, item->multiLineText(field),
+                 std::nullopt);
+    if (!note.run()) return false;
+    storeText(*item, field, note.text(),
+              kind == NoteOf::Outcome ? kStoreRedrawOutcomes : kStoreRedrawMarks);
+    return true;
+}
+
+void JQotUITool::storeText(JItem& item, int field, const std::string& text, uint32_t redraw) {
     UndoGroup group(m_store);
-    m_store.recordEdit(*item);
-    item->setMultiLineText(field, memo.result());
+    m_store.recordEdit(item);
+    item.setMultiLineText(field, text);
     m_store.setModified();
-    m_store.hub().post(kChannelStore,
-                       kind == NoteOf::Outcome ? kStoreRedrawOutcomes : kStoreRedrawMarks);
+    m_store.hub().post(kChannelStore, redraw);
+}
+
+void JQotUITool::setSpelling(JSpellChecker& checker, std::string programFolder) {
+    m_checker = &checker;
+    m_programFolder = std::move(programFolder);
+}
+
+bool JQotUITool::editComment() {
+    if (!m_store.hasCurrentStudent()) return false;
+    JItem& student = m_store.currentStudent();
+    m_checker->clearNames();
+    addStudentNames(*m_checker, student);
+    // The bank is looked for in the markbook's Report folder, the program's folder and the
+    // markbook's own folder, in that order.
+    std::vector<std::string> folders;
+    if (const JItem* pref = m_store.preference(kPrefFolders))
+        folders.push_back(pref->getValue(kPrefStrD));
+    folders.push_back(m_programFolder);
+    if (!m_store.fileName().empty())
+        folders.push_back(std::filesystem::path(m_store.fileName()).parent_path().string());
+    std::string problem;
+    const std::optional<StatementBank> bank = findStatementBank(folders, &problem);
+    if (!problem.empty()) m_store.hub().postText(kChannelWindow, kNotifyErrorLine, problem);
+    const std::string comment = student.multiLineText(kStudentComment);
+    std::string edited;
+    if (bank) {
+        int limit = kDefaultCommentLength;
+        if (const JItem* advanced = m_store.preference(kPrefAdvanced))
+            limit = advanced->getInt(kPrefIntC);
+        uint32_t flags = kTextMayBeEmpty;
+        if (student.hasBits(kStudentFlags, kStudentMale)) flags |= kReportMale;
+        JReportPopup popup(m_dialogs);
+        popup.prepare(*m_checker, formatMessage(kMsgReportCommentCaption, {}, {student.name()}),
+                      student.getValue(kStudentGiven), flags, comment, *bank,
+                      message(kMsgReportCommentLabel), limit);
+        if (!popup.run()) return false;
+        edited = popup.text();
+    } else {
+        JSpellPopup popup(m_dialogs);
+        popup.prepare(*m_checker, formatMessage(kMsgReportCommentCaption, {}, {student.name()}),
+                      kTextMayBeEmpty, comment, message(kMsgReportCommentLabel));
+        if (!popup.run()) return false;
+        edited = popup.text();
+    }
+    storeText(student, kStudentComment, edited, kStoreRedrawMarks);
     return true;
 }
 

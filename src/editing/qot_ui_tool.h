@@ -13,6 +13,7 @@
 
 #include "editing/cell_model.h"
 #include "editing/outcome_grid.h"
+#include "spelling/spell_checker.h"
 
 namespace qo {
 
@@ -73,6 +74,14 @@ public:
     void setSex(bool male);
     // The memo dialog for the current item's note; answers whether a note was stored.
     bool editNote(NoteOf kind);
+    // Edit > Note > Report comment: the current student's comment in the report comment
+    // editor with the statement bank, or in the Spell Box when no bank is found.
+    bool editComment();
+    // The checker the editors offer (not owned) and the program's folder, one of the places the
+    // statement bank is looked for. Until it is set the tool's own checker, without a
+    // dictionary, is offered.
+    void setSpelling(JSpellChecker& checker, std::string programFolder);
+    JSpellChecker& spellChecker() { return *m_checker; }
 
     // ---- tags ----
     void reverseStudentTag();
@@ -119,6 +128,8 @@ public:
 
 private:
     bool needsCurrentTask() const;
+    // A note or comment edited in a dialog goes into its field as one undo group.
+    void storeText(JItem& item, int field, const std::string& text, uint32_t redraw);
     void refresh();
     void repaint();
     void orderItems(JItemList& list, int sequenceField, int captionNumber, int labelNumber);
@@ -131,6 +142,9 @@ private:
     JQotOutcomeGridUI m_outcomes;
     std::unique_ptr<PasteImporter> m_ownImporter;
     PasteImporter* m_importer = nullptr;
+    JSpellChecker m_ownChecker;
+    JSpellChecker* m_checker = &m_ownChecker;
+    std::string m_programFolder;
 };
 
 // ---- the tables the clipboard carries (built without the clipboard, for tests) ----

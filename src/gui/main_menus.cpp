@@ -44,6 +44,7 @@ constexpr int kMsgMenuGender = 18932;
 constexpr int kMsgMenuFemale = 18933;
 constexpr int kMsgMenuMale = 18934;
 constexpr int kMsgMenuNote = 18935;
+constexpr int kMsgMenuReportComment = 21304;  // "&Report comment..."
 constexpr int kMsgMenuStudentDots = 18936;
 constexpr int kMsgMenuTaskDots = 18937;
 constexpr int kMsgMenuClassDots = 18938;
@@ -97,6 +98,7 @@ constexpr int kCmdNewClass = 18203;
 constexpr int kCmdClassNames = 18204;
 constexpr int kCmdDeleteClass = 18205;
 constexpr int kCmdNoteClass = 18206;
+constexpr int kCmdReportComment = 18766;
 constexpr int kCmdMoveClasses = 18207;
 constexpr int kCmdCalculation = 18215;  // "Edit|Calculation"
 constexpr int kCmdDeleteCalculations = 18216;
@@ -361,6 +363,9 @@ void TmainQOT32::buildEditMenu(QMenu* edit) {
     addCommand(note, kMsgMenuClassDots, kCmdNoteClass, kGateClass | kGateClassLock,
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F7),
                [this] { gridTool().editNote(NoteOf::Class); });
+    addCommand(note, kMsgMenuReportComment, kCmdReportComment, kGateStudent | kGateStudentLock, {},
+               [this] { gridTool().editComment(); })
+        ->setObjectName(QStringLiteral("reportCommentAction"));
 
     QMenu* advanced = edit->addMenu(text(kMsgMenuAdvanced));
     addCommand(advanced, kMsgMenuPasteOver, kCmdPaste, 0, {}, [this] {

@@ -155,6 +155,8 @@ TmainQOT32::TmainQOT32(JNotifyView& hub, std::string settingsFolder, std::string
     m_messageBoxes = std::make_unique<JMessageBoxStatus>(*m_messageBoxPort);
 
     buildPages();
+    setUpSpellChecker(m_spellChecker, m_programFolder, QO_BUILD_FILES, dataFolder);
+    gridTool().setSpelling(m_spellChecker, m_programFolder);
     buildMenus();
 
     m_activity.start();

@@ -24,6 +24,7 @@
 #include "shell/command_line.h"
 #include "shell/edit_settlement.h"
 #include "shell/progress_meter.h"
+#include "spelling/spell_checker.h"
 
 class QAction;
 class QKeySequence;
@@ -137,6 +138,7 @@ public:
     QStringList recentFileCaptions() const;
     JNotifyView& hub() { return m_hub; }
     QtDialogPort& dialogs() { return m_dialogs; }
+    JSpellChecker& spellChecker() { return m_spellChecker; }
     JDelphiStatus& status();
 
     QTabBar* tabStrip() const { return m_tabs; }
@@ -238,6 +240,9 @@ private:
     JNotifyView& m_hub;
     std::string m_settingsFolder;
     std::string m_programFolder;
+    // The one checker of the run (its user dictionary is saved when it goes); the editors of
+    // the grids use it, so it is made before them and outlives them.
+    JSpellChecker m_spellChecker;
     std::unique_ptr<JPreferenceList> m_preferences;  // the preference file when there is one
     JPreferenceFile* m_preferenceFile = nullptr;     // m_preferences as a file, or null
     std::unique_ptr<JDelphiPreferences> m_preferenceView;

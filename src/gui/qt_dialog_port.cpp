@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "gui/cp1252.h"
+#include "gui/spell_dialogs.h"
 #include "gui/toolkit_dialogs.h"
 
 namespace qo::gui {
@@ -46,6 +47,16 @@ bool QtDialogPort::runFolderBox(TdialQOFolderBox& box) {
 
 bool QtDialogPort::runMemoBox(TdialQOMemoBox& box) {
     MemoBoxDialog dialog(box, m_clipboard, m_parent);
+    return runBox(dialog, box);
+}
+
+bool QtDialogPort::runSpellBox(TdialQOSpellBox& box) {
+    SpellBoxDialog dialog(box, m_clipboard, m_parent);
+    return runBox(dialog, box);
+}
+
+bool QtDialogPort::runReportBox(TdialQOReportBox& box) {
+    ReportBoxDialog dialog(box, m_clipboard, m_parent);
     return runBox(dialog, box);
 }
 

@@ -33,6 +33,8 @@ public:
     bool runMultiSelectBox(TdialQOMultiSelectBox& box) override;
     bool runOrderBox(TdialQOOrderBox& box) override;
     bool runStringGrid(TdialQOStringGrid& box) override;
+    bool runSpellBox(TdialQOSpellBox& box) override;
+    bool runReportBox(TdialQOReportBox& box) override;
     // QuestionPort
     bool askQuestion(const Question& question) override;
     void showNotice(const Notice& notice) override;

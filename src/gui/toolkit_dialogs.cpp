@@ -32,6 +32,21 @@ constexpr int kMsgDown = 18821;
 // The '#' the password entry shows for every character.
 constexpr char kPasswordStyle[] = "QLineEdit { lineedit-password-character: 35; }";
 
+// Typing with flags 16 and 32 changes the letter case as the user types, keeping the cursor.
+void applyTypedCase(QLineEdit* edit, const TdialQOTextBox& box, bool isPath) {
+    if (!box.hasFlag(kTextTypeUpper) && !box.hasFlag(kTextTypeLower)) return;
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, &box, isPath](const QString& text) {
+        const QString typed =
+            isPath ? fromPath(box.typed(toPath(text))) : fromCp1252(box.typed(toCp1252(text)));
+        if (typed == text) return;
+        const int cursor = edit->cursorPosition();
+        edit->setText(typed);
+        edit->setCursorPosition(cursor);
+    });
+}
+
+}  // namespace
+
 // Memos hold CR LF line ends in the core; the editor wants LF alone.
 QString memoFromCore(const std::string& text) {
     QString shown = fromCp1252(text);
@@ -52,21 +67,6 @@ QPushButton* makeButton(int number, const char* name, QWidget* parent) {
     button->setAutoDefault(false);
     return button;
 }
-
-// Typing with flags 16 and 32 changes the letter case as the user types, keeping the cursor.
-void applyTypedCase(QLineEdit* edit, const TdialQOTextBox& box, bool isPath) {
-    if (!box.hasFlag(kTextTypeUpper) && !box.hasFlag(kTextTypeLower)) return;
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, &box, isPath](const QString& text) {
-        const QString typed =
-            isPath ? fromPath(box.typed(toPath(text))) : fromCp1252(box.typed(toCp1252(text)));
-        if (typed == text) return;
-        const int cursor = edit->cursorPosition();
-        edit->setText(typed);
-        edit->setCursorPosition(cursor);
-    });
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 

@@ -36,6 +36,12 @@ namespace qo::gui {
 
 class StatusLine;
 
+// Memos hold CR LF line ends in the core; the editors want LF alone.
+QString memoFromCore(const std::string& text);
+std::string memoToCore(const QString& shown);
+// A dialog button captioned from the catalogue, with an object name for tests.
+QPushButton* makeButton(int number, const char* name, QWidget* parent);
+
 // What every toolkit dialog has: caption, label, status label and OK, Cancel and "&Help".
 class BoxDialog : public QDialog {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "foundation/resource_strings.h"
 #include "foundation/trace_log.h"
 #include "shell/delphi_preferences.h"
+#include "spelling/spell_checker.h"
 
 namespace qo {
 
@@ -23,6 +24,20 @@ std::string findProgramFiles(const std::string& programFolder, const std::string
     }
     if (!sourceFolder.empty() && fs::is_directory(sourceFolder, ec)) return sourceFolder;
     return programFolder;
+}
+
+std::string findDictionary(const std::string& programFiles, const std::string& buildFolder) {
+    const std::string installed = formatMessage(kMsgDictionaryFile, {}, {programFiles});
+    std::error_code ec;
+    if (buildFolder.empty() || fs::is_regular_file(installed, ec)) return installed;
+    return formatMessage(kMsgDictionaryFile, {}, {buildFolder});
+}
+
+void setUpSpellChecker(JSpellChecker& checker, const std::string& programFiles,
+                       const std::string& buildFolder, const std::string& dataFolder) {
+    checker.setDictionary(findDictionary(programFiles, buildFolder));
+    if (!dataFolder.empty())
+        checker.setCustomDictionary(formatMessage(kMsgCustomDictionaryFile, {}, {dataFolder}));
 }
 
 bool copySampleMarkbook(const std::string& programFolder, const std::string& dataFolder) {

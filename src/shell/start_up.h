@@ -10,12 +10,20 @@
 namespace qo {
 
 class JDelphiPreferences;
+class JSpellChecker;
 
 // The folder that holds the program's own files (the sample markbook, the report schema): the
 // "share/qotally" folder beside the program's "bin" folder when it is installed, otherwise,
 // for a program run from its build, the source tree's folder given, otherwise the program's
 // own folder.
 std::string findProgramFiles(const std::string& programFolder, const std::string& sourceFolder);
+
+// The dictionary "QOWORDS.DCT": in the program's files when it is there, otherwise in the
+// build folder given (a program run from its build, where the dictionary is made).
+std::string findDictionary(const std::string& programFiles, const std::string& buildFolder);
+// Sets the checker's dictionary and the user dictionary "custom.dct" in the data folder.
+void setUpSpellChecker(JSpellChecker& checker, const std::string& programFiles,
+                       const std::string& buildFolder, const std::string& dataFolder);
 
 // Copies "sample.mk" from the program folder into the data folder when the data folder has
 // none; an existing one (the user's, perhaps changed) is never replaced. The copy goes to a

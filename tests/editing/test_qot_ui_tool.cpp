@@ -146,7 +146,7 @@ TEST_F(Tool, NotesTypedInEveryEditorSurviveSaveAndReopen) {
     tool->cells().setCurrentCell(3, 7);
     const NoteOf kinds[] = {NoteOf::Student, NoteOf::Task, NoteOf::Class, NoteOf::Outcome};
     for (NoteOf kind : kinds) {
-        dialogs.queueText(DialogKind::Memo, typed + std::to_string(static_cast<int>(kind)));
+        dialogs.queueText(DialogKind::Spell, typed + std::to_string(static_cast<int>(kind)));
         EXPECT_TRUE(tool->editNote(kind));
     }
     char folder[] = "/tmp/qo-notes-XXXXXX";
@@ -165,6 +165,31 @@ TEST_F(Tool, NotesTypedInEveryEditorSurviveSaveAndReopen) {
     const int fields[] = {kStudentNote, kTaskNote, kClassNote, kOutcomeNote};
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(noted[k]->multiLineText(fields[k]), typed + std::to_string(k)) << k;
+}
+
+// The report comment opens in the editor with the statement bank when the program's folder
+// holds one, and in the Spell Box when no folder does; either way the comment is stored with
+// its line break, as one undo step.
+TEST_F(Tool, ReportCommentIsEditedWithTheBankOrTheSpellBox) {
+    JItem* ann = addStudent(addClass("7A"), "Smith", "Ann");
+    store->setCurrentStudent(ann);
+    JSpellChecker checker;
+    struct Case {
+        std::string programFolder;
+        DialogKind kind;
+    } cases[] = {{std::string(QO_SOURCE_DIR) + "/resources/sample", DialogKind::Report},
+                 {"/nonexistent", DialogKind::Spell}};
+    for (const Case& c : cases) {
+        tool->setSpelling(checker, c.programFolder);
+        dialogs.clearRecord();
+        dialogs.queueText(c.kind, "Ann tries hard.\r\nWell done.");
+        ASSERT_TRUE(tool->editComment()) << c.programFolder;
+        ASSERT_EQ(dialogs.count(c.kind), 1);
+        EXPECT_EQ(dialogs.asked().back().caption, "Report Comment - " + ann->name());
+        EXPECT_EQ(ann->multiLineText(kStudentComment), "Ann tries hard.\r\nWell done.");
+        tool->undo();
+        EXPECT_EQ(ann->multiLineText(kStudentComment), "");
+    }
 }
 
 TEST_F(Tool, TagCommandsAndDeletingTaggedItems) {

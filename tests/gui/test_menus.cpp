@@ -31,6 +31,7 @@
 #include "gui/main_window.h"
 #include "gui/marks_grid.h"
 #include "gui/modal_script.h"
+#include "gui/spell_dialogs.h"
 #include "gui/status_line.h"
 #include "gui/toolkit_dialogs.h"
 #include "model/qot_buffer.h"
@@ -236,9 +237,10 @@ TEST_F(Menus, MarksAndAnAccentedNoteTypedInTheWindowAreThereWhenReopened) {
         ASSERT_TRUE(grid->selectCell(kGridFirstStudentRow, kGridFirstTaskColumn));
         type(grid, Qt::Key_7, "7");
         ASSERT_TRUE(grid->isEditing());
-        qo::gui::test::whenShown<MemoBoxDialog>([](MemoBoxDialog& memo) {
-            memo.memo()->setPlainText(QString::fromUtf8("Caf\u00e9 visit\nwith \u00e5 and \u00f7"));
-            memo.okButton()->click();
+        qo::gui::test::whenShown<SpellBoxDialog>([](SpellBoxDialog& note) {
+            note.editor()->setPlainText(
+                QString::fromUtf8("Caf\u00e9 visit\nwith \u00e5 and \u00f7"));
+            note.okButton()->click();
         });
         trigger("studentNoteAction");
         trigger("saveAction");

@@ -1,0 +1,81 @@
+// qotally-cli spell on a markbook written by the test: the unknown words of notes and comments
+// with where they stand and their suggestions, the user dictionary taking words in, and the
+// exit status a script stops on.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "markbook_fixture.h"
+
+namespace qo {
+namespace {
+
+using test::readBytes;
+using test::TempDir;
+using test::writeBytes;
+using test::writeSample;
+
+struct SpellRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliSpell : public ::testing::Test {
+protected:
+    SpellRun run(const std::string& arguments) {
+        const std::string out = dir.file("stdout.txt");
+        const std::string err = dir.file("stderr.txt");
+        const std::string command = "HOME='" + dir.path() + "' XDG_CONFIG_HOME='" + dir.path() +
+                                    "/config' XDG_DOCUMENTS_DIR='" + dir.path() + "/docs' " +
+                                    QO_CLI + " spell " + arguments + " >'" + out + "' 2>'" + err +
+                                    "'";
+        SpellRun r;
+        const int raw = std::system(command.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = readBytes(out);
+        r.err = readBytes(err);
+        return r;
+    }
+    TempDir dir;
+    std::string book = dir.file("marks.mk");
+};
+
+// Every note of the sample is replaced by known words but for one comment and one task note;
+// the student's own family name is a word of the student's texts.
+void misspell(JQotBuffer& store) {
+    for (JItem* s : store.students()) s->setMultiLineText(kStudentNote, "Kim wrote a good essay.");
+    JItem* brown = store.students().at(0);
+    brown->setMultiLineText(kStudentComment, "Brown recieved the prize.\nWell done.");
+    store.tasks().at(0)->setMultiLineText(kTaskNote, "Teh first test.");
+}
+
+TEST_F(CliSpell, ListsTheUnknownWordsUntilTheUserDictionaryHoldsThem) {
+    writeSample(book, misspell);
+    const SpellRun found = run("'" + book + "'");
+    EXPECT_EQ(found.status, 1) << found.err;
+    EXPECT_NE(found.out.find("recieved\tstudent "), std::string::npos) << found.out;
+    EXPECT_NE(found.out.find("\tcomment\treceived"), std::string::npos) << found.out;
+    EXPECT_NE(found.out.find("Teh\ttask Test 1\tnote\tThe"), std::string::npos) << found.out;
+    EXPECT_EQ(found.out.find("Brown\t"), std::string::npos) << found.out;
+
+    std::filesystem::create_directories(dir.path() + "/docs/QO-Tally");
+    writeBytes(dir.path() + "/docs/QO-Tally/custom.dct", "teh\r\nrecieved\r\n");
+    const SpellRun clean = run("'" + book + "'");
+    EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+    EXPECT_EQ(clean.out, "");
+}
+
+TEST_F(CliSpell, UsageAndAMissingMarkbook) {
+    EXPECT_EQ(run("").status, 2);
+    EXPECT_EQ(run("a.mk b.mk").status, 2);
+    const SpellRun missing = run("'" + dir.file("none.mk") + "'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_FALSE(missing.err.empty());
+}
+
+}  // namespace
+}  // namespace qo
