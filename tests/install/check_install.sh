@@ -16,7 +16,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 [ "$("$prefix/bin/qotally-cli" --version)" = "qotally-cli $version" ] || fail "qotally-cli --version"
 
 share=$prefix/share
-for f in qotally/sample.mk applications/qotally.desktop mime/packages/qotally.xml \
+for f in qotally/sample.mk qotally/qotallyhelp.shp applications/qotally.desktop mime/packages/qotally.xml \
          man/man1/qotally.1 man/man1/qotally-cli.1 icons/hicolor/scalable/apps/qotally.svg; do
     [ -s "$share/$f" ] || fail "share/$f is not installed"
 done
