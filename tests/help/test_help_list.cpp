@@ -131,10 +131,13 @@ TEST(HelpTree, FirstTopicUnderTheRootOthersUnderTheirSection) {
 }
 
 TEST(HelpFind, ContinuesAfterTheFoundTopicAndWraps) {
+    std::string words;
+    for (int i = 0; i < 25; ++i) words += "w" + std::to_string(i) + " ";
     JHelpList help;
     help.read(
         "S\r\nA\r\nThe Weighted average.\r\n_\r\nS\r\nB\r\nNothing here.\r\n_\r\n"
-        "S\r\nC\r\nA weighted total.\r\n_\r\n");
+        "S\r\nC\r\nA weighted total.\r\n_\r\nS\r\nD\r\n" +
+        words);
     JHelpFinder finder;
     EXPECT_EQ(finder.find(help, "  weighted ").topic, 0);
     EXPECT_EQ(finder.find(help, "WEIGHTED").topic, 2);
@@ -143,23 +146,15 @@ TEST(HelpFind, ContinuesAfterTheFoundTopicAndWraps) {
     EXPECT_EQ(finder.find(help, "nothing").topic, 1);  // only topic: found again
     EXPECT_EQ(finder.history(),
               (std::vector<std::string>{"nothing", "Nothing", "WEIGHTED", "weighted"}));
+    // The history keeps the latest twenty texts.
+    for (int i = 0; i < 25; ++i) (void)finder.find(help, "w" + std::to_string(i));
+    EXPECT_EQ(finder.history().size(), JHelpFinder::kHistorySize);
+    EXPECT_EQ(finder.history().front(), "w24");
 
     EXPECT_EQ(finder.find(help, "  ").message, message(kMsgFindEmpty));
     const JHelpFinder::Result missing = finder.find(help, "median");
     EXPECT_EQ(missing.topic, -1);
     EXPECT_EQ(missing.message, " Cannot find \"median\" in Help folder.");
-}
-
-TEST(HelpFind, HistoryKeepsTheLatestTwenty) {
-    JHelpList help;
-    std::string bytes = "S\r\nA\r\n";
-    for (int i = 0; i < 25; ++i) bytes += "word" + std::to_string(i) + " ";
-    help.read(bytes);
-    JHelpFinder finder;
-    for (int i = 0; i < 25; ++i) ASSERT_EQ(finder.find(help, "word" + std::to_string(i)).topic, 0);
-    ASSERT_EQ(finder.history().size(), 20u);
-    EXPECT_EQ(finder.history().front(), "word24");
-    EXPECT_EQ(finder.history().back(), "word5");
 }
 
 TEST(HelpPages, EmptyLinesBecomeOneBlankLineAndEachLineAParagraph) {

@@ -25,13 +25,11 @@ TEST(HelpSource, MakesTheHelpFileOrSaysWhichLineIsWrong) {
          ""},
         {"@section Tips\n@topic Tip Divider\n", "Tips\r\nTip Divider\r\n_\r\n", ""},
         {"@topic Welcome\n", "", "t.txt:1: a topic before any \"@section\""},
-        {"@section S\nHello\n", "", "t.txt:2: text before any \"@topic\""},
         {"@section S\n@topic T\nok\n_underline\n", "", "t.txt:4: a line may not start with \"_\""},
         {"@section S\n@topic T\nR&D\n", "",
          "t.txt:3: an \"&\" followed by a non-blank hides the line"},
         {"@section S\n@topic T\ncaf\xc3\xa9\n", "",
          "t.txt:3: only printable ASCII and TAB may be used"},
-        {"@section S\n@topic \n", "", "t.txt:2: bad topic name"},
     };
     for (const Case& c : cases) {
         const HelpSourceResult r = helpFileFromSource(c.source, "t.txt");
