@@ -24,12 +24,15 @@ qo_install_packages() {
 }
 
 # What building and running the program needs: compiler, CMake, Ninja, ccache; Qt 6 Widgets
-# (with the GL headers its CMake files ask for) and Qt's SVG support for the icons.
-QO_APP_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgl-dev qt6-svg-dev libjpeg-dev)
+# (with the GL headers its CMake files ask for) and Qt's SVG support for the icons; the Liberation
+# fonts, metric twins of the fonts reports name, so pages print the same everywhere.
+QO_APP_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgl-dev qt6-svg-dev libjpeg-dev
+                 fonts-liberation2)
 # Every build: the above with GoogleTest and Google Benchmark, Xvfb for the tests that need an X
-# server, and the freedesktop tools the installation test checks the desktop files with.
+# server, the freedesktop tools the installation test checks the desktop files with, and
+# pdftoppm to look at printed pages.
 QO_BUILD_PACKAGES=("${QO_APP_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-                   desktop-file-utils shared-mime-info libxml2-utils)
+                   desktop-file-utils shared-mime-info libxml2-utils poppler-utils)
 
 # ccache keeps compilations under ~/.cache; paths below the project folder count relative to it,
 # so another clone of the project reuses them.

@@ -1,6 +1,7 @@
 # Fails when a source of the headless core includes a Qt header or its build links Qt.
+# src/render is the QtGui surface beside the core, not part of it.
 file(GLOB_RECURSE core_sources ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
-list(FILTER core_sources EXCLUDE REGEX "/src/(gui|cli)/")
+list(FILTER core_sources EXCLUDE REGEX "/src/(gui|cli|render)/")
 set(bad "")
 foreach(f ${core_sources})
   file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt)")
@@ -9,7 +10,7 @@ foreach(f ${core_sources})
   endif()
 endforeach()
 file(GLOB_RECURSE cmake_files ${SOURCE_DIR}/src/*CMakeLists.txt)
-list(FILTER cmake_files EXCLUDE REGEX "/src/(gui|cli)/")
+list(FILTER cmake_files EXCLUDE REGEX "/src/(gui|cli|render)/")
 foreach(f ${cmake_files})
   file(STRINGS ${f} lines REGEX "Qt6?::|find_package\\(Qt")
   if(lines)

@@ -68,5 +68,6 @@ int runConvert(const std::vector<std::string>& arguments);
 int runForceOpen(const std::vector<std::string>& arguments);
 int runProtect(const std::vector<std::string>& arguments);
 int runUnprotect(const std::vector<std::string>& arguments);
+int runPrint(const std::vector<std::string>& arguments);
 
 }  // namespace qo::cli

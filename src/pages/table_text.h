@@ -116,6 +116,8 @@ public:
     }
     virtual bool reserved() const { return false; }
     virtual bool fillPage() const { return true; }
+    // Whether the table is always drawn with grid lines, whatever the preview's button says.
+    virtual bool forcesGridLines() const { return false; }
 
 private:
     const JRendererFlags* m_flags;

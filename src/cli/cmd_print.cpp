@@ -1,0 +1,309 @@
+// qotally-cli print BOOK --report marks [--pdf OUT.pdf] [--table OUT.tsv] [--elements OUT.txt]
+// [--landscape] [--detailed] [--option NAME[=VALUE] ...]: lays a report out on the page set-up
+// of "No Printer" (A4 portrait, 10 mm margins, Times New Roman 10) without a canvas and writes
+// the PDF of those pages, the table of their texts, or every page's element records. The
+// markbook and the preference file are never saved, whatever the report writes into them.
+#include <QFile>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calc/recalculation.h"
+#include "cli/commands.h"
+#include "dialogs/fixed_answers.h"
+#include "exchange/export_file.h"
+#include "exchange/exports.h"
+#include "files/hub_messages.h"
+#include "files/markbook_files.h"
+#include "foundation/folders.h"
+#include "foundation/notify_view.h"
+#include "foundation/qo_string.h"
+#include "foundation/resource_strings.h"
+#include "foundation/string_table.h"
+#include "model/item.h"
+#include "model/item_list.h"
+#include "model/markbook_items.h"
+#include "model/qot_buffer.h"
+#include "pages/printing.h"
+#include "render/qt_surface.h"
+#include "reports/marks_report.h"
+
+namespace qo::cli {
+
+namespace {
+
+constexpr int kMsgNoOutcomeNamed = 21000;  // " No outcome is named $."
+constexpr int kMsgCannotWrite = 21001;     // " Cannot write $ (error #)."
+constexpr int kMsgPrintJobTitle = 16046;   // "QOT Information"
+
+struct PrintOption {
+    std::string name;
+    std::string value;
+    bool hasValue = false;
+};
+
+struct PrintArguments {
+    std::string book;
+    std::string report;
+    std::string pdf, table, elements;
+    std::vector<PrintOption> options;
+};
+
+// The reports the command knows; later reports add their names here.
+bool knownReport(const std::string& name) {
+    return name == "marks";
+}
+
+bool parseNumber(const std::string& text, int lowest, int highest, int& value) {
+    if (text.empty() || text.size() > 4) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    value = std::stoi(text);
+    return value >= lowest && value <= highest;
+}
+
+// Whether the option is one the command knows, with a value where it needs one.
+bool validOption(const PrintOption& o) {
+    static const char* const kSwitches[] = {
+        "grid",       "shade", "detailed", "alternate", "landscape", "separate", "split",
+        "line-saver", "extra", "rank",     "id",        "class",     "teacher"};
+    for (const char* s : kSwitches)
+        if (o.name == s) return !o.hasValue;
+    int n = 0;
+    if (o.name == "font") return parseNumber(o.value, kPrinterMinFontSize, kPrinterMaxFontSize, n);
+    if (o.name == "columns") return parseNumber(o.value, 0, 40, n);
+    if (o.name == "names") return parseNumber(o.value, 50, 200, n) && (n % 10 == 0);
+    if (o.name == "task" || o.name == "outcome" || o.name == "tag-class" || o.name == "view")
+        return o.hasValue && !o.value.empty();
+    return false;
+}
+
+bool parse(const std::vector<std::string>& arguments, PrintArguments& parsed) {
+    const auto takeValue = [&](std::size_t& i, std::string& into) {
+        if (i + 1 >= arguments.size() || !into.empty() || arguments[i + 1].empty()) return false;
+        into = arguments[++i];
+        return true;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a == "--report") {
+            if (!takeValue(i, parsed.report)) return false;
+        } else if (a == "--pdf") {
+            if (!takeValue(i, parsed.pdf)) return false;
+        } else if (a == "--table") {
+            if (!takeValue(i, parsed.table)) return false;
+        } else if (a == "--elements") {
+            if (!takeValue(i, parsed.elements)) return false;
+        } else if (a == "--landscape" || a == "--detailed") {
+            parsed.options.push_back({a.substr(2), "", false});
+        } else if (a == "--option") {
+            if (i + 1 >= arguments.size()) return false;
+            const std::string& text = arguments[++i];
+            const std::size_t eq = text.find('=');
+            PrintOption o;
+            o.name = text.substr(0, eq);
+            if (eq != std::string::npos) {
+                o.value = text.substr(eq + 1);
+                o.hasValue = true;
+            }
+            if (!validOption(o)) return false;
+            parsed.options.push_back(std::move(o));
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            return false;
+        } else if (parsed.book.empty() && !a.empty()) {
+            parsed.book = a;
+        } else {
+            return false;
+        }
+    }
+    return !parsed.book.empty() && knownReport(parsed.report) &&
+           !(parsed.pdf.empty() && parsed.table.empty() && parsed.elements.empty());
+}
+
+JItem* firstNamed(const JItemList& list, const std::string& name) {
+    for (JItem* item : list)
+        if (item->name() == name) return item;
+    return nullptr;
+}
+
+// What the options ask of the report, applied to the store, the preview and the printer.
+struct PrintChoices {
+    bool extra = false;
+    MarksExtraTicks ticks;
+    int namePercentIndex = 0;
+    int columnCountIndex = 0;
+};
+
+bool applyOptions(const std::vector<PrintOption>& options, JQotBuffer& store, JQotPreview& preview,
+                  JItem& printer, PrintChoices& choices) {
+    PreviewControls& c = preview.controls;
+    for (const PrintOption& o : options) {
+        const std::string& n = o.name;
+        if (n == "grid")
+            c.gridLines = true;
+        else if (n == "shade")
+            c.shadeLines = true;
+        else if (n == "detailed")
+            c.detailed = true;
+        else if (n == "alternate")
+            c.alternate = true;
+        else if (n == "separate")
+            c.separateItems = true;
+        else if (n == "split")
+            c.splitPage = true;
+        else if (n == "landscape")
+            printer.setBits(kPrinterFlags, kPrinterLandscape);
+        else if (n == "line-saver")
+            printer.setBits(kPrinterFlags, kPrinterLineSaver);
+        else if (n == "extra")
+            choices.extra = true;
+        else if (n == "rank")
+            choices.extra = choices.ticks.rank = true;
+        else if (n == "id")
+            choices.extra = choices.ticks.studentID = true;
+        else if (n == "class")
+            choices.extra = choices.ticks.className = true;
+        else if (n == "teacher")
+            choices.extra = choices.ticks.teacherName = true;
+        else if (n == "font")
+            printer.setInt(kPrinterFontSize, std::stoi(o.value));
+        else if (n == "columns")
+            choices.columnCountIndex = std::stoi(o.value);
+        else if (n == "names")
+            choices.namePercentIndex =
+                std::stoi(o.value) == 100 ? 0 : (std::stoi(o.value) - 40) / 10;
+        else if (n == "task") {
+            JItem* task = firstNamed(store.tasks(), o.value);
+            if (task == nullptr) {
+                store.hub().showError(formatMessage(kMsgNoTaskNamed, {}, {o.value}));
+                return false;
+            }
+            // Tagged again, it becomes the most recently tagged.
+            if (task->hasBits(kTaskFlags, kTaskTagged)) store.toggleTaskTag(*task);
+            store.toggleTaskTag(*task);
+        } else if (n == "outcome") {
+            JItem* outcome = firstNamed(store.outcomes(), o.value);
+            if (outcome == nullptr) {
+                store.hub().showError(formatMessage(kMsgNoOutcomeNamed, {}, {o.value}));
+                return false;
+            }
+            outcome->setBits(kOutcomeFlags, kOutcomeTagged);
+        } else if (n == "tag-class" || n == "view") {
+            JItem* klass = firstNamed(store.classes(), o.value);
+            if (klass == nullptr) {
+                store.hub().showError(formatMessage(kMsgNoClassNamed, {}, {o.value}));
+                return false;
+            }
+            if (n == "view")
+                store.setCurrentClass(klass);
+            else
+                klass->setBits(kClassFlags, kClassTagged);
+        }
+    }
+    return true;
+}
+
+bool writeOutput(JQotBuffer& store, const std::string& path, const std::string& bytes) {
+    const int32_t code = writeExportFile(path, bytes);
+    if (code == 0) return true;
+    store.hub().showError(formatMessage(kMsgCannotWrite, {code}, {path}));
+    return false;
+}
+
+std::string elementRecords(JAppGraphicsPages& pages) {
+    std::string out;
+    for (int i = 0; i < pages.pageCount(); ++i) {
+        out += "PAGE " + std::to_string(i + 1) + "\n";
+        JGraphicsPage& page = *pages.pageAt(i);
+        for (JPageElement* e = page.firstElement(); e != nullptr; e = page.nextElement()) {
+            out += e->toString();
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+// The pages drawn through the Qt surface into a PDF document.
+bool writePdf(JQotBuffer& store, JAppGraphicsPages& pages, const JItem& printer,
+              const std::string& path) {
+    // Fonts need a GUI application, not a display; Qt's own chatter is no message of ours.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    int argc = 1;
+    char name[] = "qotally-cli";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QGuiApplication> app;
+    if (QGuiApplication::instance() == nullptr) app = std::make_unique<QGuiApplication>(argc, argv);
+    PdfPrintJob job(message(kMsgPrintJobTitle), printer.getInt(kPrinterWidth),
+                    printer.getInt(kPrinterHeight),
+                    printer.hasBits(kPrinterFlags, kPrinterLandscape));
+    pages.printAll(job);
+    const QByteArray& bytes = job.bytes();
+    return writeOutput(store, path,
+                       std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+}  // namespace
+
+int runPrint(const std::vector<std::string>& arguments) {
+    PrintArguments parsed;
+    if (!parse(arguments, parsed)) return usageError(findCommand("print"));
+
+    JNotifyView hub;
+    HubMessages messages(
+        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+    XdgFolderService folders;
+    JQotBuffer store(hub, nullptr, folders.dataFolder());
+    installRecalculation(store);
+    FixedAnswers answers = FixedAnswers::forCommandLine(false);
+    SystemFileWaits waits;
+    MarkbookFiles files(store, answers, waits);
+
+    int status = kExitFailure;
+    bool accepted = true;
+    for (const std::string* out : {&parsed.pdf, &parsed.table, &parsed.elements})
+        accepted = accepted && (out->empty() || acceptOutput(store, parsed.book, *out, false));
+    if (accepted && openForBatch(files, store, parsed.book, false)) {
+        // Tags are marks of one run: whatever the file carries, only the options tag.
+        store.tagAllTasks(false);
+        store.tagAllClasses(false);
+        store.tagAllOutcomes(false);
+        for (JItem* task : store.tasks()) task->clearBits(kTaskFlags, kTaskLastTagged);
+        store.setCurrentClass(nullptr);
+
+        JPrinterList printers;
+        JItem& printer = printers.noPrinter();
+        JQotPreview preview;
+        preview.setPrinter(&printer);
+        PrintChoices choices;
+        if (applyOptions(parsed.options, store, preview, printer, choices)) {
+            store.refreshView();
+            if (choices.extra)
+                printMarksWithExtraColumns(store, preview, choices.ticks, choices.namePercentIndex,
+                                           choices.columnCountIndex);
+            else
+                printMarks(store, preview, choices.namePercentIndex, choices.columnCountIndex);
+            preview.makePreview(store);
+            JAppGraphicsPages& pages = preview.pages();
+            bool ok = true;
+            if (!parsed.table.empty()) {
+                JStringTable table;
+                pages.exportAll(table);
+                ok = writeExportTable(store, table, parsed.table, ExportFormat::Tab);
+            }
+            if (ok && !parsed.elements.empty())
+                ok = writeOutput(store, parsed.elements, elementRecords(pages));
+            if (ok && !parsed.pdf.empty()) ok = writePdf(store, pages, printer, parsed.pdf);
+            if (ok) status = kExitSuccess;
+        }
+    }
+    // Nothing the report wrote into the markbook is kept.
+    store.setModified(false);
+    files.resetMarkbook();
+    return status;
+}
+
+}  // namespace qo::cli

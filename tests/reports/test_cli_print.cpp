@@ -1,0 +1,81 @@
+// qotally-cli print on a markbook written by the test: the table, element and PDF outputs, the
+// options, and the markbook left exactly as it was.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "files/markbook_fixture.h"
+
+namespace qo {
+namespace {
+
+using test::readBytes;
+using test::TempDir;
+using test::writeSample;
+
+struct CliRun {
+    int status = -1;
+    std::string err;
+};
+
+class CliPrint : public ::testing::Test {
+protected:
+    CliPrint() { before = writeSample(book()); }
+    std::string book() const { return dir.file("course.mk"); }
+    CliRun run(const std::string& arguments) {
+        const std::string err = dir.file("stderr.txt");
+        const std::string command = "HOME='" + dir.path() + "' XDG_CONFIG_HOME='" + dir.path() +
+                                    "/config' " + QO_CLI + " print '" + book() + "' " + arguments +
+                                    " >/dev/null 2>'" + err + "'";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readBytes(err)};
+    }
+    TempDir dir;
+    std::string before;
+};
+
+TEST_F(CliPrint, UsageErrorsAreRefusedWithStatus2) {
+    for (const char* arguments : {"--report marks", "--report roll --table t.tsv", "--table t.tsv",
+                                  "--report marks --table t.tsv --option colour",
+                                  "--report marks --table t.tsv --option font=30",
+                                  "--report marks --table t.tsv --option names=55",
+                                  "--report marks --table t.tsv --option grid=1"}) {
+        SCOPED_TRACE(arguments);
+        EXPECT_EQ(run(arguments).status, 2);
+    }
+}
+
+TEST_F(CliPrint, ANameThatMatchesNothingFailsAndNamesIt) {
+    const CliRun r = run("--report marks --table '" + dir.file("t.tsv") + "' --option task=Exam");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Exam"), std::string::npos);
+    EXPECT_FALSE(test::fileExists(dir.file("t.tsv")));
+}
+
+TEST_F(CliPrint, WritesTableElementsAndPdfWithoutSavingTheMarkbook) {
+    const std::string table = dir.file("marks.tsv");
+    const std::string elements = dir.file("marks.txt");
+    const std::string pdf = dir.file("marks.pdf");
+    const CliRun r =
+        run("--report marks --table '" + table + "' --elements '" + elements + "' --pdf '" + pdf +
+            "' --option task='Test 1' --option id --option rank --option tag-class=7A "
+            "--option view=7A --option columns=3 --option names=150");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = readBytes(table);
+    EXPECT_NE(text.find("7A, Teacher Given Teacher Family.\t"),
+              std::string::npos);  // the class title
+    EXPECT_NE(text.find("Student\tTest\tRank\t \r\n"), std::string::npos);
+    EXPECT_NE(text.find("1\t7A\tBrown\tKim\t\t30\t1\t \r\n"), std::string::npos);
+    const std::string records = readBytes(elements);
+    ASSERT_EQ(records.rfind("PAGE 1\n", 0), 0u);
+    const std::string first = records.substr(7, records.find('\n', 7) - 7);
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\t'), 12);
+    EXPECT_EQ(readBytes(pdf).rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(readBytes(book()), before);
+}
+
+}  // namespace
+}  // namespace qo
