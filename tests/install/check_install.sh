@@ -17,7 +17,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 share=$prefix/share
 for f in qotally/sample.mk qotally/QOWORDS.DCT qotally/qorpcat.sdb qotally/qorpcom.sdb \
-         applications/qotally.desktop mime/packages/qotally.xml \
+         qotally/qotallyhelp.shp applications/qotally.desktop mime/packages/qotally.xml \
          man/man1/qotally.1 man/man1/qotally-cli.1 icons/hicolor/scalable/apps/qotally.svg; do
     [ -s "$share/$f" ] || fail "share/$f is not installed"
 done
