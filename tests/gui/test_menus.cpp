@@ -37,6 +37,7 @@
 #include "model/qot_buffer.h"
 #include "model/results.h"
 #include "shell/command_line.h"
+#include "shell/delphi_preferences.h"
 
 using namespace qo;
 using namespace qo::gui;
