@@ -34,6 +34,45 @@ void BM_CommitEntryWithRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_CommitEntryWithRefresh)->Unit(benchmark::kMillisecond);
 
+// What a repaint of one screen reads of the model: texts, formats and marks of every visible
+// cell (43 rows by 27 columns, scrolled into the middle of the markbook).
+std::size_t readVisibleCells(qo::JQotCellModel& cells) {
+    std::size_t bytes = 0;
+    for (int row = 0; row < 43; ++row) {
+        const int r = row < 3 ? row : row + 200;
+        for (int column = 0; column < 27; ++column) {
+            const int c = column < 7 ? column : column + 100;
+            bytes += cells.cellText(r, c).size();
+            bytes += static_cast<std::size_t>(cells.cellFormat(r, c).alignment);
+            bytes += cells.cellMarks(r, c);
+        }
+    }
+    return bytes;
+}
+
+// One committed entry through the refresh to the cells the repaint reads, on a task three
+// calculations use (argument 5) and on one no calculation uses (argument 130). The first
+// refresh of the loop recalculates everything; the others only what the entry changed.
+void BM_CommitEntryToVisibleGrid(benchmark::State& state) {
+    GridMarkbook& m = markbook();
+    qo::JQotCellModel& cells = m.tool.cells();
+    const int column = qo::kGridFirstTaskColumn + static_cast<int>(state.range(0));
+    int row = qo::kGridFirstStudentRow;
+    int value = 0;
+    for (auto _ : state) {
+        cells.setCurrentCell(row, column);
+        cells.beginEdit(row, column);
+        cells.setCellText(row, column, std::to_string(40 + value % 60));
+        cells.setCurrentCell(row + 1, column);
+        m.store.refreshView();
+        benchmark::DoNotOptimize(readVisibleCells(cells));
+        m.store.undoList().clearRecords();
+        ++value;
+        row = qo::kGridFirstStudentRow + value % 500;
+    }
+}
+BENCHMARK(BM_CommitEntryToVisibleGrid)->Arg(5)->Arg(130)->Unit(benchmark::kMillisecond);
+
 // The model side of painting one screen: texts, formats and marks of every visible cell.
 void BM_VisibleCellTexts(benchmark::State& state) {
     GridMarkbook& m = markbook();

@@ -47,4 +47,37 @@ void BM_PaintVisibleCells(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintVisibleCells)->Unit(benchmark::kMillisecond);
 
+// One committed entry through the refresh to the repainted screen: on a task three calculations
+// use (argument 5) and on one no calculation uses (argument 130). The first refresh of the loop
+// recalculates everything; the others only what the entry changed.
+void BM_CommitEntryAndRepaint(benchmark::State& state) {
+    application();
+    qo::bench::GridMarkbook& m = qo::bench::markbook();
+    qo::gui::MarksGrid grid(m.store, m.dialogs);
+    grid.resize(kWidth, kHeight);
+    const QSize size(kWidth, kHeight);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    grid.selectCell(qo::kGridFirstStudentRow + 410, qo::kGridFirstTaskColumn + 105);
+    grid.verticalScrollBar()->setValue(400);
+    grid.horizontalScrollBar()->setValue(100);
+    qo::JQotCellModel& cells = m.tool.cells();
+    const int column = qo::kGridFirstTaskColumn + static_cast<int>(state.range(0));
+    int value = 0;
+    for (auto _ : state) {
+        const int row = qo::kGridFirstStudentRow + value % 500;
+        cells.setCurrentCell(row, column);
+        cells.beginEdit(row, column);
+        cells.setCellText(row, column, std::to_string(40 + value % 60));
+        cells.setCurrentCell(row + 1, column);
+        m.store.refreshView();
+        QPainter painter(&image);
+        grid.paintCells(painter, size);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+        m.store.undoList().clearRecords();
+        ++value;
+    }
+}
+BENCHMARK(BM_CommitEntryAndRepaint)->Arg(5)->Arg(130)->Unit(benchmark::kMillisecond);
+
 }  // namespace

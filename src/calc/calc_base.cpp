@@ -232,7 +232,6 @@ bool JCalcBase::storeValue(JItem& student, JMkTaskItem& result, double value,
     std::string text = calculatedResultText(value, flags, taskDecimalPlaces(result));
     dropNegativeZero(text);
     student.set(resultSlot(result.key()), text);
-    DecodedResults::update(student, result);
     return true;
 }
 
@@ -274,6 +273,10 @@ bool g_statisticsOfEveryTask = false;
 
 void JCalcBase::setStatisticsOfEveryTask(bool on) {
     g_statisticsOfEveryTask = on;
+}
+
+bool JCalcBase::statisticsOfEveryTask() {
+    return g_statisticsOfEveryTask;
 }
 
 void JCalcBase::statisticsOfCalculation(JQotBuffer& store, JMkTaskItem& result) const {

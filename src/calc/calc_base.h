@@ -245,6 +245,7 @@ public:
     // Verification switch: when set, statisticsOfCalculation computes every task's statistics
     // (the literal behaviour), so tests and the benchmark can compare the two.
     static void setStatisticsOfEveryTask(bool on);
+    static bool statisticsOfEveryTask();
     // Makes the view list the students of the classes, class by class in student-list order.
     static void viewOfClasses(JQotBuffer& store, const JItemList& classes);
 

@@ -108,9 +108,8 @@ void restoreStatistics(JQotBuffer& store) {
 
 int estimateTask(JQotBuffer& store, JMkTaskItem& task) {
     if (refuseLockedTask(store, task)) return 0;
-    // The statistics passes read every result several times: decoded once (idle when the
-    // caller already holds the decoded results).
-    const DecodedResults decoded(store.students(), store.tasks());
+    // The statistics passes read every result several times.
+    store.decodeResults();
     int stored = 0;
     {
         const SavedView saved(store);
@@ -224,7 +223,7 @@ int runEstimates(JQotBuffer& store, const EstimateChoices& c) {
     }
 
     int stored = 0;
-    const DecodedResults decoded(store.students(), store.tasks());
+    store.decodeResults();
     store.undoList().beginGroup();
     for (JMkTaskItem* task : c.tasks) {
         if (!external) {

@@ -1,8 +1,10 @@
 #include "calc/recalculation.h"
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
+#include "calc/refresh.h"
 #include "foundation/exceptions.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
@@ -129,19 +131,35 @@ void calculate(JCalcBase& calc, JQotBuffer& store, JMkTaskItem& result,
 }
 
 std::vector<std::string> recalculateAll(JQotBuffer& store) {
+    return recalculateAll(store, nullptr, nullptr);
+}
+
+std::vector<std::string> recalculateAll(JQotBuffer& store, std::vector<JMkTaskItem*>* postingTasks,
+                                        std::vector<JMkTaskItem*>* evaluatedTasks) {
     std::vector<std::string> posted;
-    // Every calculation reads its sources and the statistics read every task: decoded once
-    // (or the refresh's, when it runs inside one).
-    const DecodedResults decoded(store.students(), store.tasks());
+    // Every calculation reads its sources and the statistics read every task.
+    store.decodeResults();
     for (JItem* task : store.tasks()) {
         task->clearBits(kTaskFlags, kTaskUsedByCalculation);
         task->set(kTaskReservedA, std::string());
     }
     for (JItem* klass : store.classes()) klass->clearBits(kClassFlags, kClassChosen);
+    evaluateInOrder(store, nullptr, posted, postingTasks, evaluatedTasks);
+    store.computeStatistics(true);
+    store.clearModeBits(kModeRecalcPending);
+    store.setModeBits(kModeStatisticsStale);
+    return posted;
+}
 
+void evaluateInOrder(JQotBuffer& store, const std::function<bool(JMkTaskItem&)>& select,
+                     std::vector<std::string>& posted, std::vector<JMkTaskItem*>* postingTasks,
+                     std::vector<JMkTaskItem*>* evaluatedTasks) {
     for (JMkTaskItem* task : calculationOrder(store)) {
         JCalcBase* calc = calcEngineOf(*task);
         if (calc == nullptr) continue;
+        if (select && !select(*task)) continue;
+        if (evaluatedTasks != nullptr) evaluatedTasks->push_back(task);
+        const std::size_t before = posted.size();
         // The task owns the object; this reference keeps it for the whole step.
         const std::shared_ptr<JCalcBase> keep = calc->shared_from_this();
         calculate(*calc, store, *task, &posted);
@@ -149,15 +167,14 @@ std::vector<std::string> recalculateAll(JQotBuffer& store) {
         // time would only double the error line.
         if (calc->hasMessage() && calc->isValid())
             postError(store, formatMessage(kMsgCalcPosting, {}, {calc->message()}), &posted);
+        if (postingTasks != nullptr && posted.size() != before) postingTasks->push_back(task);
     }
-    store.computeStatistics(true);
-    store.clearModeBits(kModeRecalcPending);
-    store.setModeBits(kModeStatisticsStale);
-    return posted;
 }
 
 void installRecalculation(JQotBuffer& store) {
-    store.setRecalculationHook([](JQotBuffer& s) { recalculateAll(s); });
+    // The hook owns the record of the last refresh, so it goes with the store.
+    auto record = std::make_shared<RefreshRecord>();
+    store.setRecalculationHook([record](JQotBuffer& s) { refreshCalculations(s, *record); });
 }
 
 }  // namespace qo

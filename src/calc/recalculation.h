@@ -4,6 +4,7 @@
 // evaluates one of them, the full recalculation the store's refresh begins with, and its
 // installation as the store's recalculation hook.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,22 @@ void calculate(JCalcBase& calc, JQotBuffer& store, JMkTaskItem& result,
 // the view list; clears mode bit 256 and sets 512. Every message is shown on the error line
 // (notification channel 0, kind 128) as it arises; the answer lists them in order.
 std::vector<std::string> recalculateAll(JQotBuffer& store);
+// The same, also filling the calculated tasks whose evaluation posted a message and the tasks
+// evaluated (frozen ones included), when given.
+std::vector<std::string> recalculateAll(JQotBuffer& store, std::vector<JMkTaskItem*>* postingTasks,
+                                        std::vector<JMkTaskItem*>* evaluatedTasks);
 
-// Makes the store's refresh begin with recalculateAll.
+// Evaluates the calculated tasks in calculationOrder that select accepts (every one when select
+// is empty), asking just before each one, and shows their messages as recalculateAll does,
+// appending them to posted. Fills the tasks whose evaluation posted a message and the tasks
+// evaluated when given. Nothing else: no flags cleared, no statistics.
+void evaluateInOrder(JQotBuffer& store, const std::function<bool(JMkTaskItem&)>& select,
+                     std::vector<std::string>& posted,
+                     std::vector<JMkTaskItem*>* postingTasks = nullptr,
+                     std::vector<JMkTaskItem*>* evaluatedTasks = nullptr);
+
+// Makes the store's refresh begin with the recalculation of refresh.h: recalculateAll the first
+// time, then only what depends on what changed.
 void installRecalculation(JQotBuffer& store);
 
 }  // namespace qo

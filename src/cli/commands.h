@@ -23,6 +23,7 @@ struct Command {
     const char* usage;    // the arguments after the name
     const char* summary;  // one line for --help
     int (*run)(const std::vector<std::string>& arguments);
+    const char* details = nullptr;  // further lines for --help, each option on its own
 };
 
 // The table, in the order --help lists it.
@@ -64,10 +65,14 @@ int runImport(const std::vector<std::string>& arguments);
 int runUpdate(const std::vector<std::string>& arguments);
 int runStats(const std::vector<std::string>& arguments);
 int runEstimate(const std::vector<std::string>& arguments);
+int runDefine(const std::vector<std::string>& arguments);
 int runConvert(const std::vector<std::string>& arguments);
 int runForceOpen(const std::vector<std::string>& arguments);
 int runProtect(const std::vector<std::string>& arguments);
 int runUnprotect(const std::vector<std::string>& arguments);
+int runCopy(const std::vector<std::string>& arguments);
+int runMergeCopy(const std::vector<std::string>& arguments);
+int runBackup(const std::vector<std::string>& arguments);
 int runPrint(const std::vector<std::string>& arguments);
 
 }  // namespace qo::cli

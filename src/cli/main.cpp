@@ -49,6 +49,38 @@ const std::vector<Command>& commands() {
          "the students named (default: all) compared with the classes named (default: all), "
          "or for one student from a result on another scale; saves in place or to OUT",
          runEstimate},
+        {"define",
+         "BOOK --task NAME --kind KIND [--source TASK ...] [--class CLASS ...] [options] "
+         "[--new-task [--maximum TEXT]] [--overwrite-results] [--output OUT]",
+         "define the calculation of the task as Edit > Calculation does, with the same checks "
+         "and messages; recalculates and saves in place or to OUT. A refused definition prints "
+         "the dialog's message, exits 1 and leaves BOOK untouched",
+         runDefine,
+         "KIND: the keyword or the name the dialog shows: NoCalculation, Average, Combine, "
+         "Weight,\n"
+         "ElectiveWeight, Linear (Linear Scale), Standardise, Range, Rank, GradeNumber,\n"
+         "GradePercent, GradeCutoff, GradeAverage, Moderate, LinearMapping, Round, Copy,\n"
+         "Quartiles, Deciles, Compare (Compare tasks), GradeWeight. Options not given keep what\n"
+         "the task's definition (or, for a new one, the markbook's defaults) holds.\n"
+         "--source TASK      a task used by the calculation, repeatable, in order (replaces the\n"
+         "                   definition's tasks)\n"
+         "--class CLASS      a class the calculation applies to, repeatable (none: every\n"
+         "                   class)\n"
+         "--weight TASK=N    the weight of a source task (Weight, Elective Weight, Grade\n"
+         "                   Weight); once one is given every source needs one\n"
+         "--grade GRADE=N    a row of the grade list, repeatable, in order (Grade Number:\n"
+         "                   students; Grade Percent: percent; Grade Cut-off: lowest result)\n"
+         "--map FROM=TO      a pair of Linear Mapping, repeatable, in order\n"
+         "--mean N --sd N    the target mean and S.D. (Standardise, Weight, Elective Weight)\n"
+         "--mean2 N --sd2 N  Standardise's second mean and S.D. (used with --separately)\n"
+         "--low N --high N   the lowest and highest of Range\n"
+         "--rounded          Combine: use rounded results\n"
+         "--separately       Standardise: separately; Rank: rank classes separately\n"
+         "--reverse          Rank: reverse rank\n"
+         "--linear           Weight, Elective Weight: linear weighting\n"
+         "--new-task         create the task NAME first (with --maximum TEXT its maximum)\n"
+         "--overwrite-results  allow a calculation in a task that holds typed results\n"
+         "--output OUT       save to OUT instead of BOOK"},
         {"convert", "FILE.qot ... [--folder DIR] [--overwrite]",
          "convert each legacy markbook to a .mk file beside it or in DIR; an existing .mk is "
          "kept unless --overwrite; prints the paths written",
@@ -70,6 +102,20 @@ const std::vector<Command>& commands() {
          "QOTALLY_PASSWORD) and, when it has one, the administrator password (or "
          "QOTALLY_ADMIN_PASSWORD)",
          runUnprotect},
+        {"copy", "BOOK --folder DIR [--overwrite]",
+         "Advanced > Copy: clear the change marks of BOOK, save it, and copy it into DIR under "
+         "its own name, for editing elsewhere; a copy already there is kept unless --overwrite, "
+         "and never replaced while it is open",
+         runCopy},
+        {"merge-copy", "BOOK --folder DIR",
+         "Advanced > Update: bring the results changed in the copy of BOOK in DIR into BOOK "
+         "(students and tasks matched by number and creation number; those that match nothing "
+         "are named), save BOOK, then clear the copy's change marks; a copy open elsewhere is "
+         "refused",
+         runMergeCopy},
+        {"backup", "FOLDER --folder DIR",
+         "Create backups: copy every markbook (.mk) of FOLDER into DIR; prints how many",
+         runBackup},
         {"print",
          "BOOK --report REPORT [--pdf OUT.pdf] [--table OUT.tsv] [--elements OUT.txt] "
          "[--landscape] "
@@ -103,6 +149,17 @@ void printHelp(std::FILE* out) {
     std::fprintf(out, "usage: qotally-cli COMMAND [ARGUMENTS]\n\ncommands:\n");
     for (const Command& c : commands()) {
         std::fprintf(out, "  %s %s\n      %s\n", c.name, c.usage, c.summary);
+        if (c.details == nullptr) continue;
+        // Each line of the details indented under the summary.
+        const std::string details = c.details;
+        std::size_t start = 0;
+        while (start < details.size()) {
+            const std::size_t end = details.find('\n', start);
+            const std::string line = details.substr(start, end - start);
+            std::fprintf(out, "      %s\n", line.c_str());
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
     }
     std::fprintf(out, "\n  --help     show this text\n  --version  show the version\n");
 }

@@ -323,7 +323,7 @@ void QuestionMessageBoxes::showOk(const std::string& caption, const std::string&
 
 bool QuestionMessageBoxes::askYesNo(const std::string& caption, const std::string& text,
                                     bool defaultYes) {
-    return m_port.askQuestion(Question{QuestionKind::Other, 0, caption, text, defaultYes});
+    return m_port.askQuestion(Question{QuestionKind::Other, 0, caption, text, defaultYes, {}});
 }
 
 // ---- popups ----

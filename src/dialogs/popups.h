@@ -340,6 +340,7 @@ struct Question {
     std::string caption;
     std::string text;
     bool defaultYes = false;
+    std::string detail;  // more about what is asked, shown below the question; may be empty
 };
 
 // An OK box.

@@ -212,6 +212,51 @@ std::string releaseLogPath(const std::string& markbookPath) {
     return formatMessage(kMsgReleaseLogName, {}, {folderOf(markbookPath)});
 }
 
+std::optional<CopyFailure> copyMarkbookFile(const std::string& source, const std::string& target) {
+    const std::string temporary = target + message(kMsgTemporaryExt);
+    clearName(temporary);
+    bool made = false;
+    CopyFailure failure;
+    try {
+        JFileInputStream in(source);
+        JBufferedInputStream bufferedIn(in);
+        {
+            JFileOutputStream out(temporary, FileCreation::New);
+            made = true;
+            JBufferedOutputStream bufferedOut(out);
+            copyStream(bufferedOut, bufferedIn);
+            bufferedOut.close();
+        }
+        bufferedIn.close();
+        if (!compareFiles(source, temporary)) {
+            failure.code = kOsErrorAccess;
+            failure.text = fileErrorText(failure.code, temporary);
+        } else if (renameFile(temporary, target)) {
+            syncFolder(folderOf(target));
+            return std::nullopt;
+        } else {
+            const int err = errno;
+            failure.code = osErrorCode(err);
+            failure.text = systemErrorText(err);
+        }
+    } catch (const JIOException& e) {
+        failure.code = JFile::lastOsError();
+        failure.text = e.text();
+    }
+    if (failure.code == 0) failure.code = kOsErrorAccess;
+    trace(target + ": " + failure.text);
+    if (made) removeQuietly(temporary);
+    return failure;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    if (absolute(a) == absolute(b)) return true;
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 bool isWritableFile(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;

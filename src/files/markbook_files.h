@@ -84,6 +84,20 @@ std::string temporaryPath(const std::string& markbookPath);
 std::string duplicatePath(const std::string& markbookPath);
 std::string releaseLogPath(const std::string& markbookPath);
 
+// A copy of a whole markbook file (Advanced > Copy, Create backups): written to a new file beside
+// the target, compared with the source, and only then renamed over the target, so that an older
+// copy stays whole when this one fails. Nothing on success, else what went wrong: the text of
+// the input/output error and the platform's error code.
+struct CopyFailure {
+    std::string text;
+    int32_t code = 0;
+};
+std::optional<CopyFailure> copyMarkbookFile(const std::string& source, const std::string& target);
+
+// Whether two paths name one file: the same text, or the same file reached another way (a link,
+// a folder named twice). Letter case counts, as it does on the file system.
+bool sameFile(const std::string& a, const std::string& b);
+
 // False when the file exists and no one may write it (no write permission bit), whoever this
 // process is; a rename could still replace such a file, so saving asks this first.
 bool isWritableFile(const std::string& path);
@@ -154,6 +168,8 @@ public:
     // True when the last open read the markbook's backup because the markbook did not read.
     bool openedFromBackup() const { return m_openedFromBackup; }
     const std::string& releaseText() const { return m_releaseText; }
+    QuestionPort& questions() const { return m_questions; }
+    FileWaits& waits() const { return m_waits; }
     // Replaces the file deletion used by the release (tests make it fail); answers 0 or errno.
     void setRemover(std::function<int(const std::string&)> remover) {
         m_remover = std::move(remover);

@@ -45,7 +45,13 @@ void clearMarkbookPassword(JQotBuffer& store) {
 }
 
 bool protectMarkbook(MarkbookFiles& files, JQotBuffer& store, DialogPort& dialogs) {
-    if (!askMessage(dialogs, QuestionKind::Other, kMsgProtectQuestion)) return false;
+    // The question says plainly what protection is: a scrambled file, not encryption.
+    Question question;
+    question.messageNumber = kMsgProtectQuestion;
+    question.caption = formatMessage(kMsgApplicationTitle, {}, {message(kMsgConfirmWord)});
+    question.text = message(kMsgProtectQuestion);
+    question.detail = message(kMsgProtectionHelp);
+    if (!dialogs.askQuestion(question)) return false;
     std::string first;
     std::string second;
     if (!askPassword(dialogs, kMsgProtectCaption, kMsgEnterMarkbookPassword, first) ||

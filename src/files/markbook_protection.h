@@ -23,6 +23,7 @@ inline constexpr int kMsgProtectedCaption = 18237;  // "Protected Markbook"
 inline constexpr int kMsgPleaseEnterPassword = 18238;  // "&Please enter the password"
 inline constexpr int kMsgPasswordIncorrect = 18239;    // " The password is incorrect."
 inline constexpr int kPasswordTries = 3;
+inline constexpr int kMsgProtectionHelp = 20811;  // "A markbook password is not encryption. ..."
 
 bool isProtected(const JQotBuffer& store);
 // Exact comparison: letter case counts.

@@ -10,11 +10,13 @@
 #include <QScrollBar>
 #include <QSplitter>
 
+#include "calc/calculation_dialog.h"
 #include "dialogs/popups.h"
 #include "exchange/apply_table.h"
 #include "files/legacy_markbooks.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
+#include "gui/calculation_dialog.h"
 #include "gui/cp1252.h"
 #include "gui/main_window.h"
 #include "gui/marks_grid.h"
@@ -96,8 +98,10 @@ constexpr int kCmdClassNames = 18204;
 constexpr int kCmdDeleteClass = 18205;
 constexpr int kCmdNoteClass = 18206;
 constexpr int kCmdMoveClasses = 18207;
+constexpr int kCmdCalculation = 18215;  // "Edit|Calculation"
 constexpr int kCmdDeleteCalculations = 18216;
-constexpr int kCmdReverseStudentTag = 18565;  // … "Action|Clear all tags" 18575
+constexpr int kMsgMenuNewCalculation = 18767;  // "New calculation..."
+constexpr int kCmdReverseStudentTag = 18565;   // … "Action|Clear all tags" 18575
 constexpr int kCmdUndelete = 18584;
 constexpr int kCmdCopy = 18586;
 constexpr int kCmdPaste = 18588;
@@ -396,7 +400,12 @@ void TmainQOT32::buildActionMenu(QMenu* action) {
     addCommand(remove, kMsgMenuTasks, kCmdDeleteTasks, kGateDelete | kGateResultLock, {},
                [this] { gridTool().deleteTaggedTasks(); });
     addCommand(remove, kMsgMenuCalculations, kCmdDeleteCalculations, kGateDelete | kGateCalcLock,
-               {}, [this] { gridTool().deleteTaggedCalculations(); });
+               {},
+               [this] {
+                   gridTool().deleteTaggedCalculations();
+                   updateUndoAction();
+               })
+        ->setObjectName(QStringLiteral("deleteCalculationsAction"));
     QMenu* move = action->addMenu(text(kMsgMenuMove));
     addCommand(move, kMsgMenuStudents, kCmdMoveStudents, kGateStudentLock, {}, [this] {
         gridTool().moveStudents();
@@ -507,6 +516,7 @@ void TmainQOT32::buildToolsMenu(QMenu* tools) {
         options.defaultFolder = m_store->descriptors().defaultFolder();
         convertLegacyMarkbooks(dialog.dialog().files, *m_files, m_dialogs, m_hub, options);
     })->setObjectName(QStringLiteral("convertQotAction"));
+    buildAdministratorCommand(advanced);
 }
 
 void TmainQOT32::updateSortChecks() {
@@ -634,6 +644,14 @@ void TmainQOT32::findStudent(bool again) {
 
 // ---- the grid's pop-up menu ----
 
+void TmainQOT32::editCalculation() {
+    runCommand(kCmdCalculation, kGateTask | kGateCalcLock, [this] {
+        QtCalculationDialogPort port(this);
+        qo::editCalculation(*m_store, m_store->currentTask(), m_dialogs, port);
+        updateUndoAction();
+    });
+}
+
 void TmainQOT32::showGridMenu(const QPoint& globalPosition, int row, int column) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("gridMenu"));
@@ -653,6 +671,8 @@ void TmainQOT32::showGridMenu(const QPoint& globalPosition, int row, int column)
             findChild<QAction*>(QStringLiteral("newStudentAction"))->trigger();
         });
     }
+    menu.addAction(text(kMsgMenuNewCalculation), this, [this] { editCalculation(); })
+        ->setObjectName(QStringLiteral("newCalculationAction"));
     menu.addSeparator();
     const int placesCaptions[] = {kMsgPlacesZero, kMsgPlacesOne, kMsgPlacesOne + 1,
                                   kMsgPlacesOne + 2, kMsgPlacesFour};

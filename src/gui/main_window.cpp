@@ -31,6 +31,7 @@
 #include "foundation/trace_log.h"
 #include "gui/app_icons.h"
 #include "gui/cp1252.h"
+#include "gui/file_lock_dialog.h"
 #include "gui/marks_grid.h"
 #include "gui/outcomes_grid.h"
 #include "gui/status_line.h"
@@ -243,6 +244,7 @@ void TmainQOT32::buildPages() {
                 [this](const QPoint& at, int row, int column) { showGridMenu(at, row, column); });
         // Selecting a cell is activity: the edit delay of the name-editing modes starts again.
         connect(grid, &MarksGrid::cellSelected, this, [this] { m_activity.restart(); });
+        connect(grid, &MarksGrid::calculationRequested, this, [this] { editCalculation(); });
         // The cell line goes straight to the status line: it changes with every cell and is
         // not a message for the action log.
         connect(grid, &MarksGrid::statusTextChanged, this,
@@ -300,6 +302,7 @@ void TmainQOT32::buildFileMenu(QMenu* file) {
     add(kMsgMenuClose, "closeAction", {}, [this] { fileClose(); });
     add(kMsgMenuCloseWithoutSaving, "closeWithoutSavingAction", {},
         [this] { fileCloseWithoutSaving(); });
+    buildFileCommands(file);
     QMenu* advanced = file->addMenu(text(kMsgMenuAdvanced));
     advanced->setObjectName(QStringLiteral("fileAdvancedMenu"));
     QAction* forceOpen = advanced->addAction(text(kMsgMenuForceOpen));
@@ -316,6 +319,7 @@ void TmainQOT32::buildFileMenu(QMenu* file) {
                    updateTitle();
                })
         ->setObjectName(QStringLiteral("removeProtectionAction"));
+    buildAdvancedFileCommands(advanced);
     file->addSeparator();
 
     buildImportMenu(file);
@@ -849,7 +853,7 @@ void TmainQOT32::savePreferences() {
     placement.width = normal.width();
     placement.height = normal.height();
     m_preferenceView->saveWindow(placement);
-    if (m_preferenceFile != nullptr && !m_preferenceFile->write()) {
+    if (m_preferenceFile != nullptr && !m_preferenceFileDeleted && !m_preferenceFile->write()) {
         JTraceLog::instance().log(m_preferenceFile->lastError());
         // Unless the start said so already, the teacher learns that the settings are lost.
         if (!m_settingsReported) {
@@ -899,6 +903,7 @@ GateState TmainQOT32::gateState() const {
     state.busy = m_hub.isBusy() || m_commandDepth > 0;
     state.markbookNamed = !m_store->fileName().empty();
     state.administratorChecked = m_administratorChecked;
+    state.deletePrompt = m_deletePrompt;
     state.methodFlags = m_store->preferenceInt(kPrefMethods, kPrefFlags);
     state.administratorNumber = m_store->preferenceInt(kPrefMethods, kPrefIntC);
     state.students = m_store->students().count();
@@ -1010,6 +1015,8 @@ void TmainQOT32::fileOpen(bool force) {
         dialog.dialog().defaultExtension = "mk";
         if (!dialog.execute()) return;
         m_preferenceView->saveDialogFolder(dialog.dialog());
+        // A markbook chosen here lets the preference file be written again.
+        m_preferenceFileDeleted = false;
         openMarkbookFile(dialog.fileName(), force);
     });
 }

@@ -50,14 +50,15 @@ class PreferenceDialogFolders;
 namespace qo::gui {
 
 class OutcomesGrid;
+class QtFileLockPort;
 class StatusLine;
 
 // The titles of the file dialogs, which are also the keys under which the preference file
 // remembers each dialog's folder.
-inline constexpr int kMsgOpenDialogTitle = 20000;    // "Open Markbook"
-inline constexpr int kMsgSaveDialogTitle = 20001;    // "Save Markbook As"
-inline constexpr int kMsgImportDialogTitle = 20002;  // "Import File"
-inline constexpr int kMsgUpdateDialogTitle = 20003;  // "Update Markbooks From File"
+inline constexpr int kMsgOpenDialogTitle = 20000;      // "Open Markbook"
+inline constexpr int kMsgSaveDialogTitle = 20001;      // "Save Markbook As"
+inline constexpr int kMsgImportDialogTitle = 20002;    // "Import File"
+inline constexpr int kMsgUpdateDialogTitle = 20003;    // "Update Markbooks From File"
 inline constexpr int kMsgSettingsNotWritable = 20004;  // " The settings folder $ cannot be ..."
 
 class TmainQOT32 : public QMainWindow {
@@ -111,6 +112,9 @@ public:
     void findStudent(bool again);
     // Edit > Delete: the student, task or class of the marks grid's current cell.
     void editDelete();
+    // Edit > Calculation on the marks page (also the grid's "New calculation..." and a click on
+    // a task's calculation picture): the current task's calculation dialog.
+    void editCalculation();
     // The marks grid's pop-up menu for a right click on the cell.
     void showGridMenu(const QPoint& globalPosition, int row, int column);
     // Tests look at the pop-up menu instead of running it.
@@ -187,6 +191,12 @@ private:
     void savePreferences();
     GateState gateState() const;
     void buildFileMenu(QMenu* file);
+    // File > Rename, Delete and Create backups; File > Advanced > Lock, Copy and Update; Tools >
+    // Advanced > Change administrator password.
+    void buildFileCommands(QMenu* file);
+    void buildAdvancedFileCommands(QMenu* advanced);
+    void buildAdministratorCommand(QMenu* toolsAdvanced);
+    void fileDelete();
     void buildMenus();
     void buildImportMenu(QMenu* file);
     // File > Import > Import... (update false) and Update...
@@ -213,8 +223,7 @@ private:
     void buildPages();
     void buildOutcomesPage();
     // The outcome, statistics and estimate commands, added to the menus built before.
-    void buildOutcomeCommands(QMenu* edit, QMenu* create, QMenu* action, QMenu* tools,
-                              QMenu* help);
+    void buildOutcomeCommands(QMenu* edit, QMenu* create, QMenu* action, QMenu* tools, QMenu* help);
     void rebuildViewMenu();
     void handleNotifications(JNotifyView& hub);
     void showStatusText(const std::string& text);
@@ -245,6 +254,12 @@ private:
     bool m_firstOpenDialog = true;  // "/s" applies to the first File|Open only
     std::unique_ptr<PopupGateQuestions> m_gateQuestions;
     bool m_administratorChecked = false;
+    // The gate's prompt for the word DELETE for the next command only; empty for the usual one.
+    std::string m_deletePrompt;
+    // File|Delete of the sample markbook gave up the preference file: it is not written again
+    // unless a markbook is opened with File|Open.
+    bool m_preferenceFileDeleted = false;
+    std::unique_ptr<QtFileLockPort> m_fileLockPort;
     int m_commandDepth = 0;
     bool m_busyCursor = false;
     NameEditing m_nameEditing;

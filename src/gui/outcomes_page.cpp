@@ -1,7 +1,7 @@
 // The Outcomes page of the main window and the commands that belong with it and with the
-// statistics and estimates: Edit > Outcome, Edit > Note > Outcome..., Edit > Calculation... (the
-// descriptor cut-offs), New > Outcome, the outcome tags, Tools > Estimate results, View
-// statistics, Count grades and Count results, and Help > Estimate assistant. Every item passes
+// statistics and estimates: Edit > Outcome, Edit > Note > Outcome..., Edit > Calculation... (on
+// this page the descriptor cut-offs), New > Outcome, the outcome tags, Tools > Estimate results,
+// View statistics, Count grades and Count results, and Help > Estimate assistant. Every item passes
 // the command gate with its logged name; the work is the core's.
 #include <QAction>
 #include <QMenu>
@@ -34,6 +34,7 @@ constexpr int kMsgMenuCountGrades = 20619;
 constexpr int kMsgMenuCountResults = 20620;
 constexpr int kMsgMenuEstimateAssistant = 20621;
 constexpr int kMsgHintCutoffs = 18611;  // "Edit descriptor cut-offs"
+constexpr int kMsgHintCalculation = 21112;
 
 // Logged names.
 constexpr int kCmdOutcomeNames = 18204;  // Edit > Outcome logs as "Edit|Class names"
@@ -75,7 +76,6 @@ void TmainQOT32::buildOutcomesPage() {
     connect(m_outcomesGrid, &OutcomesGrid::edited, this, [this] { m_activity.restart(); });
     connect(m_pages, &QStackedWidget::currentChanged, this, [this](int index) {
         if (index == kPageOutcomes) m_outcomesGrid->rebuild();
-        if (m_cutoffsAction != nullptr) m_cutoffsAction->setEnabled(index == kPageOutcomes);
     });
 }
 
@@ -88,18 +88,31 @@ void TmainQOT32::buildOutcomeCommands(QMenu* edit, QMenu* create, QMenu* action,
     m_outcomeModeAction->setObjectName(QStringLiteral("editOutcomesAction"));
     m_outcomeModeAction->setCheckable(true);
     connect(m_outcomeModeAction, &QAction::triggered, this, [this] { showNameModeChecks(); });
-    m_cutoffsAction =
-        addCommand(edit, kMsgMenuCalculation, kCmdCalculationOutcome,
-                   kGateOutcome | kGateOutcomeLock, QKeySequence(Qt::CTRL | Qt::Key_F9), [this] {
-                       // Its records, when OK stores, form one group.
-                       m_store->undoList().beginGroup();
-                       gridTool().outcomes().editCutoffs(m_dialogs);
-                       m_store->undoList().endGroup();
-                   });
-    m_cutoffsAction->setObjectName(QStringLiteral("editCutoffsAction"));
-    m_cutoffsAction->setToolTip(text(kMsgHintCutoffs));
+    // One item for both pages: the task's calculation on the marks page, the descriptor
+    // cut-offs on the Outcomes page, each through the gate with its own name and conditions.
+    m_cutoffsAction = edit->addAction(text(kMsgMenuCalculation));
+    m_cutoffsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
+    connect(m_cutoffsAction, &QAction::triggered, this, [this] {
+        if (currentPage() != kPageOutcomes) {
+            editCalculation();
+            return;
+        }
+        runCommand(kCmdCalculationOutcome, kGateOutcome | kGateOutcomeLock, [this] {
+            // Its records, when OK stores, form one group.
+            m_store->undoList().beginGroup();
+            gridTool().outcomes().editCutoffs(m_dialogs);
+            m_store->undoList().endGroup();
+        });
+    });
+    m_cutoffsAction->setObjectName(QStringLiteral("editCalculationAction"));
     m_cutoffsAction->setIcon(themedIcon("accessories-calculator"));
-    m_cutoffsAction->setEnabled(currentPage() == kPageOutcomes);
+    const auto showHint = [this](int page) {
+        m_cutoffsAction->setToolTip(
+            text(page == kPageOutcomes ? kMsgHintCutoffs : kMsgHintCalculation));
+        m_cutoffsAction->setEnabled(page == kPageOutcomes || page == kPageMarks);
+    };
+    showHint(currentPage());
+    connect(m_pages, &QStackedWidget::currentChanged, this, showHint);
     if (m_toolBar != nullptr) m_toolBar->addAction(m_cutoffsAction);
     if (QMenu* note = submenuTitled(edit, text(kMsgMenuNote)))
         addCommand(note, kMsgMenuOutcomeDots, kCmdNoteOutcome, kGateOutcome | kGateOutcomeLock,

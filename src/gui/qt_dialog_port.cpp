@@ -77,6 +77,7 @@ bool QtDialogPort::runStringGrid(TdialQOStringGrid& box) {
 bool QtDialogPort::askQuestion(const Question& question) {
     QMessageBox box(QMessageBox::Question, fromCp1252(question.caption), fromCp1252(question.text),
                     QMessageBox::Yes | QMessageBox::No, m_parent);
+    if (!question.detail.empty()) box.setInformativeText(fromCp1252(question.detail));
     box.setDefaultButton(question.defaultYes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

@@ -1,6 +1,7 @@
 #include "model/item.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 
 #include "foundation/exceptions.h"
@@ -12,12 +13,14 @@ namespace qo {
 
 namespace {
 const std::string kEmpty;
-}
+std::atomic<uint64_t> g_serials{0};  // hands out item serials; holds no state of any item
+}  // namespace
 
 JItem::JItem(const JItemDescriptor& descriptor)
     : m_descriptor(&descriptor),
       m_kind(descriptor.kind()),
-      m_slots(static_cast<std::size_t>(descriptor.fieldCount())) {
+      m_slots(static_cast<std::size_t>(descriptor.fieldCount())),
+      m_serial(g_serials.fetch_add(1, std::memory_order_relaxed) + 1) {
     // Every new student has over two hundred fields, most of them empty texts: the slots start
     // empty and only the fields with a default are written.
     const std::vector<int32_t>& ints = descriptor.defaultInts();
@@ -89,10 +92,17 @@ void JItem::set(int field, std::string_view text) {
     const uint32_t type = flags & kFieldTypeMask;
     if (flags & kFieldValidated) checkValid(field, std::string(text));
     if (type == kFieldText) {
-        s.text.assign(text);
+        if (s.text != text) {
+            s.text.assign(text);
+            changed(field);
+        }
     } else if (type == kFieldInt) {
         const std::string t(text);
-        s.number = valueOfClass(&t);  // raises before anything changes
+        const int32_t number = valueOfClass(&t);  // raises before anything changes
+        if (s.number != number) {
+            s.number = number;
+            changed(field);
+        }
     }
     if (m_compose && (flags & kFieldNameComponent)) composeName();
     m_flags |= kItemChanged;
@@ -110,10 +120,18 @@ void JItem::setInt(int field, int32_t value) {
     Slot& s = slot(field);
     const uint32_t type = m_descriptor->fieldType(field);
     if (m_descriptor->fieldFlags(field) & kFieldValidated) checkValid(field, intToText(value));
-    if (type == kFieldInt)
-        s.number = value;
-    else if (type == kFieldText)
-        s.text = intToText(value);
+    if (type == kFieldInt) {
+        if (s.number != value) {
+            s.number = value;
+            changed(field);
+        }
+    } else if (type == kFieldText) {
+        std::string text = intToText(value);
+        if (s.text != text) {
+            s.text = std::move(text);
+            changed(field);
+        }
+    }
     m_flags |= kItemChanged;
 }
 
@@ -185,7 +203,8 @@ void JItem::copyFrom(const JItem& other) {
     m_kind = other.m_kind;
     m_flags = other.m_flags;
     m_attached = other.m_attached;
-    m_attachedInt = other.m_attachedInt;
+    // The attached number stays: it is this item's place in its owner's tables, not a value.
+    if (JItemObserver* o = m_descriptor->observer()) o->itemReplaced(*this);
 }
 
 bool JItem::sameValues(const JItem& other) const {
@@ -235,7 +254,11 @@ bool JItem::readText(std::string_view line) {
         const uint32_t type = flags & kFieldTypeMask;
         if (type == kFieldText && !(flags & (kFieldValidated | kFieldNameComponent))) {
             // What set does for a text that needs no check and names no one.
-            m_slots[static_cast<std::size_t>(f)].text.assign(value);
+            std::string& text = m_slots[static_cast<std::size_t>(f)].text;
+            if (text != value) {
+                text.assign(value);
+                changed(f);
+            }
             m_flags |= kItemChanged;
             continue;
         }

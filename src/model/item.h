@@ -100,6 +100,9 @@ public:
     void* attachedObject() const { return m_attached; }
     void setAttachedObject(void* object) { m_attached = object; }
     int32_t attachedInt() const { return m_attachedInt; }
+    // A number no other item of the process had or will have: unlike the address, it tells a
+    // new item from a destroyed one that lay at the same place.
+    uint64_t serial() const { return m_serial; }
     void setAttachedInt(int32_t value) { m_attachedInt = value; }
 
 protected:
@@ -123,6 +126,9 @@ private:
     static const std::string& emptyText();
     void checkValid(int field, const std::string& text) const;
     void composeName();
+    void changed(int field) const {
+        if (JItemObserver* o = m_descriptor->observer()) o->fieldChanged(*this, field);
+    }
 
     const JItemDescriptor* m_descriptor;
     int32_t m_kind;
@@ -131,6 +137,7 @@ private:
     std::vector<std::pair<int, std::shared_ptr<JItemObject>>> m_objects;
     void* m_attached = nullptr;
     int32_t m_attachedInt = 0;
+    uint64_t m_serial;
     bool m_compose = false;
 };
 

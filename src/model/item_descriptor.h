@@ -10,7 +10,26 @@
 
 namespace qo {
 
+class JItem;
 class JItemList;
+
+// Told of every change of a field value of the items of a descriptor, so that what an owner
+// derives from those values (decoded results, the record of what changed since the last
+// refresh) follows every write, whichever path it takes. A write of the value a field already
+// holds is no change.
+class JItemObserver {
+public:
+    explicit JItemObserver(int kind) : m_kind(kind) {}
+    virtual ~JItemObserver() = default;
+    // What kind of observer this is, so that a reader can find its own without a cast search.
+    int observerKind() const { return m_kind; }
+    virtual void fieldChanged(const JItem& item, int field) noexcept = 0;
+    // Any field may have changed (the item was copied over).
+    virtual void itemReplaced(const JItem& item) noexcept = 0;
+
+private:
+    int m_kind;
+};
 
 // Field flag word bits.
 inline constexpr uint32_t kFieldWidthMask = 0xFFF;
@@ -109,6 +128,11 @@ public:
     bool isNameComponent(int field) const { return m_componentSet.at(index(field)); }
     bool hasObjectFields() const { return m_hasObjectFields; }
 
+    // The one observer of the items of this descriptor (null: none). Set by the owner of the
+    // items, which must unset it before it goes.
+    JItemObserver* observer() const { return m_observer; }
+    void setObserver(JItemObserver* observer) const { m_observer = observer; }
+
 private:
     struct Column {
         int field;
@@ -138,6 +162,7 @@ private:
     int m_flagsField = -1;
     int m_firstFlagColumn = -1;
     bool m_hasObjectFields = false;
+    mutable JItemObserver* m_observer = nullptr;
 };
 
 }  // namespace qo

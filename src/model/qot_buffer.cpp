@@ -38,6 +38,11 @@ constexpr int kMsgOverClasses = 20201;
 constexpr int kMsgOverOutcomes = 20202;
 constexpr int kMsgCounterWrapped = 20206;
 constexpr int kMsgTaskKeyMoved = 20207;
+constexpr int kMsgNotACopy = 18247;       // " The $ markbook is not a copy of the open markbook."
+constexpr int kMsgCopyProtected = 18248;  // " The $ markbook is protected."
+constexpr int kMsgCopyStudentsLeft = 20812;  // " These students of the copy $ are not in ..."
+constexpr int kMsgCopyTasksLeft = 20813;     // " These tasks of the copy $ are not in ..."
+
 constexpr int kMsgTaskKeyNoRoom = 20208;
 
 // Initial list sizes; the lists grow beyond them, the limits are kept by the store.
@@ -78,7 +83,10 @@ std::string cleanCellText(std::string_view text) {
 
 JQotBuffer::JQotBuffer(JNotifyView& hub, const JPreferenceList* appPreferences,
                        std::string defaultFolder, IdentitySource identity)
-    : m_hub(hub), m_appPreferences(appPreferences), m_identity(std::move(identity)) {
+    : m_hub(hub),
+      m_decoded(std::make_unique<DecodedResults>()),
+      m_appPreferences(appPreferences),
+      m_identity(std::move(identity)) {
     const JItemDescriptor* generic = nullptr;
     if (appPreferences != nullptr) {
         generic = &appPreferences->descriptor();
@@ -97,6 +105,7 @@ JQotBuffer::JQotBuffer(JNotifyView& hub, const JPreferenceList* appPreferences,
     m_outcomes = std::make_unique<JItemList>(kOutcomeListSize, d.outcome());
     m_preferences = std::make_unique<JItemList>(kPreferenceListSize, *generic);
     m_view = std::make_unique<JItemList>(kStudentListSize, d.student(), false);
+    d.student().setObserver(m_decoded.get());
     d.student().setFieldList(kStudentKey, m_students.get());
     d.klass().setFieldList(kClassKey, m_classes.get());
     d.task().setFieldList(kTaskKey, m_tasks.get());
@@ -114,6 +123,7 @@ JQotBuffer::JQotBuffer(JNotifyView& hub, const JPreferenceList* appPreferences,
 }
 
 JQotBuffer::~JQotBuffer() {
+    m_descriptors->student().setObserver(nullptr);
     // The view refers into the student list: empty it first.
     m_view->clear();
 }
@@ -196,6 +206,7 @@ void JQotBuffer::restoreSortMode() {
 // ---- clearing and creation numbers ----
 
 void JQotBuffer::clear() {
+    m_decoded->clear();
     m_view->clear();
     m_students->clear();
     m_deleted->clear();
@@ -482,6 +493,69 @@ void JQotBuffer::clearChangeMarks() {
     for (JItem* s : *m_students) s->clearBits(kStudentFlags, kStudentResultsChanged);
     for (JItem* t : *m_tasks) t->clearBits(kTaskFlags, kTaskResultsChanged);
     m_modified = false;
+}
+
+JQotBuffer::CopyUpdate JQotBuffer::updateFromCopy(JQotBuffer& copy) {
+    CopyUpdate update;
+    if (copy.preferenceInt(kPrefMethods, kMethodIdentity) !=
+        preferenceInt(kPrefMethods, kMethodIdentity)) {
+        showError(formatMessage(kMsgNotACopy, {}, {copy.fileName()}));
+        return update;
+    }
+    if (copy.methodFlag(kMethodProtected)) {
+        showError(formatMessage(kMsgCopyProtected, {}, {copy.fileName()}));
+        return update;
+    }
+    // The same item is the same Key and the same CreateID: a Key alone may have been given to
+    // another student or task after a deletion here or there.
+    const auto counterpart = [](const JItemList& list, const JItem& item, int createField) {
+        JItem* found = list.findKey(item.key());
+        return found != nullptr && found->getInt(createField) == item.getInt(createField) ? found
+                                                                                          : nullptr;
+    };
+    std::vector<std::pair<const JItem*, JMkTaskItem*>> tasks;
+    for (JItem* task : copy.tasks()) {
+        if (!task->hasBits(kTaskFlags, kTaskResultsChanged)) continue;
+        if (JItem* own = counterpart(*m_tasks, *task, kTaskCreateID))
+            tasks.emplace_back(task, static_cast<JMkTaskItem*>(own));
+        else
+            update.unmatchedTasks.push_back(task->getText(kTaskName));
+    }
+    for (JItem* student : copy.students()) {
+        if (!student->hasBits(kStudentFlags, kStudentResultsChanged)) continue;
+        JItem* own = counterpart(*m_students, *student, kStudentCreateID);
+        if (own == nullptr) {
+            update.unmatchedStudents.push_back(student->getText(kStudentFamily) + ", " +
+                                               student->getText(kStudentGiven));
+            continue;
+        }
+        for (const auto& [theirs, mine] : tasks) {
+            const std::string text(resultText(*student, *theirs));
+            if (!text.empty() && storeResultText(*own, *mine, text)) ++update.results;
+        }
+    }
+    const auto joined = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& n : names) text += (text.empty() ? "" : "; ") + n;
+        return text;
+    };
+    if (!update.unmatchedStudents.empty())
+        showError(formatMessage(kMsgCopyStudentsLeft, {},
+                                {copy.fileName(), joined(update.unmatchedStudents)}));
+    if (!update.unmatchedTasks.empty())
+        showError(
+            formatMessage(kMsgCopyTasksLeft, {}, {copy.fileName(), joined(update.unmatchedTasks)}));
+    copy.clearChangeMarks();
+    copy.setModified();
+    update.merged = true;
+    if (update.results > 0) {
+        // Results brought in are changes like any other: they are recalculated, shown, and
+        // saved when the markbook is closed.
+        m_modified = true;
+        setModeBits(kModeRecalcPending | kModeStatisticsStale);
+        post(kStoreRefreshView | kStoreRedrawMarks);
+    }
+    return update;
 }
 
 // ---- repairs after a read ----
@@ -912,9 +986,8 @@ void JQotBuffer::setCellText(int row, int column, std::string_view rawText) {
 // ---- the view ----
 
 void JQotBuffer::refreshView() {
-    // The recalculation, the statistics and a sort by results all read the results: once
-    // decoded for all of them.
-    const DecodedResults decoded(*m_students, *m_tasks);
+    // The recalculation, the statistics and a sort by results all read the results.
+    decodeResults();
     if (m_recalculate) {
         m_recalculate(*this);
     } else {
@@ -941,6 +1014,10 @@ void JQotBuffer::refreshView() {
                                                : static_cast<JMkTaskItem*>(m_tasks->at(0));
     }
     post(kStoreRedrawMarks);
+}
+
+void JQotBuffer::decodeResults() {
+    m_decoded->cover(*m_students, *m_tasks);
 }
 
 void JQotBuffer::showClass(const JItem* klass) {
@@ -1079,6 +1156,7 @@ void JQotBuffer::sortViewByTask(const JItem& task, bool highestFirst) {
 }
 
 void JQotBuffer::computeStatistics(bool includeEstimates) {
+    decodeResults();
     std::vector<double> values;
     values.reserve(static_cast<std::size_t>(m_view->count()));
     for (JItem* item : *m_tasks)
@@ -1087,6 +1165,7 @@ void JQotBuffer::computeStatistics(bool includeEstimates) {
 }
 
 void JQotBuffer::computeStatistics(bool includeEstimates, const std::vector<JItem*>& tasks) {
+    decodeResults();
     std::vector<double> values;
     values.reserve(static_cast<std::size_t>(m_view->count()));
     for (JItem* item : tasks)

@@ -19,6 +19,7 @@
 
 namespace qo {
 
+class DecodedResults;
 class JNotifyView;
 class JPreferenceList;
 
@@ -137,6 +138,20 @@ public:
     void clearResults(const JItem& task);
     // Clears the changed marks (bit 16) of every student and task and the modified flag.
     void clearChangeMarks();
+    // Brings the results changed in a copy of this markbook into it: every changed student
+    // crossed with every changed task of the copy, where the copy's result is not empty. A
+    // student or task is the same one only when both its Key and its CreateID agree, since keys
+    // are given again after a deletion; those that match nothing are named on the error line
+    // and left out. Refuses (false, with the reason on the error line) a file that is not a
+    // copy of this markbook or that is protected. On success the copy's change marks are
+    // cleared and both markbooks are marked modified.
+    struct CopyUpdate {
+        bool merged = false;
+        int results = 0;  // result texts stored
+        std::vector<std::string> unmatchedStudents;
+        std::vector<std::string> unmatchedTasks;
+    };
+    CopyUpdate updateFromCopy(JQotBuffer& copy);
 
     // The next markbook-wide creation number (the Methods counter, incremented first). A
     // counter at its largest value does not wrap: the lowest number no item holds is given.
@@ -187,6 +202,13 @@ public:
     // Marks exactly the students of the view as shown.
     void markShown();
     void sortViewByTask(const JItem& task, bool highestFirst);
+    // Brings the decoded results (results.h) up to the students and tasks of the markbook, so
+    // that what reads every result (recalculation, statistics, sorts, estimates) reads them
+    // from there; they follow every change of a result by themselves. The statistics call it
+    // themselves.
+    void decodeResults();
+    const DecodedResults& decodedResults() const { return *m_decoded; }
+    DecodedResults& decodedResults() { return *m_decoded; }
     void computeStatistics(bool includeEstimates = true);
     // The same for the given tasks only (a calculation reads the statistics of its own sources,
     // and the refresh rewrites every task at its end). Leaves mode bit 512 as it is.
@@ -250,6 +272,8 @@ private:
                                std::vector<double>& values);
 
     JNotifyView& m_hub;
+    // Declared before the descriptors whose observer it is, so it outlives them.
+    std::unique_ptr<DecodedResults> m_decoded;
     const JPreferenceList* m_appPreferences;
     IdentitySource m_identity;
     std::unique_ptr<JItemDescriptor> m_ownGeneric;  // when there is no preference list

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "foundation/exceptions.h"
 #include "foundation/resource_strings.h"
@@ -262,7 +263,8 @@ double resultValue(const JItem& student, const JItem& task, JResultFlags& flags)
 
 double resultValue(const JItem& student, const JItem& task, JResultFlags& flags,
                    bool& empty) noexcept {
-    if (const DecodedResults::Entry* e = DecodedResults::find(student, task)) {
+    const DecodedResults* table = DecodedResults::of(student);
+    if (const DecodedResults::Entry* e = table != nullptr ? table->entry(student, task) : nullptr) {
         flags.clearBits(JResultFlags::kNumber | JResultFlags::kLocked);
         flags.setBits(e->bits);
         empty = e->empty;
@@ -285,8 +287,6 @@ bool isTaskLocked(const JItem& task) {
 
 namespace {
 
-DecodedResults* g_decoded = nullptr;  // the one in use
-
 DecodedResults::Entry decodeEntry(std::string_view text) noexcept {
     DecodedResults::Entry e;
     JResultFlags flags;
@@ -296,77 +296,134 @@ DecodedResults::Entry decodeEntry(std::string_view text) noexcept {
     return e;
 }
 
+// A key held by two tasks (a markbook before its repair) is left to the texts.
+constexpr int kSharedKey = -2;
+
 }  // namespace
 
-DecodedResults::DecodedResults(const JItemList& students, const JItemList& tasks) {
-    if (g_decoded != nullptr) return;
-    m_students.assign(students.begin(), students.end());
-    m_tasks.assign(tasks.begin(), tasks.end());
+DecodedResults::DecodedResults()
+    : JItemObserver(kObserverKind),
+      m_changedKeys(static_cast<std::size_t>(kStudentLastResult - kStudentFirstResult) + 2, false) {
+}
+
+void DecodedResults::clear() {
+    m_students.clear();
+    m_tasks.clear();
+    m_taskKeys.clear();
+    m_columnOfKey.clear();
+    m_entries.clear();
+    m_entries.shrink_to_fit();
+}
+
+void DecodedResults::cover(const JItemList& students, const JItemList& tasks) {
+    bool same = static_cast<std::size_t>(students.count()) == m_students.size() &&
+                static_cast<std::size_t>(tasks.count()) == m_tasks.size();
+    for (std::size_t r = 0; same && r < m_students.size(); ++r) {
+        const JItem* s = students.at(static_cast<int>(r));
+        same = s->serial() == m_students[r] && s->attachedInt() == static_cast<int32_t>(r);
+    }
+    for (std::size_t c = 0; same && c < m_tasks.size(); ++c) {
+        const JItem* t = tasks.at(static_cast<int>(c));
+        same = t->serial() == m_tasks[c] && t->key() == m_taskKeys[c];
+    }
+    if (same) return;
+
+    clear();
+    const std::size_t rows = static_cast<std::size_t>(students.count());
+    const std::size_t columns = static_cast<std::size_t>(tasks.count());
     int32_t top = -1;
-    // Only keys that address a result slot get a column, so the table never outgrows them.
-    for (const JItem* t : m_tasks)
+    for (const JItem* t : tasks) {
+        m_tasks.push_back(t->serial());
+        m_taskKeys.push_back(t->key());
+        // Only keys that address a result slot get a column, so the table never outgrows them.
         if (isResultTaskKey(t->key())) top = std::max(top, t->key());
-    // A key held by two tasks (a markbook before its repair) is left to the texts.
-    constexpr int kShared = -2;
+    }
     m_columnOfKey.assign(static_cast<std::size_t>(top + 1), -1);
-    for (std::size_t c = 0; c < m_tasks.size(); ++c) {
-        const int32_t key = m_tasks[c]->key();
+    for (std::size_t c = 0; c < columns; ++c) {
+        const int32_t key = m_taskKeys[c];
         if (!isResultTaskKey(key)) continue;
         int& column = m_columnOfKey[static_cast<std::size_t>(key)];
-        column = column == -1 ? static_cast<int>(c) : kShared;
+        column = column == -1 ? static_cast<int>(c) : kSharedKey;
     }
-    std::vector<int> slots;  // the slot each column decodes, or -1
-    slots.reserve(m_tasks.size());
-    for (std::size_t c = 0; c < m_tasks.size(); ++c) {
-        const int32_t key = m_tasks[c]->key();
-        const bool own = isResultTaskKey(key) &&
-                         m_columnOfKey[static_cast<std::size_t>(key)] == static_cast<int>(c);
-        slots.push_back(own ? resultSlot(key) : -1);
-    }
-    const std::size_t rows = m_students.size();
-    m_entries.resize(rows * m_tasks.size());
+    m_entries.resize(rows * columns);
+    m_students.reserve(rows);
     // Student by student: each student's slots lie together, the columns do not.
     for (std::size_t r = 0; r < rows; ++r) {
         JItem& student = *students.at(static_cast<int>(r));
         student.setAttachedInt(static_cast<int32_t>(r));
-        for (std::size_t c = 0; c < m_tasks.size(); ++c)
-            if (slots[c] >= 0) m_entries[c * rows + r] = decodeEntry(student.getValue(slots[c]));
+        m_students.push_back(student.serial());
+        for (std::size_t c = 0; c < columns; ++c) {
+            const int32_t key = m_taskKeys[c];
+            if (isResultTaskKey(key) &&
+                m_columnOfKey[static_cast<std::size_t>(key)] == static_cast<int>(c))
+                m_entries[c * rows + r] = decodeEntry(student.getValue(resultSlot(key)));
+        }
     }
-    m_inUse = true;
-    g_decoded = this;
 }
 
-DecodedResults::~DecodedResults() {
-    if (m_inUse) g_decoded = nullptr;
-}
-
-bool DecodedResults::isInUse() const {
-    return m_inUse;
+DecodedResults::Entry* DecodedResults::find(const JItem& student, int32_t key) noexcept {
+    return const_cast<Entry*>(std::as_const(*this).entry(student, key));
 }
 
 const DecodedResults::Entry* DecodedResults::entry(const JItem& student,
-                                                   const JItem& task) const noexcept {
+                                                   int32_t key) const noexcept {
     const int32_t row = student.attachedInt();
     if (row < 0 || static_cast<std::size_t>(row) >= m_students.size() ||
-        m_students[static_cast<std::size_t>(row)] != &student)
+        m_students[static_cast<std::size_t>(row)] != student.serial())
         return nullptr;
-    const int32_t key = task.key();
     if (key < 0 || static_cast<std::size_t>(key) >= m_columnOfKey.size()) return nullptr;
     const int column = m_columnOfKey[static_cast<std::size_t>(key)];
-    if (column < 0 || m_tasks[static_cast<std::size_t>(column)] != &task) return nullptr;
+    if (column < 0) return nullptr;
     return &m_entries[static_cast<std::size_t>(column) * m_students.size() +
                       static_cast<std::size_t>(row)];
 }
 
-const DecodedResults::Entry* DecodedResults::find(const JItem& student,
-                                                  const JItem& task) noexcept {
-    return g_decoded != nullptr ? g_decoded->entry(student, task) : nullptr;
+const DecodedResults::Entry* DecodedResults::entry(const JItem& student,
+                                                   const JItem& task) const noexcept {
+    const int32_t key = task.key();
+    if (key < 0 || static_cast<std::size_t>(key) >= m_columnOfKey.size()) return nullptr;
+    const int column = m_columnOfKey[static_cast<std::size_t>(key)];
+    // The task must be the one the column was built for, with the key it had then.
+    if (column < 0 || m_tasks[static_cast<std::size_t>(column)] != task.serial()) return nullptr;
+    return entry(student, key);
 }
 
-void DecodedResults::update(const JItem& student, const JItem& task) noexcept {
-    if (g_decoded == nullptr) return;
-    if (const Entry* e = g_decoded->entry(student, task))
-        *const_cast<Entry*>(e) = decodeEntry(resultText(student, task));
+const DecodedResults* DecodedResults::of(const JItem& student) noexcept {
+    const JItemObserver* o = student.descriptor().observer();
+    return o != nullptr && o->observerKind() == kObserverKind
+               ? static_cast<const DecodedResults*>(o)
+               : nullptr;
+}
+
+bool DecodedResults::resultsChanged(int32_t key) const noexcept {
+    return key >= 0 && static_cast<std::size_t>(key) < m_changedKeys.size() &&
+           m_changedKeys[static_cast<std::size_t>(key)];
+}
+
+void DecodedResults::forgetChanges() noexcept {
+    std::fill(m_changedKeys.begin(), m_changedKeys.end(), false);
+    m_replaced = false;
+}
+
+void DecodedResults::fieldChanged(const JItem& item, int field) noexcept {
+    if (field < kStudentFirstResult || field > kStudentLastResult) return;
+    const int32_t key = field - kStudentFirstResult + 1;
+    m_changedKeys[static_cast<std::size_t>(key)] = true;
+    if (Entry* e = find(item, key)) *e = decodeEntry(item.getValue(field));
+}
+
+void DecodedResults::itemReplaced(const JItem& item) noexcept {
+    // Copies made for undo are replaced all the time and matter to no one; a student the table
+    // does not cover is new since it was built, which a refresh sees anyway.
+    const int32_t row = item.attachedInt();
+    if (row < 0 || static_cast<std::size_t>(row) >= m_students.size() ||
+        m_students[static_cast<std::size_t>(row)] != item.serial())
+        return;
+    m_replaced = true;
+    for (std::size_t c = 0; c < m_taskKeys.size(); ++c) {
+        const int32_t key = m_taskKeys[c];
+        if (Entry* e = find(item, key)) *e = decodeEntry(item.getValue(resultSlot(key)));
+    }
 }
 
 bool storeCalculatedResult(JItem& student, const JItem& task, double value,
@@ -379,7 +436,6 @@ bool storeCalculatedResult(JItem& student, const JItem& task, double value,
     }
     student.set(resultSlot(task.key()),
                 calculatedResultText(value, flags, taskDecimalPlaces(task)));
-    DecodedResults::update(student, task);
     return true;
 }
 
@@ -388,7 +444,6 @@ bool storeResultText(JItem& student, const JItem& task, std::string_view text) {
         return false;
     }
     student.set(resultSlot(task.key()), text);
-    DecodedResults::update(student, task);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/qo_string.h"
+#include "model/item_descriptor.h"
 
 namespace qo {
 
@@ -97,43 +98,66 @@ bool isTaskLocked(const JItem& task);
 
 // ---- results decoded once ----
 
-// The results of every student on every task, decoded once into compact numbers. A refresh
-// reads each result many times over (every calculation that uses the task, the statistics of
-// the calculations and of every task, the sorts), and walking the students' texts again for
-// each of those reads costs far more than the arithmetic done with them. While one of these
-// lives, resultValue reads it instead of the texts; the store functions below keep it current
-// when they write, and anything else that writes a result slot meanwhile calls update.
+// The results of every student on every task, decoded into compact numbers, column by column.
+// A refresh reads each result many times over (every calculation that uses the task, the
+// statistics of the calculations and of every task, the sorts), and the students' slots lie far
+// apart in memory: walking them again for each of those reads costs far more than the arithmetic
+// done with them.
 //
-// Only one is in use at a time: one made while another lives stays idle, so a recalculation
-// inside a refresh reads the refresh's. It holds only while the students and tasks it was made
-// over stay in their lists; a student or task it does not know is decoded from its text.
-class DecodedResults {
+// The store owns one and makes it the observer of its student descriptor, so every change of a
+// student's field reaches it, whoever makes it: an entry is decoded again when its slot changes,
+// and a row whose student was copied over is decoded again whole. It never answers for a student
+// or task it was not built over (told apart by serial, not by address), so a lookup answers
+// either what the slot's text decodes to now or nothing, and resultValue then decodes the text.
+//
+// It also records which result slots changed since forgetChanges, for the refresh that
+// recalculates only what depends on them.
+class DecodedResults final : public JItemObserver {
 public:
-    DecodedResults(const JItemList& students, const JItemList& tasks);
-    ~DecodedResults();
+    static constexpr int kObserverKind = 1;
+
+    DecodedResults();
     DecodedResults(const DecodedResults&) = delete;
     DecodedResults& operator=(const DecodedResults&) = delete;
 
-    bool isInUse() const;
-    // Decodes the student's stored text on the task again, after it was written.
-    static void update(const JItem& student, const JItem& task) noexcept;
+    // Makes the table cover exactly these students and tasks, in their order; decodes anew only
+    // when they are not the ones it covers already.
+    void cover(const JItemList& students, const JItemList& tasks);
+    // Covers nothing (after the markbook was cleared).
+    void clear();
 
     struct Entry {
         double value = 0.0;
         int32_t bits = 0;  // the bits a decode with a fresh word sets
         bool empty = true;
     };
-    // The entry in use for the student and task, or null.
-    static const Entry* find(const JItem& student, const JItem& task) noexcept;
+    // The entry for the student and task, or null when the table does not cover them.
+    const Entry* entry(const JItem& student, const JItem& task) const noexcept;
+    // The table observing the student's descriptor, or null.
+    static const DecodedResults* of(const JItem& student) noexcept;
+
+    // ---- what changed ----
+    // Whether the result slot of this task key changed in some student since forgetChanges.
+    bool resultsChanged(int32_t key) const noexcept;
+    // Whether a student it covers was copied over whole since forgetChanges (any result may
+    // differ).
+    bool itemsReplaced() const noexcept { return m_replaced; }
+    void forgetChanges() noexcept;
+
+    void fieldChanged(const JItem& item, int field) noexcept override;
+    void itemReplaced(const JItem& item) noexcept override;
 
 private:
-    const Entry* entry(const JItem& student, const JItem& task) const noexcept;
+    const Entry* entry(const JItem& student, int32_t key) const noexcept;
+    Entry* find(const JItem& student, int32_t key) noexcept;
 
-    bool m_inUse = false;
-    std::vector<const JItem*> m_students;  // by row
-    std::vector<const JItem*> m_tasks;     // by column
-    std::vector<int> m_columnOfKey;        // -1 for a key of no task
-    std::vector<Entry> m_entries;          // column by column, a row per student
+    std::vector<uint64_t> m_students;  // serial by row
+    std::vector<uint64_t> m_tasks;     // serial by column
+    std::vector<int32_t> m_taskKeys;   // key by column
+    std::vector<int> m_columnOfKey;    // -1 for a key of no task
+    std::vector<Entry> m_entries;      // column by column, a row per student
+    std::vector<bool> m_changedKeys;   // by task key
+    bool m_replaced = false;
 };
 
 // Stores a calculated value in the form of calculatedResultText with the task's Decimal

@@ -14,6 +14,7 @@
 #include "foundation/qo_string.h"
 #include "markbook_fixture.h"
 #include "model/markbook_items.h"
+#include "model/results.h"
 
 namespace qo {
 namespace {
@@ -125,13 +126,12 @@ TEST_F(Cli, BatchCommandsNeverGoOnWithTheBackupOfAMarkbookThatDoesNotRead) {
     broken.replace(line, 1, "x");
     writeBytes(book, broken);
     writeBytes(dir.file("table.csv"), "x\r\n");
-    const std::string refused =
-        " The markbook " + book + " could not be read and only its backup opened, so nothing "
-                                  "was saved or written.";
-    for (const std::string& command :
-         {"check '" + book + "'", "recalc '" + book + "'",
-          "update '" + book + "' '" + dir.file("table.csv") + "'",
-          "export '" + book + "' '" + dir.file("out.csv") + "'"}) {
+    const std::string refused = " The markbook " + book +
+                                " could not be read and only its backup opened, so nothing "
+                                "was saved or written.";
+    for (const std::string& command : {"check '" + book + "'", "recalc '" + book + "'",
+                                       "update '" + book + "' '" + dir.file("table.csv") + "'",
+                                       "export '" + book + "' '" + dir.file("out.csv") + "'"}) {
         SCOPED_TRACE(command);
         const CliRun r = run(command);
         EXPECT_EQ(r.status, 1);
@@ -151,7 +151,8 @@ TEST_F(Cli, CommandsThatSaveAReadOnlyMarkbookSayWhy) {
          {"recalc '" + book + "'", "update '" + book + "' '" + dir.file("table.csv") + "'"}) {
         const CliRun r = run(command);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "The file " + book + " is in use, or is read only, and cannot be accessed.\n");
+        EXPECT_EQ(r.err,
+                  "The file " + book + " is in use, or is read only, and cannot be accessed.\n");
         EXPECT_EQ(readBytes(book), original);
     }
 }
@@ -162,13 +163,15 @@ TEST_F(Cli, AnOutputIsNeverTheMarkbookOrAFileBesideIt) {
     const std::string q = "'" + book + "'";
     const std::string wrong = " A markbook should have an extension of .mk\n";
     auto taken = [&](const std::string& out) {
-        return " The output " + out + " is the markbook " + book + " or one of the files beside it.\n";
+        return " The output " + out + " is the markbook " + book +
+               " or one of the files beside it.\n";
     };
     const struct {
         std::string command;
         std::string err;
     } cases[] = {
-        {"check " + q + " --output '" + dir.file("~marks.tmp") + "'", taken(dir.file("~marks.tmp"))},
+        {"check " + q + " --output '" + dir.file("~marks.tmp") + "'",
+         taken(dir.file("~marks.tmp"))},
         {"recalc " + q + " --output '" + dir.file("z_marks.bak.mk") + "'", ""},
         {"recalc " + q + " --output '" + book + "'", taken(book)},
         {"check " + q + " --output '" + dir.file("x.txt") + "'", wrong},
@@ -261,6 +264,73 @@ TEST_F(Cli, ProtectAndUnprotectTakePasswordsFromFilesOrTheEnvironmentOnly) {
     EXPECT_EQ(plain.find("Secret"), std::string::npos);
     EXPECT_EQ(run("unprotect " + q + admin, "QOTALLY_PASSWORD=Secret").err,
               " The markbook " + book + " is not protected.\n");
+}
+
+TEST_F(Cli, CopyAndMergeCopyBringTheResultsChangedInTheCopyBackOnce) {
+    writeSample(book);
+    const std::string folder = dir.file("Copies");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    const std::string copy = folder + "/marks.mk";
+    const std::string q = "'" + book + "' --folder '" + folder + "'";
+
+    const CliRun copied = run("copy " + q);
+    EXPECT_EQ(copied.status, 0) << copied.err;
+    EXPECT_EQ(copied.out, copy + "\n");
+    const CliRun again = run("copy " + q);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, " A markbook named " + copy + " exists and was kept.\n");
+    EXPECT_EQ(run("copy " + q + " --overwrite").status, 0);
+
+    // The copy is edited elsewhere: one result of one student.
+    const auto editCopy = [&copy](test::Workbench& other) {
+        ASSERT_TRUE(other.files.openMarkbook(copy));
+        JItem& student = *other.store.students().at(0);
+        JItem& task = *other.store.tasks().at(0);
+        storeResultText(student, task, "44");
+        student.setBits(kStudentFlags, kStudentResultsChanged);
+        task.setBits(kTaskFlags, kTaskResultsChanged);
+        ASSERT_TRUE(other.files.saveMarkbook(other.store, copy));
+    };
+    test::Workbench other;
+    editCopy(other);
+    // While that other copy of the program still has it open, it is left alone.
+    const std::string before = readBytes(book);
+    const CliRun busy = run("merge-copy " + q);
+    EXPECT_EQ(busy.status, 1);
+    EXPECT_NE(busy.err.find(" The file " + copy + " is open already."), std::string::npos);
+    EXPECT_EQ(readBytes(book), before);
+    other.files.resetMarkbook();
+
+    const CliRun merged = run("merge-copy " + q);
+    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.out, "1 results were brought in from " + copy + ".\n");
+    test::Workbench w;
+    ASSERT_TRUE(w.files.openMarkbook(book));
+    EXPECT_EQ(resultText(*w.store.students().at(0), *w.store.tasks().at(0)), "44");
+    w.files.resetMarkbook();
+    EXPECT_EQ(run("merge-copy " + q).out, "0 results were brought in from " + copy + ".\n");
+
+    for (const char* wrong : {"copy", "copy a.mk", "merge-copy a.mk --folder",
+                              "copy a.mk b.mk "
+                              "--folder x",
+                              "merge-copy a.mk --folder x --overwrite"})
+        EXPECT_EQ(run(wrong).status, 2) << wrong;
+}
+
+TEST_F(Cli, BackupCopiesEveryMarkbookOfAFolderOrSaysWhereItStopped) {
+    writeSample(book);
+    writeSample(dir.file("Other.MK"));
+    const std::string backups = dir.file("backups");
+    ASSERT_EQ(::mkdir(backups.c_str(), 0777), 0);
+    const CliRun made = run("backup '" + dir.path() + "' --folder '" + backups + "'");
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out, "2 markbooks were copied to " + backups + ".\n");
+    EXPECT_EQ(readBytes(backups + "/Other.MK"), readBytes(dir.file("Other.MK")));
+    const CliRun failed = run("backup '" + dir.path() + "' --folder '" + dir.file("none") + "'");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err.rfind(" Cannot backup to " + dir.file("none/Other.MK") + ".", 0), 0u)
+        << failed.err;
+    EXPECT_EQ(run("backup '" + dir.file("none") + "' --folder '" + backups + "'").status, 1);
 }
 
 }  // namespace

@@ -8,22 +8,26 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "files/legacy_writer.h"
 #include "files/markbook_fixture.h"
 #include "files/markbook_protection.h"
 #include "foundation/notify_view.h"
 #include "gui/cp1252.h"
+#include "gui/file_lock_dialog.h"
 #include "gui/main_window.h"
 #include "gui/marks_grid.h"
 #include "gui/modal_script.h"
@@ -273,9 +277,10 @@ TEST_F(Menus, GridMenuFollowsTheClickedAreaAndSetsTheCurrentTask) {
                             grid->viewport()->mapToGlobal(cell.center()));
     QApplication::sendEvent(grid->viewport(), &click);
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(captions, (QStringList{"&Edit student names", "&New student", "0 Decimal places",
-                                     "1 Decimal place", "2 Decimal places", "3 Decimal places",
-                                     "4 Decimal place", "&Left", "C&entre", "&Right"}));
+    EXPECT_EQ(captions,
+              (QStringList{"&Edit student names", "&New student", "New calculation...",
+                           "0 Decimal places", "1 Decimal place", "2 Decimal places",
+                           "3 Decimal places", "4 Decimal place", "&Left", "C&entre", "&Right"}));
     EXPECT_EQ(store.currentTask().getInt(kTaskDecimalPlaces), 2);
 
     // On a task's header the menu offers the task items.
@@ -364,6 +369,64 @@ TEST_F(Menus, ForceOpenOpensAProtectedMarkbookLeftLockedAfterTheQuestionAndItsPa
     EXPECT_EQ(window->store().fileName(), other);
     EXPECT_NE(qo::test::readBytes(marker), "left by a crash");  // the open made its own
     EXPECT_FALSE(lockMarkerExists(book));                       // the other one was closed
+}
+
+TEST_F(Menus, LockingClassesMakesClassCommandsAskForTheAdministratorOncePerOpenedMarkbook) {
+    // The default administrator number's root, 7261, spelled with Q = 0 ... Z = 9.
+    const QString administrator = QStringLiteral("#XSWR");
+    gui::test::whenShown<InputBoxDialog>([&administrator](InputBoxDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Administrator Check");
+        gui::test::whenShown<FileLockDialog>([](FileLockDialog& lock) {
+            EXPECT_EQ(lock.windowTitle(), "File Lock");
+            EXPECT_EQ(lock.box(2)->text(), "&Classes");
+            lock.box(2)->setChecked(true);
+            lock.okButton()->click();
+        });
+        d.edit()->setText(administrator);
+        d.okButton()->click();
+    });
+    trigger("lockAction");
+    EXPECT_TRUE(window->store().methodFlag(kMethodClassesLocked));
+    EXPECT_FALSE(window->store().isModified());  // saved at once
+    trigger("closeAction");
+    ASSERT_TRUE(window->openMarkbookFile(book));
+
+    const int classes = window->store().classes().count();
+    gui::test::whenShown<InputBoxDialog>([&administrator](InputBoxDialog& d) {
+        d.edit()->setText(administrator);
+        d.okButton()->click();
+    });
+    trigger("newClassAction");
+    EXPECT_EQ(window->store().classes().count(), classes + 1);
+    bool askedAgain = false;
+    QTimer::singleShot(0, [&askedAgain] {
+        if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            askedAgain = true;
+            open->reject();
+        }
+    });
+    trigger("newClassAction");
+    QApplication::processEvents();  // the check runs now, not in a later test
+    EXPECT_FALSE(askedAgain);
+    EXPECT_EQ(window->store().classes().count(), classes + 2);
+}
+
+TEST_F(Menus, DeleteAsksForTheTypedWordAndTheQuestionThenClosesAndDeletesTheMarkbook) {
+    gui::test::whenShown<InputBoxDialog>([this](InputBoxDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Confirm Deletion");
+        EXPECT_EQ(d.findChild<QLabel*>("label")->text(), "Type DELETE to delete the open markbook");
+        gui::test::whenShown<QMessageBox>([this](QMessageBox& box) {
+            EXPECT_EQ(box.text().toStdString(), "Do you want to delete the " + book + " markbook?");
+            box.button(QMessageBox::Yes)->click();
+        });
+        d.edit()->setText("DELETE");
+        d.okButton()->click();
+    });
+    trigger("deleteMarkbookAction");
+    EXPECT_EQ(window->store().fileName(), "");
+    EXPECT_FALSE(qo::test::fileExists(book));
+    EXPECT_FALSE(lockMarkerExists(book));
+    EXPECT_EQ(window->windowTitle(), "QO-Tally - Untitled");
 }
 
 TEST_F(Menus, OptionsChangeTheGridsColumnsAndMarkTheMarkbookModified) {

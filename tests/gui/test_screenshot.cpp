@@ -4,12 +4,17 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
+#include <QTableWidget>
 
+#include "gui/calculation_dialog.h"
 #include "gui/cp1252.h"
+#include "gui/modal_script.h"
 #include "sample_window.h"
 
 using namespace qo;
@@ -157,8 +162,7 @@ TEST(Screenshot, MarksGridOnTheSampleMarkbook) {
         const QRect secondLine(name.left(), name.top() + lineBottom, name.width(),
                                name.height() - lineBottom);
         const QString text = gui::fromCp1252(store.taskAtColumn(column)->name());
-        const bool wraps =
-            metrics.horizontalAdvance(text) > name.width() - 2 * CellFormat::kInset;
+        const bool wraps = metrics.horizontalAdvance(text) > name.width() - 2 * CellFormat::kInset;
         if (column == weighted) {
             EXPECT_TRUE(wraps) << text.toStdString();
         }
@@ -189,5 +193,37 @@ TEST(Screenshot, MarksGridOnTheSampleMarkbook) {
     ASSERT_GE(plain, 0);
     EXPECT_GT(countPixels(shot, cell(noted, kGridFamilyColumn), isNoteYellow), 0);
     EXPECT_EQ(countPixels(shot, cell(plain, kGridFamilyColumn), isNoteYellow), 0);
+    sample.window.close();
+}
+
+// The calculation dialog on the sample's weighted task with its Weights dialog open over it, as
+// a teacher sees them: the kind, the tasks in order, the weights.
+TEST(Screenshot, CalculationDialogWithItsWeights) {
+    if (!test::onX11()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+    test::SampleWindow sample;
+    ASSERT_TRUE(sample.open());
+    JQotBuffer& store = sample.store();
+    store.setCurrentTask(store.tasks().findName("Weighted"));
+    bool taken = false;
+    gui::test::whenShown<gui::CalculationDialog>([&](gui::CalculationDialog& d) {
+        d.move(sample.window.geometry().topLeft() + QPoint(40, 60));
+        test::processEventsFor(300);
+        d.grab().save(screenshotFolder() + "/calculation_dialog_alone.png", "PNG");
+        gui::test::whenShown<gui::CalcOptionsDialog>([&](gui::CalcOptionsDialog& o) {
+            o.move(d.geometry().topLeft() + QPoint(200, 80));
+            test::processEventsFor(400);
+            const QPixmap both = sample.window.screen()->grabWindow(0);
+            taken = both.save(screenshotFolder() + "/calculation_dialog.png", "PNG");
+            EXPECT_EQ(o.grid()->rowCount(), 4);
+            EXPECT_EQ(o.grid()->item(0, 1)->text(), "30");
+            o.reject();
+        });
+        d.pressOptions();
+        d.reject();
+    });
+    QAction* edit = sample.window.findChild<QAction*>(QStringLiteral("editCalculationAction"));
+    ASSERT_NE(edit, nullptr);
+    edit->trigger();
+    EXPECT_TRUE(taken);
     sample.window.close();
 }

@@ -95,7 +95,8 @@ TEST_F(ShellWindow, TheFileMenuHoldsTheBuiltCommands) {
         if (!action->isSeparator()) texts << action->text();
     EXPECT_EQ(texts,
               (QStringList{"&New", "&Open...", "&Recent files", "&Save", "Save &As...", "&Close",
-                           "Close &without saving", "A&dvanced", "&Import", "&Export", "E&xit"}));
+                           "Close &without saving", "Re&name...", "&Delete...",
+                           "Create &backups...", "A&dvanced", "&Import", "&Export", "E&xit"}));
     EXPECT_EQ(window->recentFileCaptions(), QStringList{"<none>"});
     ASSERT_NE(fileAction(*window, "exportCsvAction"), nullptr);
 }

@@ -234,51 +234,49 @@ TEST_F(TaskResults, DecodedResultsAnswerAsTheTextsAndFollowTheStoreFunctions) {
             fromTexts.push_back(read(*s, *t, start, empty));
             emptyFromTexts.push_back(empty);
         }
-    {
-        DecodedResults decoded(students, tasks);
-        EXPECT_TRUE(decoded.isInUse());
-        EXPECT_NE(DecodedResults::find(student, task), nullptr);
-        std::size_t i = 0;
-        for (const JItem* s : {&student, &second})
-            for (const JItem* t : {&task, &other}) {
-                bool empty = false;
-                EXPECT_EQ(read(*s, *t, start, empty), fromTexts[i]) << i;
-                EXPECT_EQ(empty, emptyFromTexts[i]) << i;
-                ++i;
-            }
+    DecodedResults decoded;
+    studentDescriptor->setObserver(&decoded);
+    decoded.cover(students, tasks);
+    ASSERT_NE(decoded.entry(student, task), nullptr);
+    std::size_t i = 0;
+    for (const JItem* s : {&student, &second})
+        for (const JItem* t : {&task, &other}) {
+            bool empty = false;
+            EXPECT_EQ(read(*s, *t, start, empty), fromTexts[i]) << i;
+            EXPECT_EQ(empty, emptyFromTexts[i]) << i;
+            ++i;
+        }
 
-        // Writes through the store functions are seen at once.
-        JResultFlags f;
-        EXPECT_TRUE(storeCalculatedResult(second, task, 12.5, f));
-        EXPECT_DOUBLE_EQ(resultValue(second, task, f), 12.5);
-        EXPECT_TRUE(f.isNumber());
-        storeResultText(second, other, "");
-        bool empty = false;
-        f.clear();
-        resultValue(second, other, f, empty);
-        EXPECT_TRUE(empty);
-        EXPECT_TRUE(f.isNotNumber());
-
-        // A second one stays idle; a student it does not know is read from its text.
-        DecodedResults inner(students, tasks);
-        EXPECT_FALSE(inner.isInUse());
-        JMkStudentItem stranger(*studentDescriptor);
-        stranger.setAttachedInt(0);  // the row of another student
-        storeResultText(stranger, task, "33");
-        EXPECT_EQ(DecodedResults::find(stranger, task), nullptr);
-        f.clear();
-        EXPECT_DOUBLE_EQ(resultValue(stranger, task, f), 33.0);
-
-        // A slot written past the store functions is stale until updated.
-        student.set(resultSlot(task.key()), std::string("61"));
-        DecodedResults::update(student, task);
-        f.clear();
-        EXPECT_DOUBLE_EQ(resultValue(student, task, f), 61.0);
-    }
-    EXPECT_EQ(DecodedResults::find(student, task), nullptr);
-    student.set(resultSlot(task.key()), std::string("7"));
+    // Every write is seen at once, through the store functions or past them, and is recorded
+    // as a change of that task's results.
+    decoded.forgetChanges();
     JResultFlags f;
-    EXPECT_DOUBLE_EQ(resultValue(student, task, f), 7.0);
+    EXPECT_TRUE(storeCalculatedResult(second, task, 12.5, f));
+    EXPECT_DOUBLE_EQ(resultValue(second, task, f), 12.5);
+    EXPECT_TRUE(f.isNumber());
+    EXPECT_TRUE(decoded.resultsChanged(task.key()));
+    EXPECT_FALSE(decoded.resultsChanged(other.key()));
+    student.set(resultSlot(other.key()), std::string("61"));
+    f.clear();
+    EXPECT_DOUBLE_EQ(resultValue(student, other, f), 61.0);
+    EXPECT_TRUE(decoded.resultsChanged(other.key()));
+    JMkStudentItem copy(*studentDescriptor);
+    copy.set(resultSlot(task.key()), std::string("N0"));
+    second.copyFrom(copy);
+    f.clear();
+    bool empty = false;
+    resultValue(second, task, f, empty);
+    EXPECT_TRUE(f.isNonScoring());
+    EXPECT_TRUE(decoded.itemsReplaced());
+
+    // A student it was not built over is read from its text, even at a known row.
+    JMkStudentItem stranger(*studentDescriptor);
+    stranger.setAttachedInt(0);
+    storeResultText(stranger, task, "33");
+    EXPECT_EQ(decoded.entry(stranger, task), nullptr);
+    f.clear();
+    EXPECT_DOUBLE_EQ(resultValue(stranger, task, f), 33.0);
+    studentDescriptor->setObserver(nullptr);
 }
 
 }  // namespace

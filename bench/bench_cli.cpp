@@ -1,0 +1,95 @@
+// qotally-cli recalc on the largest markbook (1,023 students in 30 classes, 200 tasks, 60 of
+// them calculated), as a whole process: start-up, open, recalculation, safe save and exit, in
+// wall-clock time, with the process's peak memory (peak_MB, the largest of the runs) and its
+// processor time (cpu_ms, a run) as counters.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/markbook_format.h"
+#include "grid_markbook.h"
+
+extern char** environ;
+
+namespace {
+
+struct LargestMarkbookOnDisk {
+    std::string folder;
+    std::string book;
+    std::string output;
+
+    LargestMarkbookOnDisk() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qo-cli-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+        book = folder + "/largest.mk";
+        output = folder + "/recalculated.mk";
+        // Made in a child process: a spawned program is charged with the memory of the process
+        // that spawns it, which must stay small for peak_MB to be the program's own.
+        const pid_t maker = ::fork();
+        if (maker == 0) {
+            qo::JQotFileWriter writer(book);
+            qo::write(qo::bench::markbook().store, writer);
+            writer.close();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(maker, &status, 0);
+        // The program's own folders go to the temporary folder, not the user's.
+        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+    ~LargestMarkbookOnDisk() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+void BM_RecalcCommandProcess(benchmark::State& state) {
+    static LargestMarkbookOnDisk files;
+    // QO_CLI_PROGRAM names another build of the program to compare with.
+    const char* other = std::getenv("QO_CLI_PROGRAM");
+    std::string program = other != nullptr && *other != '\0' ? other : QO_CLI_PROGRAM;
+    std::string command = "recalc";
+    std::string option = "--output";
+    std::vector<char*> argv = {program.data(), command.data(),      files.book.data(),
+                               option.data(),  files.output.data(), nullptr};
+    long peakKB = 0;
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("qotally-cli could not be started");
+            break;
+        }
+        int status = 0;
+        rusage usage{};
+        ::wait4(pid, &status, 0, &usage);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("qotally-cli recalc failed");
+            break;
+        }
+        peakKB = std::max(peakKB, usage.ru_maxrss);
+        cpuSeconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    state.counters["peak_MB"] = static_cast<double>(peakKB) / 1024.0;
+    // The processor time of the runs: on a busy machine the wall time waits for other work.
+    state.counters["cpu_ms"] =
+        benchmark::Counter(cpuSeconds * 1000.0, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RecalcCommandProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,284 @@
+#include "editing/markbook_copies.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "dialogs/popups.h"
+#include "exchange/exports.h"
+#include "files/markbook_files.h"
+#include "foundation/files.h"
+#include "foundation/notify_view.h"
+#include "foundation/qo_string.h"
+#include "foundation/resource_strings.h"
+#include "model/markbook_items.h"
+#include "model/qot_buffer.h"
+
+namespace qo {
+
+namespace {
+
+constexpr int kMsgCopying = 18245;             // " Copying to $..."
+constexpr int kMsgUpdating = 18246;            // " Updating from $..."
+constexpr int kMsgRenamedPath = 18251;         // "$/$.mk"
+constexpr int kMsgMakingBackup = 18259;        // " Making backup $..."
+constexpr int kMsgMarkbookMustBeOpen = 18734;  // " A markbook must be open to do this action."
+constexpr int kMsgNotCopiedUnsaved = 20815;    // " The markbook was not copied, because ..."
+constexpr int kMsgNotRenamedUnsaved = 20816;   // " The markbook was not renamed, because ..."
+constexpr int kMsgCopyIsMarkbook = 20817;      // " The copy $ would be the markbook itself."
+constexpr int kMsgNameHasFolder = 20818;       // " The new name $ must be a file name ..."
+constexpr int kMsgRenameFailedText = 20819;    // " The markbook $ could not be renamed. $"
+constexpr int kMsgDeleteFailedText = 20820;    // " The markbook $ could not be deleted. $"
+constexpr int kMsgCopyFailed = 20822;          // " The copy $ could not be written. $"
+constexpr int kMsgCopyNotUpdated = 20830;      // " The copy $ was not updated: ..."
+constexpr int kMsgCopyDialogTitle = 20831;     // "Copy Markbook To"
+constexpr int kMsgUpdateDialogTitle = 20832;   // "Update Markbook From Copy"
+const char* const kMarkbookFilter = "Markbooks (*.mk)|*.mk|All files (*)|*";
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    return removeTrailingBackslash(folder) + "/" + name;
+}
+
+}  // namespace
+
+int copyMarkbooksOfFolder(const std::string& folder, const std::string& backupFolder,
+                          JNotifyView& hub) {
+    const JQOFilenameExtFilter markbooks(".mk");
+    const JFilenameStringList listed(JFilenameStringList::kMaximumNames, markbooks, folder);
+    std::vector<std::string> paths = listed.values();
+    // The name order, so that a failure stops at the same file every time.
+    std::sort(paths.begin(), paths.end());
+    int copied = 0;
+    for (const std::string& path : paths) {
+        if (!isRegularFile(path)) continue;
+        const std::string target = joinPath(backupFolder, JFile(path).getName());
+        if (sameFile(target, path)) continue;
+        hub.showStatus(formatMessage(kMsgMakingBackup, {}, {target}));
+        if (const std::optional<CopyFailure> failure = copyMarkbookFile(path, target)) {
+            hub.showError(formatMessage(kMsgCannotBackup, {failure->code}, {target}));
+            return -1;
+        }
+        ++copied;
+    }
+    return copied;
+}
+
+MarkbookCopies::MarkbookCopies(MarkbookFiles& files, JQotBuffer& store, DialogPort& dialogs,
+                               DialogFolderMemory* folders)
+    : m_files(files), m_store(store), m_dialogs(dialogs), m_folders(folders) {}
+
+std::string MarkbookCopies::preferenceFolder(int field) const {
+    return removeTrailingBackslash(m_store.preferenceText(kPrefFolders, field));
+}
+
+bool MarkbookCopies::promptsForFolder() const {
+    return (m_store.preferenceInt(kPrefFolders, kPrefFlags) & kFoldersPromptForFolder) != 0;
+}
+
+void MarkbookCopies::showError(const std::string& text) {
+    m_store.hub().showError(text);
+}
+
+// ---------------------------------------------------------------- Copy
+
+bool MarkbookCopies::copyMarkbook() {
+    // The change marks of the markbook count from its last copy.
+    m_store.clearChangeMarks();
+    m_store.setModified();
+    if (!m_files.saveFile()) {
+        // A copy of the file on the disk would not hold what the teacher sees.
+        showError(message(kMsgNotCopiedUnsaved));
+        return false;
+    }
+    const std::string name = JFile(m_store.fileName()).getName();
+    std::string target = joinPath(preferenceFolder(kPrefStrB), name);
+    if (promptsForFolder()) {
+        const std::string title = message(kMsgCopyDialogTitle);
+        JFileSavePopup dialog(m_dialogs, title, kMarkbookFilter);
+        const std::string remembered = m_folders ? m_folders->folderFor(title) : std::string();
+        dialog.dialog().initialFolder =
+            remembered.empty() ? preferenceFolder(kPrefStrB) : remembered;
+        dialog.dialog().defaultExtension = "mk";
+        dialog.setFileName(name);
+        if (!dialog.execute() || dialog.fileName().empty()) return false;
+        target = dialog.fileName();
+        if (m_folders) m_folders->remember(title, folderOf(target));
+    }
+    return copyTo(target);
+}
+
+bool MarkbookCopies::copyTo(const std::string& target) {
+    const std::string book = m_store.fileName();
+    if (sameFile(target, book)) {
+        showError(formatMessage(kMsgCopyIsMarkbook, {}, {target}));
+        return false;
+    }
+    // A copy that someone is editing would be lost when they save it.
+    if (lockMarkerExists(target)) {
+        showError(formatMessage(kMsgFileOpenElsewhere, {}, {target}));
+        return false;
+    }
+    if (JFile(target).exists() && !askOverwrite(m_dialogs, kMsgOverwritePath, {target}))
+        return false;
+    m_store.hub().showStatus(formatMessage(kMsgCopying, {}, {target}));
+    if (const std::optional<CopyFailure> failure = copyMarkbookFile(book, target)) {
+        showError(formatMessage(kMsgCopyFailed, {}, {target, failure->text}));
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- Update
+
+bool MarkbookCopies::updateFromCopy() {
+    const std::string name = JFile(m_store.fileName()).getName();
+    std::string source = joinPath(preferenceFolder(kPrefStrB), name);
+    if (promptsForFolder()) {
+        const std::string title = message(kMsgUpdateDialogTitle);
+        JFileOpenPopup dialog(m_dialogs, title, kMarkbookFilter);
+        const std::string remembered = m_folders ? m_folders->folderFor(title) : std::string();
+        dialog.dialog().initialFolder =
+            remembered.empty() ? preferenceFolder(kPrefStrB) : remembered;
+        dialog.setFileName(name);
+        if (!dialog.execute() || dialog.fileName().empty()) return false;
+        source = dialog.fileName();
+        if (m_folders) m_folders->remember(title, folderOf(source));
+    }
+    return updateFrom(source).has_value();
+}
+
+std::optional<int> MarkbookCopies::updateFrom(const std::string& copyPath,
+                                              const std::function<bool()>& beforeWriteBack) {
+    const std::string path = JFile(copyPath).getAbsolutePath();
+    if (sameFile(path, m_store.fileName())) {
+        showError(formatMessage(kMsgCopyIsMarkbook, {}, {path}));
+        return std::nullopt;
+    }
+    if (!JFile(path).exists()) {
+        showError(formatMessage(kMsgCannotFind, {}, {path}));
+        return std::nullopt;
+    }
+    // The copy is written back with its marks cleared; one that cannot be written would bring
+    // the same results again next time, so it is refused before anything changes.
+    if (!isWritableFile(path)) {
+        showError(fileErrorText(kOsErrorAccess, path));
+        return std::nullopt;
+    }
+    m_store.hub().showStatus(formatMessage(kMsgUpdating, {}, {path}));
+    // The copy is opened as any markbook is, its lock marker claimed for the while: a copy that
+    // another copy of the program has open is refused, and none can open it meanwhile.
+    JQotBuffer copy(m_store.hub(), nullptr, m_store.descriptors().defaultFolder());
+    MarkbookFiles copyFiles(copy, m_files.questions(), m_files.waits());
+    if (!copyFiles.openMarkbook(path)) return std::nullopt;
+    if (copyFiles.openedFromBackup()) {
+        // Its backup's change marks are not the copy's.
+        copyFiles.resetMarkbook();
+        return std::nullopt;
+    }
+    const JQotBuffer::CopyUpdate update = m_store.updateFromCopy(copy);
+    if (!update.merged || (beforeWriteBack && !beforeWriteBack())) {
+        copyFiles.resetMarkbook();
+        return std::nullopt;
+    }
+    const bool written = copyFiles.saveMarkbook(copy, path);
+    copyFiles.resetMarkbook();
+    if (!written) {
+        showError(formatMessage(kMsgCopyNotUpdated, {}, {path}));
+        return std::nullopt;
+    }
+    m_store.hub().showStatus(formatMessage(kMsgUpdatedResults, {update.results}, {path}));
+    return update.results;
+}
+
+// ---------------------------------------------------------------- Rename
+
+bool MarkbookCopies::renameMarkbook() {
+    const std::string old = m_store.fileName();
+    if (old.empty()) {
+        showError(message(kMsgMarkbookMustBeOpen));
+        return false;
+    }
+    JInputPopup input(m_dialogs);
+    input.prepare(message(kMsgRenameCaption), message(kMsgRenamePrompt), 0, std::string());
+    if (!input.run()) return false;
+    const std::string name = input.result();
+    if (name.find('/') != std::string::npos || name == "." || name == "..") {
+        showError(formatMessage(kMsgNameHasFolder, {}, {name}));
+        return false;
+    }
+    const std::string folder = folderOf(old);
+    const std::string renamed = endsWithIgnoreCase(name, ".mk")
+                                    ? joinPath(folder, name)
+                                    : formatMessage(kMsgRenamedPath, {}, {folder, name});
+    // Any entry under that name counts, a link leading nowhere too.
+    struct stat entry {};
+    if (::lstat(renamed.c_str(), &entry) == 0) {
+        showError(message(kMsgRenameTaken));
+        return false;
+    }
+    if (lockMarkerPath(renamed) != m_files.heldLockMarker() && lockMarkerExists(renamed)) {
+        showError(formatMessage(kMsgFileOpenElsewhere, {}, {renamed}));
+        return false;
+    }
+    if (!m_files.saveFile()) {
+        // The markbook stays open with its changes: nothing is renamed or closed.
+        showError(message(kMsgNotRenamedUnsaved));
+        return false;
+    }
+    m_files.resetMarkbook();
+    try {
+        JFile(old).renameTo(JFile(renamed));
+    } catch (const JException&) {
+        const int err = errno;
+        showError(formatMessage(kMsgRenameFailedText, {}, {old, systemErrorText(err)}));
+        // Saved as it was: it opens again under its own name.
+        m_files.openMarkbook(old);
+        return false;
+    }
+    return m_files.openMarkbook(renamed);
+}
+
+// ---------------------------------------------------------------- Delete
+
+MarkbookCopies::Deletion MarkbookCopies::deleteMarkbook() {
+    const std::string path = m_store.fileName();
+    if (path.empty()) {
+        showError(message(kMsgMarkbookMustBeOpen));
+        return Deletion::Kept;
+    }
+    if (!askMessage(m_dialogs, QuestionKind::Other, kMsgDeleteQuestion, {}, {path}))
+        return Deletion::Kept;
+    m_files.resetMarkbook();
+    if (::unlink(path.c_str()) != 0) {
+        showError(formatMessage(kMsgDeleteFailedText, {}, {path, systemErrorText(errno)}));
+        m_files.openMarkbook(path);
+        return Deletion::Kept;
+    }
+    // The whole name: "resample.mk" is a markbook like any other.
+    return JFile(path).getName() == message(kMsgSampleName) ? Deletion::DeletedSample
+                                                            : Deletion::Deleted;
+}
+
+// ---------------------------------------------------------------- Create backups
+
+bool MarkbookCopies::createBackups() {
+    const std::string folder = folderOf(m_store.fileName());
+    const std::string backup = preferenceFolder(kPrefStrA);
+    if (!askMessage(m_dialogs, QuestionKind::Other, kMsgBackupQuestion, {}, {folder, backup}))
+        return false;
+    const int copied = copyMarkbooksOfFolder(folder, backup, m_store.hub());
+    if (copied < 0) return false;
+    m_store.hub().showStatus(formatMessage(kMsgBackupsMade, {copied}, {backup}));
+    return true;
+}
+
+}  // namespace qo

@@ -1,0 +1,89 @@
+#pragma once
+
+// The commands that move a markbook as a whole file: Advanced > Copy (a copy in the copy folder
+// to be edited on its own, on another computer perhaps), Advanced > Update (the results changed
+// in that copy brought back), Rename, Delete and Create backups. The command gate has passed
+// before any of them runs; they ask their own questions through the dialogs.
+//
+// Paths keep their letter case and are compared exactly: on a case-sensitive file system
+// another case is another file.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace qo {
+
+class DialogFolderMemory;
+class DialogPort;
+class JNotifyView;
+class JQotBuffer;
+class MarkbookFiles;
+
+inline constexpr int kMsgRenameCaption = 18249;         // "File Rename"
+inline constexpr int kMsgRenamePrompt = 18250;          // "&New file name"
+inline constexpr int kMsgRenameTaken = 18252;           // " You cannot rename a markbook to ..."
+inline constexpr int kMsgDeletePromptMarkbook = 18253;  // "Type DELETE to delete the open ..."
+inline constexpr int kMsgDeleteQuestion = 18257;        // "Do you want to delete the $ markbook?"
+inline constexpr int kMsgBackupQuestion = 18258;  // "Do you want to copy all the markbooks ..."
+inline constexpr int kMsgCannotBackup = 18260;    // " Cannot backup to $. ... (Code: #)"
+inline constexpr int kMsgUpdatedResults = 20814;  // " # results were brought in from $."
+inline constexpr int kMsgBackupsMade = 20821;     // " # markbooks were copied to $."
+
+// Every ".mk" file of the folder copied into the backup folder, in name order; a file that is
+// itself in the backup folder is skipped. The first copy that fails stops the rest with the
+// backup message. Answers the number copied, or -1 after a failure.
+int copyMarkbooksOfFolder(const std::string& folder, const std::string& backupFolder,
+                          JNotifyView& hub);
+
+class MarkbookCopies {
+public:
+    // folders (optional) keeps the folders of the copy dialogs.
+    MarkbookCopies(MarkbookFiles& files, JQotBuffer& store, DialogPort& dialogs,
+                   DialogFolderMemory* folders = nullptr);
+
+    // Advanced > Copy: the change marks cleared, the markbook saved (nothing is copied when that
+    // fails), then the file copied into the copy folder, or where the save dialog says when the
+    // markbook prompts for folders. Answers whether the copy was written.
+    bool copyMarkbook();
+    // The copy itself, to a chosen path; an existing file there is replaced only when the
+    // overwrite question is answered Yes, and never while another copy of the program has it open.
+    bool copyTo(const std::string& target);
+
+    // Advanced > Update from the copy in the copy folder (or the one chosen).
+    bool updateFromCopy();
+    // The update from a copy at a path. The copy is opened with its lock marker claimed, so a
+    // copy that is open elsewhere is refused; the merge is the store's; the copy, its change
+    // marks cleared, is written back with the safe save. beforeWriteBack (optional) runs after
+    // the merge, and when it answers false the copy is not written back and keeps its marks.
+    // Answers the number of results brought in once the copy is written back, else nothing.
+    std::optional<int> updateFrom(const std::string& copyPath,
+                                  const std::function<bool()>& beforeWriteBack = {});
+
+    // File|Rename: the markbook saved under its name, closed, renamed and opened again. When the
+    // save fails nothing is renamed and the markbook stays open with its changes. Answers whether
+    // the markbook is open under the new name.
+    bool renameMarkbook();
+
+    enum class Deletion { Kept, Deleted, DeletedSample };
+    // File|Delete after the gate's typed DELETE: the question, then the markbook is closed and
+    // its file deleted. DeletedSample when the file was the sample markbook itself (its whole
+    // file name is "sample.mk"), whose deletion also gives up the preference file.
+    Deletion deleteMarkbook();
+
+    // File|Create backups: every markbook of the open markbook's folder into the backup folder,
+    // after the question. Answers whether every copy was made.
+    bool createBackups();
+
+private:
+    std::string preferenceFolder(int field) const;
+    bool promptsForFolder() const;
+    void showError(const std::string& text);
+
+    MarkbookFiles& m_files;
+    JQotBuffer& m_store;
+    DialogPort& m_dialogs;
+    DialogFolderMemory* m_folders;
+};
+
+}  // namespace qo
