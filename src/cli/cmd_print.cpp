@@ -1,11 +1,14 @@
-// qotally-cli print BOOK --report marks [--pdf OUT.pdf] [--table OUT.tsv] [--elements OUT.txt]
+// qotally-cli print BOOK --report REPORT [--pdf OUT.pdf] [--table OUT.tsv] [--elements OUT.txt]
 // [--landscape] [--detailed] [--option NAME[=VALUE] ...]: lays a report out on the page set-up
 // of "No Printer" (A4 portrait, 10 mm margins, Times New Roman 10) without a canvas and writes
 // the PDF of those pages, the table of their texts, or every page's element records. The
 // markbook and the preference file are never saved, whatever the report writes into them.
+// REPORT is the mark sheet (marks) or a paragraph report: the notes of students, tasks or
+// classes, the report comments, or the student report.
 #include <QFile>
 #include <QGuiApplication>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -30,6 +33,7 @@
 #include "pages/printing.h"
 #include "render/qt_surface.h"
 #include "reports/marks_report.h"
+#include "reports/paragraph_reports.h"
 
 namespace qo::cli {
 
@@ -38,6 +42,7 @@ namespace {
 constexpr int kMsgNoOutcomeNamed = 21000;  // " No outcome is named $."
 constexpr int kMsgCannotWrite = 21001;     // " Cannot write $ (error #)."
 constexpr int kMsgPrintJobTitle = 16046;   // "QOT Information"
+constexpr int kMsgNoStudentNamed = 20616;  // " No student is named $."
 
 struct PrintOption {
     std::string name;
@@ -52,9 +57,23 @@ struct PrintArguments {
     std::vector<PrintOption> options;
 };
 
-// The reports the command knows; later reports add their names here.
+// The paragraph reports by name; 0 for any other name.
+int paragraphReportKind(const std::string& name) {
+    static const struct {
+        const char* name;
+        int kind;
+    } kReports[] = {{"notes-student", kReportStudentNotes},
+                    {"notes-task", kReportTaskNotes},
+                    {"notes-class", kReportClassNotes},
+                    {"comments", kReportComments},
+                    {"student-report", kReportStudentReport}};
+    for (const auto& r : kReports)
+        if (name == r.name) return r.kind;
+    return 0;
+}
+
 bool knownReport(const std::string& name) {
-    return name == "marks";
+    return name == "marks" || paragraphReportKind(name) != 0;
 }
 
 bool parseNumber(const std::string& text, int lowest, int highest, int& value) {
@@ -76,7 +95,8 @@ bool validOption(const PrintOption& o) {
     if (o.name == "font") return parseNumber(o.value, kPrinterMinFontSize, kPrinterMaxFontSize, n);
     if (o.name == "columns") return parseNumber(o.value, 0, 40, n);
     if (o.name == "names") return parseNumber(o.value, 50, 200, n) && (n % 10 == 0);
-    if (o.name == "task" || o.name == "outcome" || o.name == "tag-class" || o.name == "view")
+    if (o.name == "task" || o.name == "outcome" || o.name == "tag-class" || o.name == "view" ||
+        o.name == "student")
         return o.hasValue && !o.value.empty();
     return false;
 }
@@ -126,6 +146,13 @@ bool parse(const std::vector<std::string>& arguments, PrintArguments& parsed) {
 JItem* firstNamed(const JItemList& list, const std::string& name) {
     for (JItem* item : list)
         if (item->name() == name) return item;
+    return nullptr;
+}
+
+// The first student whose family and given names, written "FAMILY, GIVEN", are the name.
+JItem* studentNamed(const JItemList& students, const std::string& name) {
+    for (JItem* s : students)
+        if (s->getValue(kStudentFamily) + ", " + s->getValue(kStudentGiven) == name) return s;
     return nullptr;
 }
 
@@ -191,6 +218,13 @@ bool applyOptions(const std::vector<PrintOption>& options, JQotBuffer& store, JQ
                 return false;
             }
             outcome->setBits(kOutcomeFlags, kOutcomeTagged);
+        } else if (n == "student") {
+            JItem* student = studentNamed(store.students(), o.value);
+            if (student == nullptr) {
+                store.hub().showError(formatMessage(kMsgNoStudentNamed, {}, {o.value}));
+                return false;
+            }
+            student->setBits(kStudentFlags, kStudentTagged);
         } else if (n == "tag-class" || n == "view") {
             JItem* klass = firstNamed(store.classes(), o.value);
             if (klass == nullptr) {
@@ -271,6 +305,7 @@ int runPrint(const std::vector<std::string>& arguments) {
         store.tagAllTasks(false);
         store.tagAllClasses(false);
         store.tagAllOutcomes(false);
+        store.tagAllStudents(false);
         for (JItem* task : store.tasks()) task->clearBits(kTaskFlags, kTaskLastTagged);
         store.setCurrentClass(nullptr);
 
@@ -281,7 +316,18 @@ int runPrint(const std::vector<std::string>& arguments) {
         PrintChoices choices;
         if (applyOptions(parsed.options, store, preview, printer, choices)) {
             store.refreshView();
-            if (choices.extra)
+            // Only the tags choose students, not the student the view stands on.
+            store.setCurrentStudent(nullptr);
+            const int paragraphKind = paragraphReportKind(parsed.report);
+            // Without a student named, the student report is made for every student shown.
+            if (paragraphKind == kReportStudentReport &&
+                std::none_of(store.students().begin(), store.students().end(), [](const JItem* s) {
+                    return s->hasBits(kStudentFlags, kStudentTagged);
+                }))
+                store.tagAllStudents(true);
+            if (paragraphKind != 0)
+                printParagraphReport(store, preview, paragraphKind);
+            else if (choices.extra)
                 printMarksWithExtraColumns(store, preview, choices.ticks, choices.namePercentIndex,
                                            choices.columnCountIndex);
             else

@@ -117,13 +117,16 @@ const std::vector<Command>& commands() {
          "Create backups: copy every markbook (.mk) of FOLDER into DIR; prints how many",
          runBackup},
         {"print",
-         "BOOK --report marks [--pdf OUT.pdf] [--table OUT.tsv] [--elements OUT.txt] [--landscape] "
+         "BOOK --report REPORT [--pdf OUT.pdf] [--table OUT.tsv] [--elements OUT.txt] "
+         "[--landscape] "
          "[--detailed] [--option NAME[=VALUE] ...]",
          "lay the report out on the No Printer page (A4 portrait, 10 mm margins, Times New Roman "
          "10) and write its PDF, the table of its pages (TAB-separated) and/or every page's "
-         "element records; options: grid shade detailed alternate landscape separate split "
+         "element records; REPORT: marks notes-student notes-task notes-class comments "
+         "student-report; options: grid shade detailed alternate landscape separate split "
          "line-saver extra rank id class teacher font=N columns=N names=P task=NAME "
-         "outcome=NAME tag-class=NAME view=NAME; the markbook is not saved",
+         "outcome=NAME tag-class=NAME view=NAME student=\"FAMILY, GIVEN\"; the markbook is "
+         "not saved",
          runPrint},
         {"spell", "BOOK",
          "list every word of the notes and report comments of BOOK that the dictionary and "

@@ -191,7 +191,9 @@ void JGraphicsPage::exportTo(JTable& table) {
         } else if (e.bounds.left != previous->element->bounds.left || entry.key != previous->key) {
             ++column;
         }
-        table.put(row, column, e.text.value_or(""));
+        // A frame drawn at the place of a text (a framed table cell) keeps the text.
+        const std::string text = e.text.value_or("");
+        if (!text.empty() || table.get(row, column).empty()) table.put(row, column, text);
         previous = &entry;
     }
 }

@@ -471,4 +471,27 @@ ParagraphReport makeParagraphReport(JQotBuffer& store, const JRendererFlags& fla
     }
 }
 
+void printParagraphReport(JQotBuffer& store, JQotPreview& preview, int kind) {
+    preview.pages().clear();
+    preview.release();
+    preview.readOptions(store);
+    ParagraphReport report = makeParagraphReport(store, preview.flags(), kind);
+    preview.setLastReportKind(kind);
+    preview.keepContent(
+        kDocumentParagraphs, std::move(report.content),
+        [](const JRendererFlags* flags) -> std::unique_ptr<JPaginateRendererFactory> {
+            return std::make_unique<JParagraphRendererFactory>(flags);
+        });
+    preview.show(store);
+}
+
+void registerParagraphReports(JQotPreview& preview) {
+    for (int kind : {kReportStudentNotes, kReportTaskNotes, kReportClassNotes, kReportComments,
+                     kReportStudentReport}) {
+        preview.setReportCommand(kind, [kind](JQotBuffer& store, JQotPreview& p) {
+            printParagraphReport(store, p, kind);
+        });
+    }
+}
+
 }  // namespace qo

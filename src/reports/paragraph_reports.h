@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pages/paragraphs.h"
+#include "pages/printing.h"
 #include "pages/table_text.h"
 
 namespace qo {
@@ -29,10 +30,6 @@ inline constexpr int kReportTaskNotes = 7;
 inline constexpr int kReportClassNotes = 8;
 inline constexpr int kReportComments = 9;
 inline constexpr int kReportStudentReport = 15;
-
-// Report options (the alternate option is kOptionAlternate, 8).
-inline constexpr int32_t kOptionDetailed = 4;
-inline constexpr int32_t kOptionSeparateItems = 64;
 
 class JQOTParagraphMaker : public JParagraphMaker {
 public:
@@ -173,5 +170,11 @@ ParagraphReport makeNotesReport(JQotBuffer& store, const JRendererFlags& flags, 
 ParagraphReport makeStudentReport(JQotBuffer& store, const JRendererFlags& flags);
 // The outcomes report with the alternate option: the levels as paragraphs.
 ParagraphReport makeOutcomeParagraphs(JQotBuffer& store, const JRendererFlags& flags);
+
+// Hands the paragraph report of the kind to the preview, made with the preview's options and
+// drawn with the paragraph renderer, and asks for the preview to be shown.
+void printParagraphReport(JQotBuffer& store, JQotPreview& preview, int kind);
+// Lets the preview run each paragraph report again when an option changes.
+void registerParagraphReports(JQotPreview& preview);
 
 }  // namespace qo

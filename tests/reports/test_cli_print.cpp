@@ -49,10 +49,51 @@ TEST_F(CliPrint, UsageErrorsAreRefusedWithStatus2) {
 }
 
 TEST_F(CliPrint, ANameThatMatchesNothingFailsAndNamesIt) {
-    const CliRun r = run("--report marks --table '" + dir.file("t.tsv") + "' --option task=Exam");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Exam"), std::string::npos);
-    EXPECT_FALSE(test::fileExists(dir.file("t.tsv")));
+    const struct {
+        const char* arguments;
+        const char* name;
+    } cases[] = {{"--report marks --option task=Exam", "Exam"},
+                 {"--report student-report --option student='Lee, Ann'", "Lee, Ann"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CliRun r = run(std::string(c.arguments) + " --table '" + dir.file("t.tsv") + "'");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.name), std::string::npos);
+        EXPECT_FALSE(test::fileExists(dir.file("t.tsv")));
+    }
+}
+
+TEST_F(CliPrint, ParagraphReportsMakePagesWithoutSavingTheMarkbook) {
+    const struct {
+        const char* report;
+        const char* text;
+    } cases[] = {{"notes-student", "line two"},
+                 {"notes-task", "There are no task notes."},
+                 {"notes-class", "first line"},
+                 {"comments", "There are no report comments."},
+                 {"student-report", "Smith"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        const std::string table = dir.file(std::string(c.report) + ".tsv");
+        const std::string elements = dir.file(std::string(c.report) + ".txt");
+        const CliRun r = run(std::string("--report ") + c.report + " --table '" + table +
+                             "' --elements '" + elements + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(readBytes(table).find(c.text), std::string::npos);
+        EXPECT_EQ(readBytes(elements).rfind("PAGE 1\n", 0), 0u);
+        EXPECT_EQ(readBytes(book()), before);
+    }
+}
+
+TEST_F(CliPrint, AStudentTagChoosesTheStudentOfTheStudentReport) {
+    const std::string table = dir.file("report.tsv");
+    const CliRun r = run("--report student-report --table '" + table +
+                         "' --option student='Smith, Kim' --option task='Test 1'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = readBytes(table);
+    EXPECT_NE(text.find("Smith"), std::string::npos);
+    EXPECT_NE(text.find("Test 1 \t31 / 50 \t"), std::string::npos);  // a framed table row
+    EXPECT_EQ(text.find("Brown"), std::string::npos);
 }
 
 TEST_F(CliPrint, WritesTableElementsAndPdfWithoutSavingTheMarkbook) {
