@@ -26,6 +26,7 @@
 #include "files/markbook_fixture.h"
 #include "files/markbook_protection.h"
 #include "foundation/notify_view.h"
+#include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
 #include "gui/file_lock_dialog.h"
 #include "gui/main_window.h"
