@@ -416,7 +416,8 @@ TEST_F(Menus, LockingClassesMakesClassCommandsAskForTheAdministratorOncePerOpene
 }
 
 TEST_F(Menus, DeleteAsksForTheTypedWordAndTheQuestionThenClosesAndDeletesTheMarkbook) {
-    FileDialog before{message(kMsgOpenDialogTitle)};
+    FileDialog before;
+    before.title = message(kMsgOpenDialogTitle);
     before.fileName = book;
     window->preferenceView().saveDialogFolder(before);
     gui::test::whenShown<InputBoxDialog>([this](InputBoxDialog& d) {
@@ -434,7 +435,8 @@ TEST_F(Menus, DeleteAsksForTheTypedWordAndTheQuestionThenClosesAndDeletesTheMark
     EXPECT_FALSE(qo::test::fileExists(book));
     EXPECT_FALSE(lockMarkerExists(book));
     EXPECT_EQ(window->windowTitle(), "QO-Tally - Untitled");
-    FileDialog open{message(kMsgOpenDialogTitle)};
+    FileDialog open;
+    open.title = message(kMsgOpenDialogTitle);
     window->preferenceView().restoreDialog(open);
     EXPECT_EQ(open.fileName, "");
     EXPECT_EQ(open.initialFolder, book.substr(0, book.rfind('/')));
