@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
@@ -32,15 +33,10 @@ int runCheck(const std::vector<std::string>& arguments) {
     std::string output;
     if (!parseBookAndOutput(arguments, book, output)) return usageError(checkCommand());
 
-    JNotifyView hub;
-    HubMessages messages(
-        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-    XdgFolderService folders;
-    JQotBuffer store(hub, nullptr, folders.dataFolder());
     // Checking only reads the markbook: a read-only one is opened all the same.
-    FixedAnswers answers = FixedAnswers::forCommandLine(false);
-    SystemFileWaits waits;
-    MarkbookFiles files(store, answers, waits);
+    BatchSession session(false, false);
+    JQotBuffer& store = session.store;
+    MarkbookFiles& files = session.files;
 
     int status = kExitSuccess;
     if (!output.empty() && !acceptOutput(store, book, output, true)) {

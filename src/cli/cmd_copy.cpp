@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calc/recalculation.h"
+#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "editing/markbook_copies.h"
@@ -54,15 +55,9 @@ std::string inFolder(const std::string& folder, const std::string& book) {
     return removeTrailingBackslash(JFile(folder).getAbsolutePath()) + "/" + JFile(book).getName();
 }
 
-// What the markbook commands share: a store, its files and answers, talking to stderr.
-struct Job {
-    JNotifyView hub;
-    HubMessages messages{hub, printToStderr};
-    XdgFolderService folders;
-    JQotBuffer store{hub, nullptr, folders.dataFolder()};
-    FixedAnswers answers = FixedAnswers::forCommandLine(true);
-    SystemFileWaits waits;
-    MarkbookFiles files{store, answers, waits};
+// What the markbook commands share: a batch session and the copy procedures over it.
+struct Job : BatchSession {
+    Job() : BatchSession(true, false) {}
     MarkbookCopies copies{files, store, answers};
 };
 

@@ -11,6 +11,7 @@
 #include "calc/calc_base.h"
 #include "calc/calculation_dialog.h"
 #include "calc/recalculation.h"
+#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
@@ -349,16 +350,12 @@ int runDefine(const std::vector<std::string>& arguments) {
         return usageError(command);
     }
 
-    JNotifyView hub;
-    HubMessages messages(
-        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-    XdgFolderService folders;
-    JQotBuffer store(hub, nullptr, folders.dataFolder());
-    installRecalculation(store);
-    FixedAnswers answers = FixedAnswers::forCommandLine(parsed.output.empty());
+    BatchSession session(parsed.output.empty());
+    JNotifyView& hub = session.hub;
+    JQotBuffer& store = session.store;
+    FixedAnswers& answers = session.answers;
+    MarkbookFiles& files = session.files;
     answers.setAnswer(kMsgTypedResults, parsed.overwriteResults);
-    SystemFileWaits waits;
-    MarkbookFiles files(store, answers, waits);
 
     int status = kExitFailure;
     if ((parsed.output.empty() || acceptOutput(store, parsed.book, parsed.output, true)) &&

@@ -10,6 +10,7 @@
 
 #include "calc/estimates.h"
 #include "calc/recalculation.h"
+#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
@@ -141,16 +142,10 @@ int runEstimate(const std::vector<std::string>& arguments) {
     EstimateArguments parsed;
     if (!parse(arguments, parsed)) return usageError(findCommand("estimate"));
 
-    JNotifyView hub;
-    HubMessages messages(
-        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-    XdgFolderService folders;
-    JQotBuffer store(hub, nullptr, folders.dataFolder());
-    installRecalculation(store);
     // Saving in place needs a markbook that may be written: a read-only one is not opened.
-    FixedAnswers answers = FixedAnswers::forCommandLine(parsed.output.empty());
-    SystemFileWaits waits;
-    MarkbookFiles files(store, answers, waits);
+    BatchSession session(parsed.output.empty());
+    JQotBuffer& store = session.store;
+    MarkbookFiles& files = session.files;
 
     int status = kExitFailure;
     if ((parsed.output.empty() || acceptOutput(store, parsed.book, parsed.output, true)) &&

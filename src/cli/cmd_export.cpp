@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calc/recalculation.h"
+#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "exchange/exports.h"
@@ -63,16 +64,10 @@ bool parse(const std::vector<std::string>& arguments, bool allowTab, bool wantSc
 
 int runBatchExport(const ExportArguments& parsed,
                    const std::function<bool(JQotBuffer&, const ExportArguments&)>& write) {
-    JNotifyView hub;
-    HubMessages messages(
-        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-    XdgFolderService folders;
-    JQotBuffer store(hub, nullptr, folders.dataFolder());
-    installRecalculation(store);
     // An export only reads the markbook: a read-only one is exported all the same.
-    FixedAnswers answers = FixedAnswers::forCommandLine(false);
-    SystemFileWaits waits;
-    MarkbookFiles files(store, answers, waits);
+    BatchSession session(false);
+    JQotBuffer& store = session.store;
+    MarkbookFiles& files = session.files;
 
     int status = kExitFailure;
     if (acceptOutput(store, parsed.book, parsed.out, false) &&

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "calc/recalculation.h"
+#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "exchange/export_file.h"
@@ -286,15 +287,9 @@ int runPrint(const std::vector<std::string>& arguments) {
     PrintArguments parsed;
     if (!parse(arguments, parsed)) return usageError(findCommand("print"));
 
-    JNotifyView hub;
-    HubMessages messages(
-        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-    XdgFolderService folders;
-    JQotBuffer store(hub, nullptr, folders.dataFolder());
-    installRecalculation(store);
-    FixedAnswers answers = FixedAnswers::forCommandLine(false);
-    SystemFileWaits waits;
-    MarkbookFiles files(store, answers, waits);
+    BatchSession session(false);
+    JQotBuffer& store = session.store;
+    MarkbookFiles& files = session.files;
 
     int status = kExitFailure;
     bool accepted = true;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
@@ -109,14 +110,10 @@ int runProtection(const std::vector<std::string>& arguments, bool protect) {
     }
     if (book.empty()) return usageError(self);
 
-    JNotifyView hub;
-    HubMessages messages(
-        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-    XdgFolderService folders;
-    JQotBuffer store(hub, nullptr, folders.dataFolder());
-    FixedAnswers answers = FixedAnswers::forCommandLine(true);
-    SystemFileWaits waits;
-    MarkbookFiles files(store, answers, waits);
+    BatchSession session(true, false);
+    JNotifyView& hub = session.hub;
+    JQotBuffer& store = session.store;
+    MarkbookFiles& files = session.files;
 
     const auto run = [&]() -> bool {
         const std::optional<std::string> entry = readPassword(hub, password);

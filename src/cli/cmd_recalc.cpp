@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "calc/recalculation.h"
+#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
@@ -33,16 +34,10 @@ int runRecalc(const std::vector<std::string>& arguments) {
     std::string output;
     if (!parseBookAndOutput(arguments, book, output)) return usageError(recalcCommand());
 
-    JNotifyView hub;
-    HubMessages messages(
-        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-    XdgFolderService folders;
-    JQotBuffer store(hub, nullptr, folders.dataFolder());
-    installRecalculation(store);
     // Saving in place needs a markbook that may be written: a read-only one is not opened.
-    FixedAnswers answers = FixedAnswers::forCommandLine(output.empty());
-    SystemFileWaits waits;
-    MarkbookFiles files(store, answers, waits);
+    BatchSession session(output.empty());
+    JQotBuffer& store = session.store;
+    MarkbookFiles& files = session.files;
 
     int status = kExitSuccess;
     if (!output.empty() && !acceptOutput(store, book, output, true)) {

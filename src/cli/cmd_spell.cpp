@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
@@ -69,14 +70,9 @@ int runSpell(const std::vector<std::string>& arguments) {
         return usageError(spellCommand());
     const std::string& book = arguments[0];
 
-    JNotifyView hub;
-    HubMessages messages(
-        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-    XdgFolderService folders;
-    JQotBuffer store(hub, nullptr, folders.dataFolder());
-    FixedAnswers answers = FixedAnswers::forCommandLine(false);
-    SystemFileWaits waits;
-    MarkbookFiles files(store, answers, waits);
+    BatchSession session(false, false);
+    JQotBuffer& store = session.store;
+    MarkbookFiles& files = session.files;
     if (!openForBatch(files, store, book, false)) {
         files.resetMarkbook();
         return kExitFailure;
@@ -84,7 +80,7 @@ int runSpell(const std::vector<std::string>& arguments) {
 
     JSpellChecker checker;
     setUpSpellChecker(checker, findProgramFiles(programFolder(), QO_SOURCE_FILES), QO_BUILD_FILES,
-                      folders.dataFolder());
+                      session.folders.dataFolder());
     StderrStatus status;
     if (!checker.ensureReady(&status)) {
         files.resetMarkbook();

@@ -8,6 +8,7 @@
 
 #include "calc/recalculation.h"
 #include "calc/statistics.h"
+#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "exchange/export_file.h"
@@ -74,16 +75,11 @@ int runStats(const std::vector<std::string>& arguments) {
     StatsArguments parsed;
     if (!parse(arguments, parsed)) return usageError(findCommand("stats"));
 
-    JNotifyView hub;
-    HubMessages messages(
-        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-    XdgFolderService folders;
-    JQotBuffer store(hub, nullptr, folders.dataFolder());
-    installRecalculation(store);
     // Only read: a read-only markbook serves as well.
-    FixedAnswers answers = FixedAnswers::forCommandLine(false);
-    SystemFileWaits waits;
-    MarkbookFiles files(store, answers, waits);
+    BatchSession session(false);
+    JNotifyView& hub = session.hub;
+    JQotBuffer& store = session.store;
+    MarkbookFiles& files = session.files;
 
     int status = kExitFailure;
     if ((parsed.table.empty() || acceptOutput(store, parsed.book, parsed.table, false)) &&

@@ -2,9 +2,12 @@
 // the open markbook to a path with the safe save.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "calc/recalculation.h"
+#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "files/markbook_files.h"
 #include "foundation/files.h"
@@ -44,6 +47,14 @@ bool saveOpenMarkbookTo(MarkbookFiles& files, JQotBuffer& store, const std::stri
         return false;
     }
     return files.saveMarkbook(store, target);
+}
+
+BatchSession::BatchSession(bool writable, bool recalculates)
+    : messages(hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }),
+      store(hub, nullptr, folders.dataFolder()),
+      answers(FixedAnswers::forCommandLine(writable)),
+      files(store, answers, waits) {
+    if (recalculates) installRecalculation(store);
 }
 
 bool openForBatch(MarkbookFiles& files, JQotBuffer& store, const std::string& book, bool saves,

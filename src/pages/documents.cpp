@@ -119,8 +119,9 @@ PageText JRenderGraphicsPages::renderPage(PageText text, int columns, JGraphicsP
             std::unique_ptr<JPaginateRenderer> body = bodyFactory.newRenderer(page, text);
             if (!body) return text;
             body->reportFlags = bodyFactory.flagsValue();
-            body->adjustment = JBounds(cellWidth * column, cellHeight * row,
-                                       -cellWidth * (columns - 1 - column), -cellHeight * (rows - 1 - row));
+            body->adjustment =
+                JBounds(cellWidth * column, cellHeight * row, -cellWidth * (columns - 1 - column),
+                        -cellHeight * (rows - 1 - row));
             auto& renderer = static_cast<JPaginateRenderer&>(page.addRenderer(std::move(body)));
             if (rows * columns > 1) {
                 for (int i = 0; i < page.rendererCount(); ++i) page.rendererAt(i).reset();
@@ -132,7 +133,8 @@ PageText JRenderGraphicsPages::renderPage(PageText text, int columns, JGraphicsP
     return text;
 }
 
-RenderEnd JRenderGraphicsPages::renderAll(PageText text, int columns, JPaginateRendererFactory& bodyFactory,
+RenderEnd JRenderGraphicsPages::renderAll(PageText text, int columns,
+                                          JPaginateRendererFactory& bodyFactory,
                                           JFooterRendererFactory* footerFactory,
                                           JHeaderRendererFactory* headerFactory, int rows) {
     setFlags(kDocRendering);
@@ -149,7 +151,8 @@ RenderEnd JRenderGraphicsPages::renderAll(PageText text, int columns, JPaginateR
         JGraphicsPage& page = *made;
         page.setStopCheck(stopRequested);
         addPage(std::move(made));
-        PageText left = renderPage(text, columns, page, bodyFactory, footerFactory, headerFactory, rows);
+        PageText left =
+            renderPage(text, columns, page, bodyFactory, footerFactory, headerFactory, rows);
         if (left.empty()) break;
         if (left.sameAs(text)) {
             end = RenderEnd::NoProgress;

@@ -28,7 +28,8 @@ public:
     virtual std::unique_ptr<JGraphicsPage> newPage(JGraphics* graphics) {
         return std::make_unique<JGraphicsPage>(graphics);
     }
-    virtual std::unique_ptr<JPaginateRenderer> newRenderer(JGraphicsPage& /*page*/, PageText /*text*/) {
+    virtual std::unique_ptr<JPaginateRenderer> newRenderer(JGraphicsPage& /*page*/,
+                                                           PageText /*text*/) {
         return nullptr;
     }
     int32_t flagsValue() const { return m_flags != nullptr ? m_flags->get() : 0; }
@@ -134,10 +135,11 @@ public:
     // Lays the text out page after page. A rendering that ends before all the text was placed
     // says so on the error line (and in lastMessage); the pages made so far remain.
     RenderEnd renderAll(PageText text, int columns, JPaginateRendererFactory& bodyFactory,
-                        JFooterRendererFactory* footerFactory, JHeaderRendererFactory* headerFactory,
-                        int rows = 1);
+                        JFooterRendererFactory* footerFactory,
+                        JHeaderRendererFactory* headerFactory, int rows = 1);
     PageText renderPage(PageText text, int columns, JGraphicsPage& page,
-                        JPaginateRendererFactory& bodyFactory, JFooterRendererFactory* footerFactory,
+                        JPaginateRendererFactory& bodyFactory,
+                        JFooterRendererFactory* footerFactory,
                         JHeaderRendererFactory* headerFactory, int rows);
     const std::string& lastMessage() const { return m_lastMessage; }
 

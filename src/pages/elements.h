@@ -21,9 +21,9 @@ class JGraphicsPage;
 class StyleName {
 public:
     StyleName() = default;
-    StyleName(std::nullopt_t) {}  // NOLINT: absent
+    StyleName(std::nullopt_t) {}       // NOLINT: absent
     StyleName(std::string_view name);  // NOLINT: any text names a style
-    StyleName(const char* name) : StyleName(std::string_view(name)) {}  // NOLINT
+    StyleName(const char* name) : StyleName(std::string_view(name)) {}         // NOLINT
     StyleName(const std::string& name) : StyleName(std::string_view(name)) {}  // NOLINT
 
     explicit operator bool() const { return m_name != nullptr; }
@@ -36,9 +36,13 @@ public:
 
     friend bool operator==(const StyleName& a, const StyleName& b) { return a.m_name == b.m_name; }
     friend bool operator==(const StyleName& a, std::nullopt_t) { return a.m_name == nullptr; }
-    friend bool operator==(const StyleName& a, std::string_view b) { return a.m_name != nullptr && *a.m_name == b; }
+    friend bool operator==(const StyleName& a, std::string_view b) {
+        return a.m_name != nullptr && *a.m_name == b;
+    }
     friend bool operator==(const StyleName& a, const char* b) { return a == std::string_view(b); }
-    friend bool operator==(const StyleName& a, const std::string& b) { return a == std::string_view(b); }
+    friend bool operator==(const StyleName& a, const std::string& b) {
+        return a == std::string_view(b);
+    }
     friend std::ostream& operator<<(std::ostream& out, const StyleName& n) {
         return out << (n.m_name != nullptr ? *n.m_name : std::string("(none)"));
     }
@@ -57,13 +61,13 @@ struct JBounds {
     bool operator==(const JBounds&) const = default;
     int32_t width() const { return right - left; }
     int32_t height() const { return bottom - top; }
-    bool contains(int32_t x, int32_t y) const { return left <= x && x <= right && top <= y && y <= bottom; }
+    bool contains(int32_t x, int32_t y) const {
+        return left <= x && x <= right && top <= y && y <= bottom;
+    }
     void add(const JBounds& o) {
         left += o.left, top += o.top, right += o.right, bottom += o.bottom;
     }
-    void translate(int32_t dx, int32_t dy) {
-        left += dx, right += dx, top += dy, bottom += dy;
-    }
+    void translate(int32_t dx, int32_t dy) { left += dx, right += dx, top += dy, bottom += dy; }
     void grow(int32_t dx, int32_t dy) {
         right += dx, bottom += dy;
         normalise();

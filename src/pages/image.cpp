@@ -26,7 +26,8 @@ constexpr int64_t kMaxPixels = 64 * 1024 * 1024;
 uint32_t readLE(std::string_view b, std::size_t at, int bytes) {
     if (at + static_cast<std::size_t>(bytes) > b.size()) unreadable("bitmap");
     uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(b[at + i]);
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(b[at + i]);
     return value;
 }
 
@@ -84,21 +85,26 @@ JImage JImage::decodeBmp(std::string_view b) {
     } else if (bits == 16) {
         masks[0] = 0x7C00, masks[1] = 0x3E0, masks[2] = 0x1F;
     }
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) unreadable("bitmap");
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        unreadable("bitmap");
     std::vector<uint32_t> palette;
     if (bits <= 8) {
-        const uint32_t count = paletteCount != 0 && paletteCount <= (1u << bits) ? paletteCount : (1u << bits);
+        const uint32_t count =
+            paletteCount != 0 && paletteCount <= (1u << bits) ? paletteCount : (1u << bits);
         const std::size_t at = 14 + headerSize;
         for (uint32_t i = 0; i < count; ++i) {
             const std::size_t p = at + i * paletteEntry;
-            palette.push_back(0xFF000000u | (readLE(b, p + 2, 1) << 16) | (readLE(b, p + 1, 1) << 8) | readLE(b, p, 1));
+            palette.push_back(0xFF000000u | (readLE(b, p + 2, 1) << 16) |
+                              (readLE(b, p + 1, 1) << 8) | readLE(b, p, 1));
         }
     }
     const std::size_t stride = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
-    if (dataOffset > b.size() || stride * static_cast<std::size_t>(height) > b.size() - dataOffset) unreadable("bitmap");
+    if (dataOffset > b.size() || stride * static_cast<std::size_t>(height) > b.size() - dataOffset)
+        unreadable("bitmap");
     std::vector<uint32_t> pixels(static_cast<std::size_t>(width * height));
     for (int64_t row = 0; row < height; ++row) {
-        const std::size_t line = dataOffset + stride * static_cast<std::size_t>(topDown ? row : height - 1 - row);
+        const std::size_t line =
+            dataOffset + stride * static_cast<std::size_t>(topDown ? row : height - 1 - row);
         for (int64_t x = 0; x < width; ++x) {
             uint32_t argb = 0;
             if (bits <= 8) {
@@ -108,10 +114,13 @@ JImage JImage::decodeBmp(std::string_view b) {
                 argb = index < palette.size() ? palette[index] : 0xFF000000u;
             } else if (bits == 24) {
                 const std::size_t p = line + static_cast<std::size_t>(x) * 3;
-                argb = 0xFF000000u | (readLE(b, p + 2, 1) << 16) | (readLE(b, p + 1, 1) << 8) | readLE(b, p, 1);
+                argb = 0xFF000000u | (readLE(b, p + 2, 1) << 16) | (readLE(b, p + 1, 1) << 8) |
+                       readLE(b, p, 1);
             } else {
-                const uint32_t v = readLE(b, line + static_cast<std::size_t>(x) * (bits / 8), static_cast<int>(bits / 8));
-                argb = 0xFF000000u | (channel(v, masks[0]) << 16) | (channel(v, masks[1]) << 8) | channel(v, masks[2]);
+                const uint32_t v = readLE(b, line + static_cast<std::size_t>(x) * (bits / 8),
+                                          static_cast<int>(bits / 8));
+                argb = 0xFF000000u | (channel(v, masks[0]) << 16) | (channel(v, masks[1]) << 8) |
+                       channel(v, masks[2]);
             }
             pixels[static_cast<std::size_t>(row * width + x)] = argb;
         }
@@ -146,7 +155,8 @@ JImage JImage::decodeJpeg(std::string_view bytes) {
         unreadable("JPEG");
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) longjmp(error.jump, 1);
     info.out_color_space = JCS_RGB;
     const int64_t width = info.image_width;

@@ -55,12 +55,14 @@ void JGraphicsPage::setMargins(const JBounds& margins) {
 }
 
 JBounds JGraphicsPage::contentBounds() const {
-    return {m_margins.left, m_margins.top, m_paperWidth - m_margins.right, m_paperHeight - m_margins.bottom};
+    return {m_margins.left, m_margins.top, m_paperWidth - m_margins.right,
+            m_paperHeight - m_margins.bottom};
 }
 
 int32_t JGraphicsPage::zoomToFit(int32_t pageLength, int32_t available) const {
     if (pageLength == 0) return 100;
-    return static_cast<int32_t>(static_cast<int64_t>(pixelsToUnitsAt100(available)) * 100 / pageLength);
+    return static_cast<int32_t>(static_cast<int64_t>(pixelsToUnitsAt100(available)) * 100 /
+                                pageLength);
 }
 
 JPageElement* JGraphicsPage::firstElement() {
@@ -130,7 +132,8 @@ void JGraphicsPage::paint() {
     renderAndDraw();
 }
 
-void JGraphicsPage::print(JPrintJob& printJob, int32_t paperWidthMm, bool landscape, int32_t paperHeightMm) {
+void JGraphicsPage::print(JPrintJob& printJob, int32_t paperWidthMm, bool landscape,
+                          int32_t paperHeightMm) {
     if (m_renderers.empty()) return;
     JGraphics* screen = graphics();
     const int32_t zoom = getZoom();
@@ -239,13 +242,16 @@ void JElementRenderer::registerTextStyles(JGraphicsPage& page) {
     const int32_t size = page.defaultFont().size;
     const char* positions[] = {"Left", "Centre", "Right"};
     for (int i = 0; i < 3; ++i) {
-        s.defineTextStyle(std::string("Header") + positions[i], "Arial", kFontRegular, size - 2, 0x20 + i);
+        s.defineTextStyle(std::string("Header") + positions[i], "Arial", kFontRegular, size - 2,
+                          0x20 + i);
     }
     for (int i = 0; i < 3; ++i) {
-        s.defineTextStyle(std::string("Footer") + positions[i], "Arial", kFontRegular, size - 2, 0x20 + i);
+        s.defineTextStyle(std::string("Footer") + positions[i], "Arial", kFontRegular, size - 2,
+                          0x20 + i);
     }
     for (int i = 0; i < 3; ++i) {
-        s.defineTextStyle(std::string("Paragraph") + positions[i], "Times New Roman", kFontRegular, size, i);
+        s.defineTextStyle(std::string("Paragraph") + positions[i], "Times New Roman", kFontRegular,
+                          size, i);
     }
     for (int i = 0; i < 3; ++i) {
         s.defineTextStyle(std::string("Paragraph") + positions[i] + "Bold", "Times New Roman",
@@ -314,7 +320,8 @@ JPageElement* JElementRenderer::findContaining(const JPageElement& element) cons
 }
 
 bool JElementRenderer::containsElement(const JPageElement* element) const {
-    return std::any_of(m_elements.begin(), m_elements.end(), [&](const auto& e) { return e.get() == element; });
+    return std::any_of(m_elements.begin(), m_elements.end(),
+                       [&](const auto& e) { return e.get() == element; });
 }
 
 void JElementRenderer::sortByPosition() {
@@ -360,8 +367,8 @@ std::optional<std::string_view> RecordCursor::next() {
         // A record that runs on from the owned bytes into the shared ones.
         std::size_t tailEnd = m_text->tail.find(kRecordSeparator);
         if (tailEnd == std::string_view::npos) tailEnd = m_text->tail.size();
-        m_joined = std::make_shared<const std::string>(std::string(p.substr(m_pos)) +
-                                                       std::string(m_text->tail.substr(0, tailEnd)));
+        m_joined = std::make_shared<const std::string>(
+            std::string(p.substr(m_pos)) + std::string(m_text->tail.substr(0, tailEnd)));
         m_inTail = true;
         m_pos = tailEnd;
         return std::string_view(*m_joined);
@@ -384,7 +391,8 @@ std::optional<RecordRef> RecordCursor::remainder() {
         m_pos = m_text->head.size();
         return ref;
     }
-    m_joined = std::make_shared<const std::string>(m_text->head.substr(m_pos) + std::string(m_text->tail));
+    m_joined =
+        std::make_shared<const std::string>(m_text->head.substr(m_pos) + std::string(m_text->tail));
     m_inTail = true;
     m_pos = m_text->tail.size();
     return RecordRef{std::string_view(*m_joined), m_joined};
@@ -518,7 +526,8 @@ std::string JPageSection::layout(JGraphicsPage& page, JBounds& area, std::string
     return out;
 }
 
-JPageSection::SectionCarry JPageSection::layoutLines(JGraphicsPage& page, JBounds& area, std::string_view text) {
+JPageSection::SectionCarry JPageSection::layoutLines(JGraphicsPage& page, JBounds& area,
+                                                     std::string_view text) {
     LineCursor lines(text);
     auto first = lines.next();
     // A page end before anything was placed has nothing to end: the page is new already.
@@ -636,9 +645,11 @@ void JHeaderSection::lastLine(JGraphicsPage& /*page*/, JBounds& /*area*/, std::s
     placeLike(line, styleNamed(2));
 }
 
-void JFooterSection::place(JGraphicsPage& page, JBounds& area, std::string_view line, StyleName style) {
+void JFooterSection::place(JGraphicsPage& page, JBounds& area, std::string_view line,
+                           StyleName style) {
     auto element = std::make_unique<JPageElement>(
-        JBounds(area.left, area.bottom - page.textLineHeight("FooterCentre"), area.right, area.bottom),
+        JBounds(area.left, area.bottom - page.textLineHeight("FooterCentre"), area.right,
+                area.bottom),
         std::string(line), 0);
     element->kind = kKindFooter;
     applyStyles(*element, style, std::nullopt, std::nullopt);

@@ -69,8 +69,12 @@ public:
     JTextStyles& textStyles() { return m_textStyles; }
     JColourStyles& colourStyles() { return m_colourStyles; }
     JLineStyles& lineStyles() { return m_lineStyles; }
-    bool selectTextStyle(std::string_view name) { return m_textStyles.selectTextStyle(name, *this); }
-    int32_t textLineHeight(std::string_view name) { return m_textStyles.textLineHeight(name, *this); }
+    bool selectTextStyle(std::string_view name) {
+        return m_textStyles.selectTextStyle(name, *this);
+    }
+    int32_t textLineHeight(std::string_view name) {
+        return m_textStyles.textLineHeight(name, *this);
+    }
     int32_t textWidth(std::string_view name, std::string_view text) {
         return m_textStyles.textWidth(name, *this, text);
     }
@@ -126,11 +130,14 @@ public:
     void registerTextStyles(JGraphicsPage& page) override;
     int elementCount() const override { return static_cast<int>(m_elements.size()); }
     JPageElement* elementAt(int i) const override {
-        return i >= 0 && i < elementCount() ? m_elements[static_cast<std::size_t>(i)].get() : nullptr;
+        return i >= 0 && i < elementCount() ? m_elements[static_cast<std::size_t>(i)].get()
+                                            : nullptr;
     }
     void reset() override;
 
-    void addElement(std::unique_ptr<JPageElement> element) { m_elements.push_back(std::move(element)); }
+    void addElement(std::unique_ptr<JPageElement> element) {
+        m_elements.push_back(std::move(element));
+    }
     void insertElementFirst(std::unique_ptr<JPageElement> element);
     void removeElement(int i);
     void moveToStart(int i);
@@ -155,7 +162,8 @@ struct PageText {
     PageText(std::string text)  // NOLINT: a plain text is a content text
         : owner(std::make_shared<const std::string>(std::move(text))), tail(*owner) {}
     PageText(const char* text) : PageText(std::string(text)) {}  // NOLINT
-    PageText(std::string headText, std::shared_ptr<const std::string> tailOwner, std::string_view tailText)
+    PageText(std::string headText, std::shared_ptr<const std::string> tailOwner,
+             std::string_view tailText)
         : head(std::move(headText)), owner(std::move(tailOwner)), tail(tailText) {}
 
     bool empty() const { return head.empty() && tail.empty(); }
@@ -195,7 +203,9 @@ public:
     }
 
 private:
-    std::string_view piece() const { return m_inTail ? m_text->tail : std::string_view(m_text->head); }
+    std::string_view piece() const {
+        return m_inTail ? m_text->tail : std::string_view(m_text->head);
+    }
     bool skipSeparators();
     const PageText* m_text = nullptr;
     bool m_inTail = false;
@@ -243,7 +253,8 @@ private:
 
 class JPageSection {
 public:
-    explicit JPageSection(std::vector<std::unique_ptr<JPageElement>>& elements) : m_elements(elements) {}
+    explicit JPageSection(std::vector<std::unique_ptr<JPageElement>>& elements)
+        : m_elements(elements) {}
     virtual ~JPageSection() = default;
 
     // Places the lines of one record in the area, moving its top (or bottom) as it goes, and
@@ -259,7 +270,9 @@ public:
     SectionCarry layoutLines(JGraphicsPage& page, JBounds& area, std::string_view text);
     void applyStyles(JPageElement& element, StyleName textStyle, StyleName lineStyle,
                      StyleName colourStyle) const;
-    JPageElement* lastElement() const { return m_elements.empty() ? nullptr : m_elements.back().get(); }
+    JPageElement* lastElement() const {
+        return m_elements.empty() ? nullptr : m_elements.back().get();
+    }
     JPageElement& add(std::unique_ptr<JPageElement> element);
     int elementCount() const { return static_cast<int>(m_elements.size()); }
 
@@ -275,9 +288,15 @@ protected:
     virtual bool acceptOverflow() const { return false; }
     virtual int columns() const { return 0; }
     virtual void onlyLine(JGraphicsPage& /*page*/, JBounds& /*area*/, std::string_view /*line*/) {}
-    virtual void firstLine(JGraphicsPage& page, JBounds& area, std::string_view line) { onlyLine(page, area, line); }
-    virtual void middleLine(JGraphicsPage& page, JBounds& area, std::string_view line) { firstLine(page, area, line); }
-    virtual void lastLine(JGraphicsPage& page, JBounds& area, std::string_view line) { middleLine(page, area, line); }
+    virtual void firstLine(JGraphicsPage& page, JBounds& area, std::string_view line) {
+        onlyLine(page, area, line);
+    }
+    virtual void middleLine(JGraphicsPage& page, JBounds& area, std::string_view line) {
+        firstLine(page, area, line);
+    }
+    virtual void lastLine(JGraphicsPage& page, JBounds& area, std::string_view line) {
+        middleLine(page, area, line);
+    }
     virtual bool roomForLine(const JBounds& area, int fromIndex) const;
     virtual bool roomForTwoLines(const JBounds& area, int fromIndex) const;
     virtual void advance(int fromIndex, JBounds& area) const;

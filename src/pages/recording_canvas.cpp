@@ -21,7 +21,8 @@ std::string penText(const CanvasPen& pen) {
 
 void RecordingCanvas::setFont(const CanvasFont& font) {
     m_font = font;
-    write("font " + font.name + " " + nums({font.height, font.bold ? 1 : 0, font.italic ? 1 : 0, font.angle}));
+    write("font " + font.name + " " +
+          nums({font.height, font.bold ? 1 : 0, font.italic ? 1 : 0, font.angle}));
 }
 
 int32_t RecordingCanvas::stringWidth(std::string_view text) {
@@ -33,19 +34,23 @@ int32_t RecordingCanvas::drawText(std::string_view text, int32_t x, int32_t y, i
     const int32_t lines = 1 + countChar(text, '\r');
     const int32_t result = lines * std::abs(m_font.height);
     if ((flags & kTextMeasure) == 0) {
-        write("text " + nums({x, y, width, height}) + " flags " + toHex8(static_cast<uint32_t>(flags)) +
-              " colour " + intToText(colour.value) + " '" + std::string(text) + "'");
+        write("text " + nums({x, y, width, height}) + " flags " +
+              toHex8(static_cast<uint32_t>(flags)) + " colour " + intToText(colour.value) + " '" +
+              std::string(text) + "'");
     }
     return result;
 }
 
-void RecordingCanvas::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const CanvasPen& pen) {
+void RecordingCanvas::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                               const CanvasPen& pen) {
     write("line " + nums({x1, y1, x2, y2}) + penText(pen));
 }
-void RecordingCanvas::drawRect(int32_t x, int32_t y, int32_t width, int32_t height, const CanvasPen& pen) {
+void RecordingCanvas::drawRect(int32_t x, int32_t y, int32_t width, int32_t height,
+                               const CanvasPen& pen) {
     write("rect " + nums({x, y, width, height}) + penText(pen));
 }
-void RecordingCanvas::drawOval(int32_t x, int32_t y, int32_t width, int32_t height, const CanvasPen& pen) {
+void RecordingCanvas::drawOval(int32_t x, int32_t y, int32_t width, int32_t height,
+                               const CanvasPen& pen) {
     write("oval " + nums({x, y, width, height}) + penText(pen));
 }
 void RecordingCanvas::fillRect(int32_t x, int32_t y, int32_t width, int32_t height, JColor colour) {
@@ -54,7 +59,8 @@ void RecordingCanvas::fillRect(int32_t x, int32_t y, int32_t width, int32_t heig
 void RecordingCanvas::fillOval(int32_t x, int32_t y, int32_t width, int32_t height, JColor colour) {
     write("filloval " + nums({x, y, width, height, colour.value}));
 }
-void RecordingCanvas::drawImage(const JImage& image, int32_t x, int32_t y, int32_t width, int32_t height) {
+void RecordingCanvas::drawImage(const JImage& image, int32_t x, int32_t y, int32_t width,
+                                int32_t height) {
     write("image " + nums({image.getWidth(), image.getHeight(), x, y, width, height}));
 }
 

@@ -22,11 +22,14 @@ public:
     int32_t drawText(std::string_view text, int32_t x, int32_t y, int32_t width, int32_t height,
                      int32_t flags, JColor colour) override;
     void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const CanvasPen& pen) override;
-    void drawRect(int32_t x, int32_t y, int32_t width, int32_t height, const CanvasPen& pen) override;
-    void drawOval(int32_t x, int32_t y, int32_t width, int32_t height, const CanvasPen& pen) override;
+    void drawRect(int32_t x, int32_t y, int32_t width, int32_t height,
+                  const CanvasPen& pen) override;
+    void drawOval(int32_t x, int32_t y, int32_t width, int32_t height,
+                  const CanvasPen& pen) override;
     void fillRect(int32_t x, int32_t y, int32_t width, int32_t height, JColor colour) override;
     void fillOval(int32_t x, int32_t y, int32_t width, int32_t height, JColor colour) override;
-    void drawImage(const JImage& image, int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void drawImage(const JImage& image, int32_t x, int32_t y, int32_t width,
+                   int32_t height) override;
 
     const std::vector<std::string>& log() const { return m_log; }
     void clearLog() { m_log.clear(); }

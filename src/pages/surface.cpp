@@ -12,7 +12,8 @@ int32_t mulDiv(int64_t a, int64_t b, int64_t d) {
     int64_t quotient = product / d;
     const int64_t remainder = product % d;
     if (2 * std::llabs(remainder) >= std::llabs(d)) quotient += ((product < 0) != (d < 0)) ? -1 : 1;
-    if (quotient > std::numeric_limits<int32_t>::max() || quotient < std::numeric_limits<int32_t>::min()) {
+    if (quotient > std::numeric_limits<int32_t>::max() ||
+        quotient < std::numeric_limits<int32_t>::min()) {
         return -1;
     }
     return static_cast<int32_t>(quotient);
@@ -24,14 +25,16 @@ int32_t headlessLineHeight(int32_t size) {
 }
 
 int32_t headlessTextWidth(int32_t size, std::size_t length) {
-    return static_cast<int32_t>(std::nearbyint(size / 12.0 * 581.0 * (static_cast<double>(length) / 31.0)));
+    return static_cast<int32_t>(
+        std::nearbyint(size / 12.0 * 581.0 * (static_cast<double>(length) / 31.0)));
 }
 
 // ---- JGraphics ----
 
 namespace {
 int32_t fontHeight(int32_t zoom, int32_t pixelsPerInch, int32_t size) {
-    return -static_cast<int32_t>(std::nearbyint(static_cast<double>(zoom) * pixelsPerInch * size / 7200.0));
+    return -static_cast<int32_t>(
+        std::nearbyint(static_cast<double>(zoom) * pixelsPerInch * size / 7200.0));
 }
 }  // namespace
 
@@ -68,7 +71,8 @@ void JGraphics::fillRect(int32_t x, int32_t y, int32_t width, int32_t height) {
 void JGraphics::fillOval(int32_t x, int32_t y, int32_t width, int32_t height) {
     m_canvas->fillOval(x, y, width, height, m_colour);
 }
-void JGraphics::drawImage(const JImage& image, int32_t x, int32_t y, int32_t width, int32_t height) {
+void JGraphics::drawImage(const JImage& image, int32_t x, int32_t y, int32_t width,
+                          int32_t height) {
     if (image.hasPicture()) m_canvas->drawImage(image, x, y, width, height);
 }
 
@@ -80,12 +84,13 @@ int32_t JGraphics::getLineHeight() const {
 
 int32_t JGraphics::boxFlags(std::string_view text, int32_t flags) {
     flags |= kTextNoPrefix;
-    if ((flags & kTextSingleLine) == 0 && text.find('\r') == std::string_view::npos) flags |= kTextWordBreak;
+    if ((flags & kTextSingleLine) == 0 && text.find('\r') == std::string_view::npos)
+        flags |= kTextWordBreak;
     return flags;
 }
 
-void JGraphics::drawText(const std::string* text, int32_t x, int32_t y, int32_t width, int32_t height,
-                         int32_t flags) {
+void JGraphics::drawText(const std::string* text, int32_t x, int32_t y, int32_t width,
+                         int32_t height, int32_t flags) {
     if (text == nullptr) return;
     flags = boxFlags(*text, flags);
     if ((flags & kTextSideways) == 0) {
@@ -106,7 +111,8 @@ void JGraphics::drawText(const std::string* text, int32_t x, int32_t y, int32_t 
     std::string buffer;
     int64_t used = blank;
     auto flush = [&] {
-        m_canvas->drawText(buffer, left, top, right - left + 1, boxBottom - top + 1, flags, m_colour);
+        m_canvas->drawText(buffer, left, top, right - left + 1, boxBottom - top + 1, flags,
+                           m_colour);
     };
     std::size_t pos = 0;
     const std::string& s = *text;
@@ -233,11 +239,13 @@ JGraphicsSurface::Box JGraphicsSurface::textBox(int32_t left, int32_t top, int32
                                                 int32_t bottom) const {
     return {deviceX(left), deviceY(top + m_textOffsetY),
             mulDiv(static_cast<int64_t>(right) - left + 2, m_dotsPerCmX, m_zoomDivisor),
-            mulDiv(static_cast<int64_t>(bottom) - top + 2 + m_textOffsetY, m_dotsPerCmY, m_zoomDivisor)};
+            mulDiv(static_cast<int64_t>(bottom) - top + 2 + m_textOffsetY, m_dotsPerCmY,
+                   m_zoomDivisor)};
 }
 
 void JGraphicsSurface::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    if (m_graphics != nullptr) m_graphics->drawLine(deviceX(x1), deviceY(y1), deviceX(x2), deviceY(y2));
+    if (m_graphics != nullptr)
+        m_graphics->drawLine(deviceX(x1), deviceY(y1), deviceX(x2), deviceY(y2));
 }
 
 void JGraphicsSurface::drawRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -271,21 +279,24 @@ void JGraphicsSurface::drawText(const std::string* text, int32_t left, int32_t t
 void JGraphicsSurface::drawSymbol(const std::string& text, int32_t left, int32_t top, int32_t right,
                                   int32_t bottom, const std::string& fontName) {
     if (m_graphics == nullptr) return;
-    const int32_t height = mulDiv(static_cast<int64_t>(bottom) - top + 2 + m_textOffsetY, m_dotsPerCmY, m_zoomDivisor);
+    const int32_t height =
+        mulDiv(static_cast<int64_t>(bottom) - top + 2 + m_textOffsetY, m_dotsPerCmY, m_zoomDivisor);
     struct Restore {
         JGraphicsSurface* surface;
         ~Restore() { surface->restoreFont(); }
     } restore{this};
     m_graphics->setFontRaw(JFont{fontName, kFontRegular, height});
     const Box b = textBox(left, top, right, bottom);
-    m_graphics->drawText(&text, b.x, b.y, b.width, b.height, kTextCentre | kTextVCentre | kTextSingleLine);
+    m_graphics->drawText(&text, b.x, b.y, b.width, b.height,
+                         kTextCentre | kTextVCentre | kTextSingleLine);
 }
 
 int32_t JGraphicsSurface::measureTextHeight(const std::string& text, int32_t left, int32_t top,
                                             int32_t right, int32_t bottom) {
     if (m_graphics != nullptr) {
         const Box b = textBox(left, top, right, bottom);
-        const int32_t pixels = m_graphics->measureText(text, b.x, b.y, b.width, b.height, m_textFlags);
+        const int32_t pixels =
+            m_graphics->measureText(text, b.x, b.y, b.width, b.height, m_textFlags);
         return mulDiv(pixels, m_zoomDivisor, m_dotsPerCmY);
     }
     // Without a canvas: whole lines of the estimated character width, broken at blanks.
@@ -307,7 +318,8 @@ int32_t JGraphicsSurface::measureTextHeight(const std::string& text, int32_t lef
             ++lines;
             if (!wraps || length - taken <= perLine) break;
             std::size_t cut = text.rfind(' ', start + taken + perLine);
-            std::size_t next = (cut != std::string::npos && cut > start + taken) ? cut + 1 - start : taken + perLine;
+            std::size_t next = (cut != std::string::npos && cut > start + taken) ? cut + 1 - start
+                                                                                 : taken + perLine;
             taken = next;
         } while (taken < length);
         if (end >= text.size()) break;
@@ -326,7 +338,8 @@ void JGraphicsSurface::drawImage(const JImage& image, int32_t left, int32_t top,
         width = mulDiv(image.getWidth(), 254, dpi);
         height = mulDiv(image.getHeight(), 254, dpi);
     }
-    m_graphics->drawImage(image, deviceX(left), deviceY(top), mulDiv(width, m_dotsPerCmX, m_zoomDivisor),
+    m_graphics->drawImage(image, deviceX(left), deviceY(top),
+                          mulDiv(width, m_dotsPerCmX, m_zoomDivisor),
                           mulDiv(height, m_dotsPerCmY, m_zoomDivisor));
 }
 

@@ -41,7 +41,8 @@ struct JDimension {
 struct JColor {
     int32_t value = 0;  // red + green * 256 + blue * 65536
     JColor() = default;
-    JColor(int red, int green, int blue) : value((red & 255) + (green & 255) * 256 + (blue & 255) * 65536) {}
+    JColor(int red, int green, int blue)
+        : value((red & 255) + (green & 255) * 256 + (blue & 255) * 65536) {}
     int red() const { return value & 255; }
     int green() const { return (value >> 8) & 255; }
     int blue() const { return (value >> 16) & 255; }
@@ -119,11 +120,14 @@ public:
     virtual int32_t drawText(std::string_view text, int32_t x, int32_t y, int32_t width,
                              int32_t height, int32_t flags, JColor colour) = 0;
     virtual void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const CanvasPen& pen) = 0;
-    virtual void drawRect(int32_t x, int32_t y, int32_t width, int32_t height, const CanvasPen& pen) = 0;
-    virtual void drawOval(int32_t x, int32_t y, int32_t width, int32_t height, const CanvasPen& pen) = 0;
+    virtual void drawRect(int32_t x, int32_t y, int32_t width, int32_t height,
+                          const CanvasPen& pen) = 0;
+    virtual void drawOval(int32_t x, int32_t y, int32_t width, int32_t height,
+                          const CanvasPen& pen) = 0;
     virtual void fillRect(int32_t x, int32_t y, int32_t width, int32_t height, JColor colour) = 0;
     virtual void fillOval(int32_t x, int32_t y, int32_t width, int32_t height, JColor colour) = 0;
-    virtual void drawImage(const JImage& image, int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+    virtual void drawImage(const JImage& image, int32_t x, int32_t y, int32_t width,
+                           int32_t height) = 0;
 };
 
 class JFontMetrics;
@@ -232,7 +236,8 @@ public:
     void fillRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void drawOval(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void fillOval(int32_t left, int32_t top, int32_t right, int32_t bottom);
-    void drawText(const std::string* text, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void drawText(const std::string* text, int32_t left, int32_t top, int32_t right,
+                  int32_t bottom);
     void drawSymbol(const std::string& text, int32_t left, int32_t top, int32_t right,
                     int32_t bottom, const std::string& fontName);
     // Logical height the text needs at the box's width; without a canvas an estimate from the

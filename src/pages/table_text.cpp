@@ -42,7 +42,8 @@ std::string withoutStructure(std::string_view text) {
 const std::string& JTableTemplate::line(int i) {
     static const std::string kEmpty;
     if (!m_filled) refill(flagsValue());
-    return i >= 0 && i < static_cast<int>(m_lines.size()) ? m_lines[static_cast<std::size_t>(i)] : kEmpty;
+    return i >= 0 && i < static_cast<int>(m_lines.size()) ? m_lines[static_cast<std::size_t>(i)]
+                                                          : kEmpty;
 }
 
 int JTableTemplate::lineCount() {
@@ -105,21 +106,34 @@ void JTableTemplateFlexRes::fill(int32_t flags) {
     }
 }
 
-std::string JTableTemplateFlexRes::widthsLine(JQotBuffer*, int32_t, int number) { return message(number); }
-std::string JTableTemplateFlexRes::flagsLine(JQotBuffer*, int32_t, int number) { return message(number); }
-std::string JTableTemplateFlexRes::fieldsLine(JQotBuffer*, int32_t, int number) { return message(number); }
-std::string JTableTemplateFlexRes::titleLine(JQotBuffer*, int32_t, int number) { return message(number); }
-std::string JTableTemplateFlexRes::headingLine(JQotBuffer*, int32_t, int number) { return message(number); }
-std::string JTableTemplateFlexRes::bodyLine(JQotBuffer*, int32_t, int number) { return message(number); }
+std::string JTableTemplateFlexRes::widthsLine(JQotBuffer*, int32_t, int number) {
+    return message(number);
+}
+std::string JTableTemplateFlexRes::flagsLine(JQotBuffer*, int32_t, int number) {
+    return message(number);
+}
+std::string JTableTemplateFlexRes::fieldsLine(JQotBuffer*, int32_t, int number) {
+    return message(number);
+}
+std::string JTableTemplateFlexRes::titleLine(JQotBuffer*, int32_t, int number) {
+    return message(number);
+}
+std::string JTableTemplateFlexRes::headingLine(JQotBuffer*, int32_t, int number) {
+    return message(number);
+}
+std::string JTableTemplateFlexRes::bodyLine(JQotBuffer*, int32_t, int number) {
+    return message(number);
+}
 
 // ---- parameters ----
 
 JTableParameters::JTableParameters(const JRendererFlags* flags, JQotBuffer* store)
     : m_flags(flags),
       m_store(store),
-      m_breakDescriptor(std::make_unique<JItemDescriptor>("PageBreak", std::vector<std::string>{"Key", "Name", "Flags"},
-                                                          std::vector<uint32_t>{kFieldInt, kFieldText, kFieldInt},
-                                                          std::vector<std::string>{"0", "", "0"}, 0, 0)),
+      m_breakDescriptor(std::make_unique<JItemDescriptor>(
+          "PageBreak", std::vector<std::string>{"Key", "Name", "Flags"},
+          std::vector<uint32_t>{kFieldInt, kFieldText, kFieldInt},
+          std::vector<std::string>{"0", "", "0"}, 0, 0)),
       m_pageBreak(std::make_unique<JItem>(*m_breakDescriptor)) {}
 
 JTableParameters::~JTableParameters() {
@@ -154,10 +168,12 @@ void JItemTableParameters::addTitleLine(std::string& buffer, std::string_view te
 // ---- converter ----
 
 std::string JTableTextConverter::sortKey(std::string_view cell) {
-    const bool numeric = std::all_of(cell.begin(), cell.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
+    const bool numeric = std::all_of(cell.begin(), cell.end(),
+                                     [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
     if (!numeric) return std::string(cell);
     const bool negative = cell.find('-') != std::string_view::npos;
-    const std::string_view digits = negative && !cell.empty() && cell[0] == '-' ? cell.substr(1) : cell;
+    const std::string_view digits =
+        negative && !cell.empty() && cell[0] == '-' ? cell.substr(1) : cell;
     if (digits.size() > 9 || digits.find('-') != std::string_view::npos) return std::string(cell);
     int64_t value = 0;
     for (char c : digits) value = value * 10 + (c - '0');
@@ -243,9 +259,11 @@ std::string JTableTextConverter::convert(JTableParameters& parameters) {
         }
     }
     if (parameters.sortColumn > 0) {
-        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const Row& a, const Row& b) { return a.key < b.key; });
     } else {
-        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key > b.key; });
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const Row& a, const Row& b) { return a.key > b.key; });
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0) out += kLineSeparator;

@@ -71,7 +71,8 @@ protected:
 // A template that passes each line through a hook with the markbook store.
 class JTableTemplateFlexRes : public JTableTemplateRes {
 public:
-    JTableTemplateFlexRes(const JRendererFlags* flags, std::vector<int> numbers, JQotBuffer* context)
+    JTableTemplateFlexRes(const JRendererFlags* flags, std::vector<int> numbers,
+                          JQotBuffer* context)
         : JTableTemplateRes(flags, std::move(numbers)), m_context(context) {}
 
 protected:
@@ -105,13 +106,15 @@ public:
 
     virtual bool ownsItems() const { return true; }
     virtual bool itemsOwnItems() const { return false; }
-    virtual std::unique_ptr<JTableTemplate> createTemplate(JQotBuffer* /*store*/, const JRendererFlags* /*flags*/) {
+    virtual std::unique_ptr<JTableTemplate> createTemplate(JQotBuffer* /*store*/,
+                                                           const JRendererFlags* /*flags*/) {
         return nullptr;
     }
     virtual void addTitle(std::string& /*buffer*/) {}
     virtual std::unique_ptr<JItemList> createItems() { return nullptr; }
     virtual std::string formatHeading(const std::string& line, int /*index*/) { return line; }
-    virtual std::optional<std::string> formatRow(const std::string& /*line*/, int /*rowNumber*/, JItem& /*item*/) {
+    virtual std::optional<std::string> formatRow(const std::string& /*line*/, int /*rowNumber*/,
+                                                 JItem& /*item*/) {
         return std::nullopt;
     }
     virtual bool reserved() const { return false; }

@@ -13,7 +13,8 @@ std::vector<std::string_view> splitCells(std::string_view line) {
     std::size_t pos = 0;
     for (;;) {
         const std::size_t end = line.find('\t', pos);
-        out.push_back(line.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+        out.push_back(
+            line.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
         if (end == std::string_view::npos) break;
         pos = end + 1;
     }
@@ -21,8 +22,8 @@ std::vector<std::string_view> splitCells(std::string_view line) {
 }
 
 // The first line of text from pos, its end, and whether it starts with the keyword cell.
-bool lineStartsWith(std::string_view text, std::size_t pos, std::string_view keyword, std::string_view& line,
-                    std::size_t& next) {
+bool lineStartsWith(std::string_view text, std::size_t pos, std::string_view keyword,
+                    std::string_view& line, std::size_t& next) {
     while (pos < text.size() && text[pos] == kLineSeparator) ++pos;
     std::size_t end = text.find(kLineSeparator, pos);
     if (end == std::string_view::npos) end = text.size();
@@ -84,7 +85,8 @@ std::size_t TableColumns::read(std::string_view heading, int32_t areaWidth) {
     if (widths.empty()) {
         // Without widths, the first heading line shares the width out evenly.
         lineStartsWith(heading, pos, "", line, next);
-        const auto n = static_cast<int32_t>(std::min<std::size_t>(splitCells(line).size(), kMaxTableColumns));
+        const auto n =
+            static_cast<int32_t>(std::min<std::size_t>(splitCells(line).size(), kMaxTableColumns));
         if (!line.empty()) widths.assign(static_cast<std::size_t>(n), areaWidth / n);
     }
     for (std::size_t i = 0; i < widths.size(); ++i) {
@@ -95,12 +97,23 @@ std::size_t TableColumns::read(std::string_view heading, int32_t areaWidth) {
 }
 
 namespace {
-enum StyleIndex { kTitle, kHeadingLeft, kHeadingRight, kHeadingCentre, kHeadingSideWay, kBodyWrap, kBodyItalic,
-                  kBodyBold, kBodyRight, kBodyCentre, kBodyLeft };
+enum StyleIndex {
+    kTitle,
+    kHeadingLeft,
+    kHeadingRight,
+    kHeadingCentre,
+    kHeadingSideWay,
+    kBodyWrap,
+    kBodyItalic,
+    kBodyBold,
+    kBodyRight,
+    kBodyCentre,
+    kBodyLeft
+};
 const StyleName& styleNamed(StyleIndex which) {
-    static const StyleName names[] = {"Title",    "HeadingLeft", "HeadingRight", "HeadingCentre",
-                                      "HeadingSideWay", "BodyWrap", "BodyItalic", "BodyBold",
-                                      "BodyRight", "BodyCentre", "BodyLeft"};
+    static const StyleName names[] = {
+        "Title",      "HeadingLeft", "HeadingRight", "HeadingCentre", "HeadingSideWay", "BodyWrap",
+        "BodyItalic", "BodyBold",    "BodyRight",    "BodyCentre",    "BodyLeft"};
     return names[which];
 }
 }  // namespace
@@ -141,10 +154,12 @@ void JTableSection::addGroupRule(const JBounds& bounds) {
     m_elements.push_back(std::move(rule));
 }
 
-void JGenericListTitleSection::frame(JGraphicsPage& page, JBounds& area, std::string_view line, int32_t flags) {
-    auto e = std::make_unique<JPageElement>(
-        JBounds(area.left, area.top, tableRight(area), area.top + page.textLineHeight(*styleNamed(kTitle))), std::string(line),
-        flags);
+void JGenericListTitleSection::frame(JGraphicsPage& page, JBounds& area, std::string_view line,
+                                     int32_t flags) {
+    auto e =
+        std::make_unique<JPageElement>(JBounds(area.left, area.top, tableRight(area),
+                                               area.top + page.textLineHeight(*styleNamed(kTitle))),
+                                       std::string(line), flags);
     applyStyles(*e, std::nullopt, std::nullopt, std::nullopt);
     add(std::move(e));
 }
@@ -152,8 +167,8 @@ void JGenericListTitleSection::frame(JGraphicsPage& page, JBounds& area, std::st
 void JGenericListTitleSection::below(JBounds& area, std::string_view line, int32_t flags) {
     const JBounds previous = lastElement() != nullptr ? lastElement()->bounds : JBounds();
     auto e = std::make_unique<JPageElement>(
-        JBounds(area.left, area.top, area.left + previous.width(), area.top + previous.height()), std::string(line),
-        flags);
+        JBounds(area.left, area.top, area.left + previous.width(), area.top + previous.height()),
+        std::string(line), flags);
     applyStyles(*e, std::nullopt, std::nullopt, std::nullopt);
     add(std::move(e));
 }
@@ -161,17 +176,21 @@ void JGenericListTitleSection::below(JBounds& area, std::string_view line, int32
 void JGenericListTitleSection::onlyLine(JGraphicsPage& page, JBounds& area, std::string_view line) {
     frame(page, area, line, kBorders);
 }
-void JGenericListTitleSection::firstLine(JGraphicsPage& page, JBounds& area, std::string_view line) {
+void JGenericListTitleSection::firstLine(JGraphicsPage& page, JBounds& area,
+                                         std::string_view line) {
     frame(page, area, line, kBorderTop | kBorderLeft | kBorderRight);
 }
-void JGenericListTitleSection::middleLine(JGraphicsPage& /*page*/, JBounds& area, std::string_view line) {
+void JGenericListTitleSection::middleLine(JGraphicsPage& /*page*/, JBounds& area,
+                                          std::string_view line) {
     below(area, line, kBorderLeft | kBorderRight);
 }
-void JGenericListTitleSection::lastLine(JGraphicsPage& /*page*/, JBounds& area, std::string_view line) {
+void JGenericListTitleSection::lastLine(JGraphicsPage& /*page*/, JBounds& area,
+                                        std::string_view line) {
     below(area, line, kBorderLeft | kBorderRight | kBorderBottom);
 }
 
-void JGenericListHeadingSection::place(JGraphicsPage& page, JBounds& area, std::string_view line, Line kind) {
+void JGenericListHeadingSection::place(JGraphicsPage& page, JBounds& area, std::string_view line,
+                                       Line kind) {
     const int32_t h = page.textLineHeight(*defaultTextStyle());
     if (kind == Line::First) {
         m_counter = 0;
@@ -246,8 +265,8 @@ void JGenericListHeadingSection::place(JGraphicsPage& page, JBounds& area, std::
             top = m_firstTop;
         }
         auto e = std::make_unique<JPageElement>(
-            JBounds(static_cast<int32_t>(x), top, static_cast<int32_t>(std::min<int64_t>(right, 2147483647)),
-                    area.top + h),
+            JBounds(static_cast<int32_t>(x), top,
+                    static_cast<int32_t>(std::min<int64_t>(right, 2147483647)), area.top + h),
             std::move(caption), flags);
         e->field = m_columns.fields[static_cast<std::size_t>(i)];
         applyStyles(*e, style, std::nullopt, std::nullopt);
@@ -267,7 +286,8 @@ void JGenericListBodySection::onlyLine(JGraphicsPage& page, JBounds& area, std::
     texts.clear();
     for (std::size_t pos = 0;;) {
         const std::size_t end = line.find('\t', pos);
-        texts.push_back(line.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+        texts.push_back(
+            line.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
         if (end == std::string_view::npos) break;
         pos = end + 1;
     }
@@ -291,13 +311,15 @@ void JGenericListBodySection::onlyLine(JGraphicsPage& page, JBounds& area, std::
         if ((f & kColTaller) != 0) height += h;
         const int64_t cellRight = (f & kColSpan) != 0 ? std::max<int64_t>(right, x) : x + w;
         auto e = std::make_unique<JPageElement>(
-            JBounds(static_cast<int32_t>(x), area.top, static_cast<int32_t>(std::min<int64_t>(cellRight, 2147483647)),
+            JBounds(static_cast<int32_t>(x), area.top,
+                    static_cast<int32_t>(std::min<int64_t>(cellRight, 2147483647)),
                     static_cast<int32_t>(std::min<int64_t>(area.top + height, 2147483647))),
             std::string(texts[static_cast<std::size_t>(i)]), flags);
         e->field = m_columns.fields[static_cast<std::size_t>(i)];
         applyStyles(*e, bodyCellStyle(f), std::nullopt, std::nullopt);
         const JPageElement& placed = add(std::move(e));
-        if ((f & (kColGroup | kBorderRight | kColGroupEnd)) == (kColGroup | kBorderRight | kColGroupEnd)) {
+        if ((f & (kColGroup | kBorderRight | kColGroupEnd)) ==
+            (kColGroup | kBorderRight | kColGroupEnd)) {
             addGroupRule(placed.bounds);
         }
         if ((f & kColSpan) != 0) afterSpan = true;

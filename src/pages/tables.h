@@ -135,10 +135,12 @@ public:
     void paginate(JGraphicsPage& page, JBounds& area) override;
 
 protected:
-    virtual std::unique_ptr<JPageSection> newTitleSection(std::vector<std::unique_ptr<JPageElement>>& elements) {
+    virtual std::unique_ptr<JPageSection> newTitleSection(
+        std::vector<std::unique_ptr<JPageElement>>& elements) {
         return std::make_unique<JGenericListTitleSection>(elements, m_columns);
     }
-    virtual std::unique_ptr<JPageSection> newHeadingSection(std::vector<std::unique_ptr<JPageElement>>& elements) {
+    virtual std::unique_ptr<JPageSection> newHeadingSection(
+        std::vector<std::unique_ptr<JPageElement>>& elements) {
         return std::make_unique<JGenericListHeadingSection>(elements, m_columns);
     }
 };
@@ -146,7 +148,8 @@ protected:
 class JGenericTableRendererFactory : public JPaginateRendererFactory {
 public:
     using JPaginateRendererFactory::JPaginateRendererFactory;
-    std::unique_ptr<JPaginateRenderer> newRenderer(JGraphicsPage& /*page*/, PageText text) override {
+    std::unique_ptr<JPaginateRenderer> newRenderer(JGraphicsPage& /*page*/,
+                                                   PageText text) override {
         return std::make_unique<JGenericTableRenderer>(std::move(text));
     }
 };
