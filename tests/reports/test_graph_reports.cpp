@@ -147,7 +147,7 @@ TEST_F(GraphReports, DistributionCountsBinsAndMarksMeanAndMedian) {
 
 TEST_F(GraphReports, DistributionPerClassGivesEachClassItsPages) {
     const Texts all = make(kReportGraphDistribution, kOptionSeparateItems);
-    EXPECT_EQ(std::count(all.begin(), all.end(), "T:~9B,  ."), 1);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "T:~9B, Teacher Given Teacher Family."), 1);
     EXPECT_EQ(std::count_if(all.begin(), all.end(),
                             [](const std::string& r) { return r.find("&histogram") != std::string::npos; }),
               3);
@@ -209,7 +209,8 @@ TEST_F(GraphReports, AlternateProgressColoursTasksByTheGradeObtained) {
         const auto k = graphFields(r);
         keys.push_back(std::string(k[14].words()) + "=" + std::string(k[15].words()));
     }
-    EXPECT_EQ(keys, (Texts{"A=Progress1", "B=Progress2", "C=Progress3"}));
+    // The student without a number gets the grade task's "N/A": a text of its own, last.
+    EXPECT_EQ(keys, (Texts{"A=Progress1", "B=Progress2", "C=Progress3", "N/A=Progress4"}));
 }
 
 TEST_F(GraphReports, MarkbooksThatCannotBeDrawnGiveEmptyGraphsAndSaySo) {
@@ -230,7 +231,10 @@ TEST_F(GraphReports, MarkbooksThatCannotBeDrawnGiveEmptyGraphsAndSaySo) {
          },
          kReportGraphProgress, "Test has no maximum above 0, so its graph shows no results."},
         {"a class without results",
-         [](GraphReports& t) { t.store->newClass()->set(kClassName, "&matrix"); },
+         [](GraphReports& t) {
+             t.store->newClass()->set(kClassName, "&matrix");
+             t.store->setCurrentTask(t.test);
+         },
          kReportGraphComparison, "&matrix has no results on Test."},
         {"no results",
          [](GraphReports& t) {
