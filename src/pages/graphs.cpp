@@ -64,15 +64,14 @@ std::string tickText(double value, double maximum) {
     return roundDecimals(realToText(value), places);
 }
 
-const char* const kKeywords[] = {"&histogram", "&xypoint",   "&xyline", "&barchart",
-                                 "&scatter",   "&key",       "&key2",   "&key3",
+const char* const kKeywords[] = {"&histogram", "&xypoint",    "&xyline", "&barchart",
+                                 "&scatter",   "&key",        "&key2",   "&key3",
                                  "&key4",      "&sidewaybar", "&matrix"};
 
 const StyleName& style(const char* which) {
     static const StyleName label("GraphLabel"), xAxis("GraphXAxis"), yAxis("GraphYAxis"),
-        xLabel("GraphXLabel"), yLabel("GraphYLabel"), point8("Graph8Point"),
-        point6("Graph6Point"), thick("LineSolidThick"), thin("LineSolid1P"), silver("Silver"),
-        paragraph("ParagraphLeft");
+        xLabel("GraphXLabel"), yLabel("GraphYLabel"), point8("Graph8Point"), point6("Graph6Point"),
+        thick("LineSolidThick"), thin("LineSolid1P"), silver("Silver"), paragraph("ParagraphLeft");
     const std::string_view w(which);
     if (w == "label") return label;
     if (w == "xAxis") return xAxis;
@@ -87,7 +86,7 @@ const StyleName& style(const char* which) {
     return paragraph;
 }
 
-constexpr int32_t kKeyIndent = 70;   // the key's text starts 7 mm right of its swatch's left
+constexpr int32_t kKeyIndent = 70;  // the key's text starts 7 mm right of its swatch's left
 constexpr int32_t kSwatchWidth = 60;
 
 }  // namespace
@@ -117,8 +116,8 @@ std::vector<GraphField> graphFields(std::string_view record) {
     for (;;) {
         const std::size_t end = record.find('\t', pos);
         GraphField f;
-        f.raw = record.substr(pos, end == std::string_view::npos ? std::string_view::npos
-                                                                 : end - pos);
+        f.raw =
+            record.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
         f.text = f.raw.starts_with(kTextRecord);
         if (!f.text) f.number = parseNumber(f.raw, f.value);
         out.push_back(f);
@@ -142,8 +141,7 @@ void JParseSection::onlyLine(JGraphicsPage& page, JBounds& area, std::string_vie
         if (lowest < 0 || elementAt(i).bounds.bottom > elementAt(lowest).bounds.bottom) lowest = i;
     }
     if (lowest >= 0) {
-        std::rotate(m_elements.begin() + lowest, m_elements.begin() + lowest + 1,
-                    m_elements.end());
+        std::rotate(m_elements.begin() + lowest, m_elements.begin() + lowest + 1, m_elements.end());
     }
 }
 
@@ -314,8 +312,7 @@ void JGraphAxes::drawGraph(JGraphicsPage& page, JBounds& area) {
         const int32_t nx = gridCount(m_xDivisions, m_xMax, graphFlag(kGraphGridPerXUnit));
         for (int32_t i = 1; i <= nx; ++i) {
             const int32_t x = p.left + xPos(i * m_xMax / nx);
-            place(JBounds(x, p.top, x, p.bottom), kBorderLeft, std::nullopt, style("silver"),
-                  line);
+            place(JBounds(x, p.top, x, p.bottom), kBorderLeft, std::nullopt, style("silver"), line);
         }
     }
     place(p, kBorderLeft | kBorderBottom, std::nullopt, std::nullopt, style("thick"));
@@ -335,8 +332,8 @@ void JGraphAxes::drawGraph(JGraphicsPage& page, JBounds& area) {
         }
     }
     const int32_t xLabelTop = p.bottom + h / 2 + (m_xDivisions > 0 ? h * 3 / 2 : 0);
-    place(JBounds(p.left, xLabelTop, p.right, xLabelTop + page.textLineHeight(*style("xLabel"))),
-          0, style("xLabel"), std::nullopt, std::nullopt, &m_xLabel);
+    place(JBounds(p.left, xLabelTop, p.right, xLabelTop + page.textLineHeight(*style("xLabel"))), 0,
+          style("xLabel"), std::nullopt, std::nullopt, &m_xLabel);
 
     // y ticks and their labels
     yTickLabels();
@@ -347,8 +344,8 @@ void JGraphAxes::drawGraph(JGraphicsPage& page, JBounds& area) {
         place(JBounds(p.left - h / 2, y, p.left, y), kBorderTop, std::nullopt, std::nullopt,
               style("thick"));
         // Labels given by the record run from the top; tick 1 is the lowest.
-        const std::size_t index =
-            ownYLabels() ? static_cast<std::size_t>(m_yDivisions - i) : static_cast<std::size_t>(i - 1);
+        const std::size_t index = ownYLabels() ? static_cast<std::size_t>(m_yDivisions - i)
+                                               : static_cast<std::size_t>(i - 1);
         if (index >= m_yTicks.size()) continue;
         const std::string& label = m_yTicks[index];
         const int32_t right = p.left - h / 2 - c / 2;
@@ -434,8 +431,8 @@ void JGraphHistogram::drawGraph(JGraphicsPage& page, JBounds& area) {
     const std::size_t n = m_values.size();
     int64_t previous = p.left;
     for (std::size_t i = 0; i < n; ++i) {
-        const int64_t right = p.left + int64_t{p.width()} * static_cast<int64_t>(i + 1) /
-                                           static_cast<int64_t>(n);
+        const int64_t right =
+            p.left + int64_t{p.width()} * static_cast<int64_t>(i + 1) / static_cast<int64_t>(n);
         JBounds bar(clampUnits(previous), p.bottom - yPos(m_values[i]), clampUnits(right),
                     p.bottom);
         bar.normalise();
@@ -492,8 +489,8 @@ void JGraphSidewayBar::drawGraph(JGraphicsPage& page, JBounds& area) {
     const std::size_t n = m_values.size();
     int64_t previous = p.top;
     for (std::size_t i = 0; i < n; ++i) {
-        const int64_t bottom = p.top + int64_t{p.height()} * static_cast<int64_t>(i + 1) /
-                                           static_cast<int64_t>(n);
+        const int64_t bottom =
+            p.top + int64_t{p.height()} * static_cast<int64_t>(i + 1) / static_cast<int64_t>(n);
         JBounds bar(p.left, clampUnits(previous), p.left + xPos(m_values[i]), clampUnits(bottom));
         bar.normalise();
         drawFill(bar, listColour(i, style("silver")));
@@ -592,8 +589,7 @@ void JGraphMatrix::drawGraph(JGraphicsPage& page, JBounds& area) {
         const int64_t column = static_cast<int64_t>(k) % columns;
         const int64_t row = static_cast<int64_t>(k) / columns;
         place(cellBox(column, row), kFilled, std::nullopt,
-              listColour(static_cast<std::size_t>(v < 0 ? -v : v), style("silver")),
-              std::nullopt);
+              listColour(static_cast<std::size_t>(v < 0 ? -v : v), style("silver")), std::nullopt);
         if (v > 0 || nextText >= labels.size()) continue;
         // A run ends before the next empty cell, and at the end of its row.
         std::size_t end = k;
@@ -615,8 +611,8 @@ void JGraphRenderer::registerColourStyles(JGraphicsPage& page) {
     JParagraphRenderer::registerColourStyles(page);
     static const struct {
         int r, g, b;
-    } kColours[] = {{255, 255, 0}, {255, 153, 51}, {255, 102, 0},  {153, 153, 51}, {255, 0, 0},
-                    {0, 0, 255},   {51, 204, 255}, {0, 102, 255},  {204, 204, 204}, {102, 102, 102},
+    } kColours[] = {{255, 255, 0}, {255, 153, 51},  {255, 102, 0}, {153, 153, 51},  {255, 0, 0},
+                    {0, 0, 255},   {51, 204, 255},  {0, 102, 255}, {204, 204, 204}, {102, 102, 102},
                     {255, 0, 255}, {204, 102, 204}, {0, 153, 255}, {153, 51, 153}};
     int i = 1;
     for (const auto& c : kColours)
@@ -629,7 +625,8 @@ void JGraphRenderer::registerTextStyles(JGraphicsPage& page) {
     const int32_t size = page.defaultFont().size;
     s.defineTextStyle("GraphLabel", "Arial", kFontRegular | kFontBold, size + 2, 0x21);
     s.defineTextStyle("GraphXAxis", "Arial", kFontRegular, size, 0x21);
-    s.defineTextStyle("GraphYAxis", "Arial", kFontRegular, size, 0x22);
+    // Unclipped: a task name a little wider than its measured box is still shown whole.
+    s.defineTextStyle("GraphYAxis", "Arial", kFontRegular, size, 0x122);
     s.defineTextStyle("GraphXLabel", "Arial", kFontRegular, size, 0x21);
     s.defineTextStyle("GraphYLabel", "Arial", kFontRegular, size, kTextSidewaysStyle);
     s.defineTextStyle("Graph8Point", "Times New Roman", kFontRegular, 8, 0x20);
@@ -684,9 +681,9 @@ std::unique_ptr<JParagraphSection> JGraphRenderer::newSection(
 int32_t JGraphMaker::graphFlags() const {
     const int32_t options = m_flags.get();
     int32_t flags = kGraphFill;
-    if ((options & 1) != 0) flags |= kGraphGrid;         // grid lines
-    if ((options & 2) != 0) flags |= kGraphShadeBands;   // shaded lines
-    if ((options & 4) != 0) flags |= kGraphDetailed;     // detailed
+    if ((options & 1) != 0) flags |= kGraphGrid;        // grid lines
+    if ((options & 2) != 0) flags |= kGraphShadeBands;  // shaded lines
+    if ((options & 4) != 0) flags |= kGraphDetailed;    // detailed
     return flags;
 }
 

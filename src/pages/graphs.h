@@ -171,8 +171,8 @@ protected:
         return true;
     }
     // `count` labels from the record; false when fewer follow.
-    static bool takeLabels(const std::vector<GraphField>& fields, std::size_t& next,
-                           int32_t count, std::vector<std::string>& into);
+    static bool takeLabels(const std::vector<GraphField>& fields, std::size_t& next, int32_t count,
+                           std::vector<std::string>& into);
     // A count n and n colour names; nothing is taken when the list is not complete.
     bool takeColours(const std::vector<GraphField>& fields, std::size_t& next);
     // The colour list entry i (modulo its length), else the fallback.

@@ -130,10 +130,9 @@ void JMkClassComparisonGraph::writeBody(JParagraphBuffer& buffer) {
         startGraph(buffer);
         if (classCount == 0) buffer.addText(message(kMsgNoClasses));
         const bool usable = usableMaximum(*task, buffer);
-        std::string record =
-            formatMessage(kMsgComparison, {graphFlags() | kGraphNarrowXLabels, classCount,
-                                           classCount, 10},
-                          {graphText(task->name()), usable ? maximumText(*task) : "100"});
+        std::string record = formatMessage(
+            kMsgComparison, {graphFlags() | kGraphNarrowXLabels, classCount, classCount, 10},
+            {graphText(task->name()), usable ? maximumText(*task) : "100"});
         appendText(record, set[0]);
         for (const JItem* klass : m_store.classes()) appendText(record, graphText(klass->name()));
         if (classCount > 0) {
@@ -237,9 +236,9 @@ void JMkClassDistributionGraph::writeBody(JParagraphBuffer& buffer) {
         }
         const int peak = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
         const FrequencyAxis axis = frequencyAxis(peak);
-        std::string record = formatMessage(
-            kMsgDistribution, {graphFlags(), axis.maximum, axis.divisions},
-            {graphText(task->name()), usable ? maximumText(*task) : "100"});
+        std::string record =
+            formatMessage(kMsgDistribution, {graphFlags(), axis.maximum, axis.divisions},
+                          {graphText(task->name()), usable ? maximumText(*task) : "100"});
         appendText(record, barColour);
         for (int32_t count : counts) appendInt(record, count);
         if (usable && !values.empty()) {
@@ -265,9 +264,9 @@ void JMkClassScatterGraph::writeBody(JParagraphBuffer& buffer) {
         startGraph(buffer);
         if (groups == 0) buffer.addText(message(kMsgNoClasses));
         const bool usable = usableMaximum(*task, buffer);
-        std::string record = formatMessage(
-            kMsgScatter, {graphFlags() | kGraphNarrowXLabels, groups, groups, 10},
-            {graphText(task->name()), usable ? maximumText(*task) : "100"});
+        std::string record =
+            formatMessage(kMsgScatter, {graphFlags() | kGraphNarrowXLabels, groups, groups, 10},
+                          {graphText(task->name()), usable ? maximumText(*task) : "100"});
         if (detailed) {
             for (const JItem* klass : m_store.classes())
                 appendText(record, graphText(klass->name()));
@@ -301,10 +300,8 @@ void JMkClassScatterGraph::writeBody(JParagraphBuffer& buffer) {
                 addDots(nullptr, 0);
             }
         }
-        if (usable && dots == 0)
-            buffer.addText(formatMessage(kMsgNoResults, {}, {task->name()}));
-        if (usable && dots == 1)
-            buffer.addText(formatMessage(kMsgOneResult, {}, {task->name()}));
+        if (usable && dots == 0) buffer.addText(formatMessage(kMsgNoResults, {}, {task->name()}));
+        if (usable && dots == 1) buffer.addText(formatMessage(kMsgOneResult, {}, {task->name()}));
         buffer.addParagraph(record);
     }
 }
@@ -527,9 +524,8 @@ void printGraphReport(JQotBuffer& store, JQotPreview& preview, int kind) {
 void registerGraphReports(JQotPreview& preview) {
     for (int kind : {kReportGraphComparison, kReportGraphDistribution, kReportGraphScatter,
                      kReportGraphProgress}) {
-        preview.setReportCommand(kind, [kind](JQotBuffer& store, JQotPreview& p) {
-            printGraphReport(store, p, kind);
-        });
+        preview.setReportCommand(
+            kind, [kind](JQotBuffer& store, JQotPreview& p) { printGraphReport(store, p, kind); });
     }
 }
 

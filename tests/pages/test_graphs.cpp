@@ -27,9 +27,27 @@ std::string join(std::initializer_list<std::string> fields) {
 std::string graph(const std::string& keyword, int32_t width, int32_t height, int32_t flags,
                   const std::string& xMax, const std::string& xDivisions, const std::string& yMax,
                   const std::string& yDivisions, std::initializer_list<std::string> rest = {}) {
-    std::string r = join({"0", "0", intToText(width), intToText(height), keyword, "0", "0", "", "",
-                          "", "-1", "-1", "", intToText(flags), "", "X", xMax, xDivisions, "Y",
-                          yMax, yDivisions});
+    std::string r = join({"0",
+                          "0",
+                          intToText(width),
+                          intToText(height),
+                          keyword,
+                          "0",
+                          "0",
+                          "",
+                          "",
+                          "",
+                          "-1",
+                          "-1",
+                          "",
+                          intToText(flags),
+                          "",
+                          "X",
+                          xMax,
+                          xDivisions,
+                          "Y",
+                          yMax,
+                          yDivisions});
     for (const std::string& f : rest) r += "\t" + f;
     return r;
 }
@@ -133,7 +151,9 @@ TEST(Graphs, TheLatestKeywordChoosesTheKindAndMarkbookWordsAreNoKeywords) {
         SCOPED_TRACE(c.record);
         EXPECT_EQ(renderer.kindOf(c.record), c.kind);
     }
-    EXPECT_EQ(graphText("Maths\tA\x01\x02\x03" "B"), "\x04Maths A   B");
+    EXPECT_EQ(graphText("Maths\tA\x01\x02\x03"
+                        "B"),
+              "\x04Maths A   B");
 }
 
 TEST(Graphs, YTickLabelsCarryDecimalsBySizeOfTheMaximum) {
@@ -148,8 +168,8 @@ TEST(Graphs, YTickLabelsCarryDecimalsBySizeOfTheMaximum) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.yMax);
-        const GraphDoc d(graph("&histogram", 1000, 1000, 2, "100", "0", c.yMax, c.divisions,
-                               {"Silver"}));
+        const GraphDoc d(
+            graph("&histogram", 1000, 1000, 2, "100", "0", c.yMax, c.divisions, {"Silver"}));
         EXPECT_EQ(d.textsIn("GraphYAxis"), c.labels);
     }
 }
@@ -182,14 +202,14 @@ TEST(Graphs, BarChartTakesItsLabelsAndColoursFromTheRecord) {
     EXPECT_EQ(d.textsIn("GraphXAxis"), (std::vector<std::string>{"7A", "2025"}));
     std::vector<std::string> colours;
     for (const JPageElement* e : d.elements(filled)) colours.push_back(e->colourStyle.value_or(""));
-    EXPECT_EQ(colours, (std::vector<std::string>{"GraphRed", "GraphBlue", "GraphGreen",
-                                                 "GraphYellow"}));
+    EXPECT_EQ(colours,
+              (std::vector<std::string>{"GraphRed", "GraphBlue", "GraphGreen", "GraphYellow"}));
 }
 
 TEST(Graphs, EqualScatterDotsSpreadRightUntilThePlotEnds) {
     std::initializer_list<std::string> pairs = {"All", "0", "50", "0", "50", "0", "50", "0",
-                                                "50", "0", "50", "0", "50", "0", "50", "0",
-                                                "50", "0", "50", "0", "50", "0", "50"};
+                                                "50",  "0", "50", "0", "50", "0", "50", "0",
+                                                "50",  "0", "50", "0", "50", "0", "50"};
     const GraphDoc d(graph("&scatter", 200, 1000, 2, "1", "1", "100", "10", pairs));
     const JBounds p = d.plot();
     const auto dots = d.elements([](const JPageElement& e) { return (e.flags & kOval) != 0; });
@@ -215,16 +235,15 @@ TEST(Graphs, SidewaysBarsLinesAndKeys) {
 
     const GraphDoc line(graph("&xyline", 1000, 1000, 0, "100", "10", "100", "10",
                               {"0", "0", "50", "80", "100", "20"}));
-    const auto diagonals = line.elements([](const JPageElement& e) {
-        return (e.flags & (kDiagonalUp | kDiagonalDown)) != 0;
-    });
+    const auto diagonals = line.elements(
+        [](const JPageElement& e) { return (e.flags & (kDiagonalUp | kDiagonalDown)) != 0; });
     ASSERT_EQ(diagonals.size(), 2u);
     EXPECT_EQ(diagonals[0]->flags & (kDiagonalUp | kDiagonalDown), kDiagonalUp);
     EXPECT_EQ(diagonals[1]->flags & (kDiagonalUp | kDiagonalDown), kDiagonalDown);
 
     // Two keys side by side: the second starts at the middle of the area.
-    const GraphDoc keys(join({"0", "-1", "-90", "200", "&key", "0", "0", "", "", "", "-1", "-1",
-                              "", "0", graphText("Lowest result"), "GraphRed"}) +
+    const GraphDoc keys(join({"0", "-1", "-90", "200", "&key", "0", "0", "", "", "", "-1", "-1", "",
+                              "0", graphText("Lowest result"), "GraphRed"}) +
                         "\x01" +
                         join({"0", "-1", "-90", "200", "&key2", "0", "0", "", "", "", "-1", "-1",
                               "", "0", graphText("Mean result"), "GraphBlue"}));
@@ -255,14 +274,13 @@ TEST(Graphs, InvalidAndHostileRecordsDrawLittleAndNeverNan) {
         {"no classes", graph("&barchart", 900, 900, 6, "0", "0", "50", "10", {"S"}), true},
         {"no bands", graph("&histogram", 900, 900, 2, "100", "10", "10", "5", {"S"}), true},
         {"a line per unit of a huge maximum",
-         graph("&histogram", 900, 900, 0x313, "99999999999", "99999999", "99999999999",
-               "-5", {"S", "1"}),
+         graph("&histogram", 900, 900, 0x313, "99999999999", "99999999", "99999999999", "-5",
+               {"S", "1"}),
          true},
         {"one scatter dot", graph("&scatter", 900, 900, 2, "1", "1", "50", "10", {"A", "0", "7"}),
          true},
-        {"matrix without colours", graph("&matrix", 900, 900, 2, "2", "1", "3", "1",
-                                         {"a", "b", "-1", "1", "0"}),
-         false},
+        {"matrix without colours",
+         graph("&matrix", 900, 900, 2, "2", "1", "3", "1", {"a", "b", "-1", "1", "0"}), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,8 +313,7 @@ TEST(Graphs, APaintedBarChartFillsAndOutlinesItsBarsInItsColours) {
     const JColor red(252, 126, 140), blue(148, 202, 252);
     const auto fillIn = [&](JColor c) {
         return std::count_if(log.begin(), log.end(), [&](const std::string& l) {
-            return l.rfind("fillrect ", 0) == 0 &&
-                   l.ends_with(" " + std::to_string(c.value));
+            return l.rfind("fillrect ", 0) == 0 && l.ends_with(" " + std::to_string(c.value));
         });
     };
     EXPECT_EQ(fillIn(red), 1);

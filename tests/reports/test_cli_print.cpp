@@ -98,9 +98,9 @@ TEST_F(CliPrint, GraphReportsWriteTableElementsAndPdfWithoutSavingTheMarkbook) {
         const std::string table = dir.file(std::string(c.report) + ".tsv");
         const std::string elements = dir.file(std::string(c.report) + ".txt");
         const std::string pdf = dir.file(std::string(c.report) + ".pdf");
-        const CliRun r = run(std::string("--report ") + c.report + " --table '" + table +
-                             "' --elements '" + elements + "' --pdf '" + pdf +
-                             "' --option task='Test 1' --option grid --detailed");
+        const CliRun r =
+            run(std::string("--report ") + c.report + " --table '" + table + "' --elements '" +
+                elements + "' --pdf '" + pdf + "' --option task='Test 1' --option grid --detailed");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(readBytes(table).find(c.text), std::string::npos);
         EXPECT_EQ(readBytes(elements).rfind("PAGE 1\n", 0), 0u);

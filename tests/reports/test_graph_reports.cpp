@@ -26,11 +26,10 @@ TEST(DistributionAxes, BinsAndFrequencyAxis) {
         {20, 8, 19, false, 1, 20},    // 1.1 -> 1; below 50 the steps are not rounded
         {100, 20, 60, false, 5, 20},  // 4 -> 5
         {100, 20, 60, true, 2, 50},   // 2 -> 2
-        {1000, 0, 900, false, 10, 100},
-        {1000, 0, 1000, true, 10, 100},     // 50 -> 10
-        {5000, 0, 5000, false, 50, 100},    // 500 -> 10, 500 bins -> 100 of 50
-        {0.5, 0, 0.5, false, 1, 1},         // below one step: one bin
-        {100, 200, 0, false, 1, 100},       // no results
+        {1000, 0, 900, false, 10, 100},  {1000, 0, 1000, true, 10, 100},  // 50 -> 10
+        {5000, 0, 5000, false, 50, 100},  // 500 -> 10, 500 bins -> 100 of 50
+        {0.5, 0, 0.5, false, 1, 1},       // below one step: one bin
+        {100, 200, 0, false, 1, 100},     // no results
     };
     for (const auto& c : bins) {
         SCOPED_TRACE(c.maximum);
@@ -58,7 +57,8 @@ public:
         const char* results[3][2] = {{"10", "20"}, {"30", "40"}, {"45", "N"}};
         for (int c = 0; c < 3; ++c) {
             for (int i = 0; i < 2; ++i) {
-                JItem* s = addStudent(classes[c], std::string(1, static_cast<char>('A' + 2 * c + i)));
+                JItem* s =
+                    addStudent(classes[c], std::string(1, static_cast<char>('A' + 2 * c + i)));
                 set(s, test, results[c][i]);
                 students.push_back(s);
             }
@@ -111,18 +111,21 @@ TEST_F(GraphReports, ComparisonHasFourBarsPerClassAndFourKeys) {
     ASSERT_GE(f.size(), 21u);
     EXPECT_EQ(f[13], "6");  // filled, labels one division wide
     EXPECT_EQ(f[14], "Test Comparison");
-    EXPECT_EQ(Texts(f.begin() + 15, f.begin() + 21), (Texts{"Class", "3", "3", "Result", "50", "10"}));
+    EXPECT_EQ(Texts(f.begin() + 15, f.begin() + 21),
+              (Texts{"Class", "3", "3", "Result", "50", "10"}));
     Texts expected = {"GraphRed", "9A", "9B", "9C", "12"};
     for (int i = 0; i < 3; ++i)
-        for (const char* c : {"GraphRed", "GraphBlue", "GraphGreen", "GraphYellow"}) expected.push_back(c);
+        for (const char* c : {"GraphRed", "GraphBlue", "GraphGreen", "GraphYellow"})
+            expected.push_back(c);
     // low, mean, median, high of each class; "N" is no number
     for (const char* v : {"10", "15", "20", "20", "30", "35", "40", "40", "45", "45", "45", "45"})
         expected.push_back(v);
     EXPECT_EQ(tail(f, 21), expected);
     const Texts all = make(kReportGraphComparison);
-    EXPECT_EQ(std::count_if(all.begin(), all.end(),
-                            [](const std::string& r) { return r.find("&key") != std::string::npos; }),
-              4);
+    EXPECT_EQ(
+        std::count_if(all.begin(), all.end(),
+                      [](const std::string& r) { return r.find("&key") != std::string::npos; }),
+        4);
     EXPECT_EQ(pages(), 1);
     // The statistics left in the task are those of the shown students again.
     EXPECT_EQ(test->getReal(kTaskHigh), 45);
@@ -148,8 +151,9 @@ TEST_F(GraphReports, DistributionCountsBinsAndMarksMeanAndMedian) {
 TEST_F(GraphReports, DistributionPerClassGivesEachClassItsPages) {
     const Texts all = make(kReportGraphDistribution, kOptionSeparateItems);
     EXPECT_EQ(std::count(all.begin(), all.end(), "T:~9B, Teacher Given Teacher Family."), 1);
-    EXPECT_EQ(std::count_if(all.begin(), all.end(),
-                            [](const std::string& r) { return r.find("&histogram") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(
+                  all.begin(), all.end(),
+                  [](const std::string& r) { return r.find("&histogram") != std::string::npos; }),
               3);
     EXPECT_EQ(pages(), 3);
     EXPECT_EQ(store->view().count(), 6);  // the view is put back
@@ -193,8 +197,8 @@ TEST_F(GraphReports, ProgressHeightGrowsWithTheTasksUpToItsCap) {
 
 TEST_F(GraphReports, AlternateProgressColoursTasksByTheGradeObtained) {
     JMkTaskItem* grade = addTask("Grade", "0");
-    define(grade, tokens("GradeCutoff", {classes[0], classes[1], classes[2]}, {test}, {"A", "B", "C"},
-                         {"40", "25", "0"}));
+    define(grade, tokens("GradeCutoff", {classes[0], classes[1], classes[2]}, {test},
+                         {"A", "B", "C"}, {"40", "25", "0"}));
     JMkTaskItem* other = addTask("Other");
     store->toggleTaskTag(*test);
     store->toggleTaskTag(*other);
@@ -247,8 +251,8 @@ TEST_F(GraphReports, MarkbooksThatCannotBeDrawnGiveEmptyGraphsAndSaySo) {
              set(t.students[0], t.test, "10");
          },
          kReportGraphScatter, "Only one student has a result on Test."},
-        {"no task", [](GraphReports& t) { t.store->setCurrentTask(nullptr); },
-         kReportGraphScatter, "There is no task to draw: tag the tasks to draw, or choose one."},
+        {"no task", [](GraphReports& t) { t.store->setCurrentTask(nullptr); }, kReportGraphScatter,
+         "There is no task to draw: tag the tasks to draw, or choose one."},
         {"no student",
          [](GraphReports& t) {
              t.students[0]->clearBits(kStudentFlags, kStudentTagged);
