@@ -3,8 +3,10 @@
 // of "No Printer" (A4 portrait, 10 mm margins, Times New Roman 10) without a canvas and writes
 // the PDF of those pages, the table of their texts, or every page's element records. The
 // markbook and the preference file are never saved, whatever the report writes into them.
-// REPORT is the mark sheet (marks) or a paragraph report: the notes of students, tasks or
-// classes, the report comments, or the student report.
+// REPORT is the mark sheet (marks), a paragraph report (the notes of students, tasks or classes,
+// the report comments, the student report) or another table: the class statistics, the student
+// statistics, the outcomes table or the class roll, whose weeks and starting date the options
+// weeks=N and start=TEXT set (the date as typed, read in the locale's short date form).
 #include <QFile>
 #include <QGuiApplication>
 #include <QSaveFile>
@@ -35,6 +37,7 @@
 #include "render/qt_surface.h"
 #include "reports/marks_report.h"
 #include "reports/paragraph_reports.h"
+#include "reports/statistics_reports.h"
 
 namespace qo::cli {
 
@@ -73,8 +76,22 @@ int paragraphReportKind(const std::string& name) {
     return 0;
 }
 
+// The other table reports by name; 0 for any other name.
+int tableReportKind(const std::string& name) {
+    static const struct {
+        const char* name;
+        int kind;
+    } kReports[] = {{"statistics", kReportStatistics},
+                    {"student-statistics", kReportStudentStatistics},
+                    {"outcomes", kReportOutcomes},
+                    {"class-roll", kReportClassRoll}};
+    for (const auto& r : kReports)
+        if (name == r.name) return r.kind;
+    return 0;
+}
+
 bool knownReport(const std::string& name) {
-    return name == "marks" || paragraphReportKind(name) != 0;
+    return name == "marks" || paragraphReportKind(name) != 0 || tableReportKind(name) != 0;
 }
 
 bool parseNumber(const std::string& text, int lowest, int highest, int& value) {
@@ -96,6 +113,8 @@ bool validOption(const PrintOption& o) {
     if (o.name == "font") return parseNumber(o.value, kPrinterMinFontSize, kPrinterMaxFontSize, n);
     if (o.name == "columns") return parseNumber(o.value, 0, 40, n);
     if (o.name == "names") return parseNumber(o.value, 50, 200, n) && (n % 10 == 0);
+    if (o.name == "weeks") return parseNumber(o.value, 0, 999, n);
+    if (o.name == "start") return o.hasValue;
     if (o.name == "task" || o.name == "outcome" || o.name == "tag-class" || o.name == "view" ||
         o.name == "student")
         return o.hasValue && !o.value.empty();
@@ -200,6 +219,10 @@ bool applyOptions(const std::vector<PrintOption>& options, JQotBuffer& store, JQ
             printer.setInt(kPrinterFontSize, std::stoi(o.value));
         else if (n == "columns")
             choices.columnCountIndex = std::stoi(o.value);
+        else if (n == "weeks")
+            store.setPreferenceInt(kPrefClassRoll, kPrefIntA, std::stoi(o.value));
+        else if (n == "start")
+            store.setPreferenceText(kPrefClassRoll, kPrefStrA, o.value);
         else if (n == "names")
             choices.namePercentIndex =
                 std::stoi(o.value) == 100 ? 0 : (std::stoi(o.value) - 40) / 10;
@@ -314,14 +337,25 @@ int runPrint(const std::vector<std::string>& arguments) {
             // Only the tags choose students, not the student the view stands on.
             store.setCurrentStudent(nullptr);
             const int paragraphKind = paragraphReportKind(parsed.report);
-            // Without a student named, the student report is made for every student shown.
-            if (paragraphKind == kReportStudentReport &&
+            const int tableKind = tableReportKind(parsed.report);
+            // Without a student named, the student report and statistics are made for every
+            // student shown.
+            if ((paragraphKind == kReportStudentReport || tableKind == kReportStudentStatistics) &&
                 std::none_of(store.students().begin(), store.students().end(), [](const JItem* s) {
                     return s->hasBits(kStudentFlags, kStudentTagged);
                 }))
                 store.tagAllStudents(true);
             if (paragraphKind != 0)
                 printParagraphReport(store, preview, paragraphKind);
+            else if (tableKind == kReportStatistics)
+                makeStatisticsReport(store, preview, true);
+            else if (tableKind == kReportStudentStatistics)
+                makeStudentStatisticsReport(store, preview, choices.namePercentIndex, true);
+            else if (tableKind == kReportOutcomes)
+                makeOutcomesReport(store, preview, choices.namePercentIndex,
+                                   choices.columnCountIndex);
+            else if (tableKind == kReportClassRoll)
+                makeClassRollReport(store, preview, choices.namePercentIndex);
             else if (choices.extra)
                 printMarksWithExtraColumns(store, preview, choices.ticks, choices.namePercentIndex,
                                            choices.columnCountIndex);
