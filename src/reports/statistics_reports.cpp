@@ -17,7 +17,6 @@
 #include "model/qot_buffer.h"
 #include "model/results.h"
 #include "pages/page.h"
-#include "reports/paragraph_reports.h"
 
 namespace qo {
 namespace {
@@ -29,7 +28,7 @@ constexpr int kMsgCaptionResult = 14368;  // "Result" ... "High" (14376)
 constexpr int kMsgBadStartDate = 15030;
 constexpr int kMsgClassRoll = 15420;     // "Class Roll"
 constexpr int kMsgTaskMaximum = 15451;   // "$ ($)"
-constexpr int kMsgWeeksLeftOut = 22300;
+constexpr int kMsgLessonsLeftOut = 22300;
 
 constexpr int kLinesStatistics = 15334;         // to 15340
 constexpr int kLinesStudentStatistics = 15348;  // to 15354
@@ -242,12 +241,14 @@ void JTableTemplateRoll::prepare(JQotBuffer* context, int32_t flags) {
             weeksShown = 1;
             lessonsPerWeek = static_cast<int32_t>(room);
         }
-        if (!m_toldWeeks) {
-            m_toldWeeks = true;
-            context->hub().showError(formatMessage(kMsgWeeksLeftOut, {weeksShown, weeksWanted}));
-        }
     }
     dayColumns = weeksShown * lessonsPerWeek;
+    if (dayColumns < wanted && !m_toldWeeks) {
+        m_toldWeeks = true;
+        context->hub().showError(formatMessage(
+            kMsgLessonsLeftOut,
+            {dayColumns, static_cast<int32_t>(std::min<int64_t>(wanted, 2147483647))}));
+    }
 
     dayWidth = dayColumns <= 10   ? 6
                : dayColumns <= 20 ? 3.75
@@ -272,6 +273,8 @@ void JTableTemplateRoll::prepare(JQotBuffer* context, int32_t flags) {
 std::vector<std::string> JTableTemplateRoll::weekDates(JQotBuffer& store) {
     std::vector<std::string> dates;
     const std::string start = store.preferenceText(kPrefClassRoll, kPrefStrA);
+    // An empty start date asks for no dates; only a date that cannot be read is a mistake.
+    if (trim(start).empty()) return dates;
     const DateLocale locale = DateLocale::current();
     JDate first;
     try {

@@ -15,6 +15,7 @@
 #include "pages/printing.h"
 #include "pages/tables.h"
 #include "reports/marks_report.h"
+#include "reports/paragraph_reports.h"
 
 namespace qo {
 
