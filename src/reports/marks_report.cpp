@@ -19,11 +19,11 @@
 namespace qo {
 namespace {
 
-constexpr int kMsgClassTitle = 14156;    // "$, $ $."
-constexpr int kMsgCourseTitle = 14157;   // "$, $."
-constexpr int kMsgTeacherClass = 14514;  // "$, $"
+constexpr int kMsgClassTitle = 14156;           // "$, $ $."
+constexpr int kMsgCourseTitle = 14157;          // "$, $."
+constexpr int kMsgTeacherClass = 14514;         // "$, $"
 constexpr int kMsgOutcomeNotAvailable = 14129;  // "n.a."
-constexpr int kMsgRankOf = 15434;        // "Rank $"
+constexpr int kMsgRankOf = 15434;               // "Rank $"
 constexpr int kMsgDebugTitle = 18689;
 constexpr int kMsgDebugAfterPreview = 18690;
 

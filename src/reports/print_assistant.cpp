@@ -221,7 +221,8 @@ void PrintAssistant::apply() {
     switch (tableKind) {
         case PrintTable::Results: {
             int32_t mode = m_store.mode() & kSortBits & ~(kModeByTask | kModeUnsorted);
-            if (sortNumerically && sortTask >= 0 && sortTask < static_cast<int>(m_sortTasks.size())) {
+            if (sortNumerically && sortTask >= 0 &&
+                sortTask < static_cast<int>(m_sortTasks.size())) {
                 m_store.setCurrentTask(m_sortTasks[static_cast<std::size_t>(sortTask)]);
                 mode |= kModeByTask;
             }

@@ -21,13 +21,13 @@
 namespace qo {
 namespace {
 
-constexpr int kMsgClassTitle = 14156;    // "$, $ $."
-constexpr int kMsgCourseTitle = 14157;   // "$, $."
-constexpr int kMsgWeekNumber = 14214;    // "WK #"
+constexpr int kMsgClassTitle = 14156;     // "$, $ $."
+constexpr int kMsgCourseTitle = 14157;    // "$, $."
+constexpr int kMsgWeekNumber = 14214;     // "WK #"
 constexpr int kMsgCaptionResult = 14368;  // "Result" ... "High" (14376)
 constexpr int kMsgBadStartDate = 15030;
-constexpr int kMsgClassRoll = 15420;     // "Class Roll"
-constexpr int kMsgTaskMaximum = 15451;   // "$ ($)"
+constexpr int kMsgClassRoll = 15420;    // "Class Roll"
+constexpr int kMsgTaskMaximum = 15451;  // "$ ($)"
 constexpr int kMsgLessonsLeftOut = 22300;
 
 constexpr int kLinesStatistics = 15334;         // to 15340
@@ -142,8 +142,8 @@ void JStudentStatisticsTableTemplate::prepare(JQotBuffer* context, int32_t /*fla
     dataWidth = (98 - nameWidth) / 9;
 }
 
-std::string JStudentStatisticsTableTemplate::widthsLine(JQotBuffer* /*context*/,
-                                                        int32_t /*flags*/, int number) {
+std::string JStudentStatisticsTableTemplate::widthsLine(JQotBuffer* /*context*/, int32_t /*flags*/,
+                                                        int number) {
     std::vector<std::string> widths{width(nameWidth)};
     for (int i = 0; i < 9; ++i) widths.push_back(width(dataWidth));
     return formatMessage(number, {}, widths);
@@ -282,9 +282,9 @@ std::vector<std::string> JTableTemplateRoll::weekDates(JQotBuffer& store) {
     } catch (const JDateException&) {
         if (!m_toldDate) {
             m_toldDate = true;
-            store.hub().showError(formatMessage(
-                kMsgBadStartDate, {},
-                {shortDatePattern(locale), std::string(1, locale.dateSeparator)}));
+            store.hub().showError(
+                formatMessage(kMsgBadStartDate, {},
+                              {shortDatePattern(locale), std::string(1, locale.dateSeparator)}));
         }
         return dates;
     }
@@ -305,8 +305,7 @@ std::vector<std::string> JTableTemplateRoll::weekDates(JQotBuffer& store) {
     return dates;
 }
 
-std::string JTableTemplateRoll::widthsLine(JQotBuffer* /*context*/, int32_t /*flags*/,
-                                           int number) {
+std::string JTableTemplateRoll::widthsLine(JQotBuffer* /*context*/, int32_t /*flags*/, int number) {
     std::string line = formatMessage(number, {},
                                      {width(numberWidth), width(classWidth), width(nameWidthFamily),
                                       width(nameWidthGiven), width(idWidth)});
@@ -314,8 +313,7 @@ std::string JTableTemplateRoll::widthsLine(JQotBuffer* /*context*/, int32_t /*fl
     return line;
 }
 
-std::string JTableTemplateRoll::flagsLine(JQotBuffer* /*context*/, int32_t /*flags*/,
-                                          int number) {
+std::string JTableTemplateRoll::flagsLine(JQotBuffer* /*context*/, int32_t /*flags*/, int number) {
     std::string line = message(number);
     for (int i = 0; i < dayColumns; ++i) {
         int32_t f = kLessonFlags;
@@ -326,8 +324,7 @@ std::string JTableTemplateRoll::flagsLine(JQotBuffer* /*context*/, int32_t /*fla
     return line;
 }
 
-std::string JTableTemplateRoll::fieldsLine(JQotBuffer* /*context*/, int32_t /*flags*/,
-                                           int number) {
+std::string JTableTemplateRoll::fieldsLine(JQotBuffer* /*context*/, int32_t /*flags*/, int number) {
     std::string line = message(number);
     for (int i = 0; i < dayColumns; ++i) line += '\t' + std::to_string(i + 4);
     return line;
@@ -401,7 +398,8 @@ std::unique_ptr<JItemList> JMkClassStatisticsDetailTableParameters::createItems(
 std::optional<std::string> JMkClassStatisticsDetailTableParameters::formatRow(
     const std::string& line, int rowNumber, JItem& item) {
     JQotBuffer& st = *store();
-    if (!isClass(st, item)) return JMkClassStatisticsTableParameters::formatRow(line, rowNumber, item);
+    if (!isClass(st, item))
+        return JMkClassStatisticsTableParameters::formatRow(line, rowNumber, item);
     {
         // The task rows after a class row show that class's statistics.
         SavedView saved(st);
@@ -448,14 +446,14 @@ std::optional<std::string> JMkStudentStatisticsTableParameters::formatRow(const 
     rankViewByTask(st, task, false);
     std::string result, rank;
     if (m_student != nullptr) {
-        result = roundDecimals(m_student->getValue(resultSlot(task.key())),
-                               taskDecimalPlaces(task));
+        result =
+            roundDecimals(m_student->getValue(resultSlot(task.key())), taskDecimalPlaces(task));
         rank = m_student->getValue(kStudentRank);
     }
     return rowText(line, {"", task.name(), result, task.getText(kTaskMaximum), rank,
-                       intToText(task.getInt(kTaskPresent)), statisticCell(task, kTaskMean),
-                       statisticCell(task, kTaskSD), statisticCell(task, kTaskLow),
-                       statisticCell(task, kTaskMedian), statisticCell(task, kTaskHigh)});
+                          intToText(task.getInt(kTaskPresent)), statisticCell(task, kTaskMean),
+                          statisticCell(task, kTaskSD), statisticCell(task, kTaskLow),
+                          statisticCell(task, kTaskMedian), statisticCell(task, kTaskHigh)});
 }
 
 std::unique_ptr<JTableTemplate> JMkStudentOutcomesTableParameters::createTemplate(
@@ -490,9 +488,9 @@ std::optional<std::string> JMkClassRollTableParameters::formatRow(const std::str
                                                                   int rowNumber, JItem& student) {
     // The lesson cells stay empty boxes to fill in by hand.
     return rowText(line,
-                {className(*store(), student), student.getValue(kStudentFamily),
-                 student.getValue(kStudentGiven), student.getValue(kStudentID)},
-                rowNumber);
+                   {className(*store(), student), student.getValue(kStudentFamily),
+                    student.getValue(kStudentGiven), student.getValue(kStudentID)},
+                   rowNumber);
 }
 
 void JMkClassRollTableParameters::addTitle(std::string& buffer) {
@@ -565,7 +563,7 @@ void makeStatisticsReport(JQotBuffer& store, JQotPreview& preview, bool refreshO
             flags, store, &store.currentClass());
     } else {
         parameters = std::make_unique<JMkClassStatisticsTableParameters>(flags, store,
-                                                                          &store.currentClass());
+                                                                         &store.currentClass());
     }
     finishReport(store, preview, std::move(parameters), renderAtOnce);
 }
@@ -606,9 +604,9 @@ void makeClassRollReport(JQotBuffer& store, JQotPreview& preview, int namePercen
     preview.setLastReportKind(kReportClassRoll);
     JRendererFlags& flags = preview.flags();
     if (!store.viewsAllStudents()) {
-        preview.keepTable(std::make_unique<JMkClassRollTableParameters>(&flags, store,
-                                                                        &store.currentClass()),
-                          classRollBody());
+        preview.keepTable(
+            std::make_unique<JMkClassRollTableParameters>(&flags, store, &store.currentClass()),
+            classRollBody());
         preview.show(store);
         return;
     }
@@ -641,16 +639,15 @@ void registerStatisticsReports(JQotPreview& preview) {
     const auto namePercentIndex = [](const JQotBuffer& store) {
         return namePercentIndexOf(store.preferenceInt(kPrefClassRoll, kPrefIntC));
     };
-    preview.setReportCommand(kReportStudentStatistics,
+    preview.setReportCommand(
+        kReportStudentStatistics, [namePercentIndex](JQotBuffer& store, JQotPreview& p) {
+            makeStudentStatisticsReport(store, p, namePercentIndex(store), true);
+        });
+    preview.setReportCommand(kReportOutcomes,
                              [namePercentIndex](JQotBuffer& store, JQotPreview& p) {
-                                 makeStudentStatisticsReport(store, p, namePercentIndex(store),
-                                                             true);
+                                 makeOutcomesReport(store, p, namePercentIndex(store),
+                                                    store.preferenceInt(kPrefClassRoll, kPrefIntD));
                              });
-    preview.setReportCommand(kReportOutcomes, [namePercentIndex](JQotBuffer& store,
-                                                                 JQotPreview& p) {
-        makeOutcomesReport(store, p, namePercentIndex(store),
-                           store.preferenceInt(kPrefClassRoll, kPrefIntD));
-    });
     preview.setReportCommand(kReportClassRoll,
                              [namePercentIndex](JQotBuffer& store, JQotPreview& p) {
                                  makeClassRollReport(store, p, namePercentIndex(store));

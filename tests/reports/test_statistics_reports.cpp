@@ -159,11 +159,11 @@ TEST_F(StatisticsReports, ClassRollGroupsLessonsInWeeksUnderNumbersDatesAndKeys)
     EXPECT_EQ(l[2].back(), "9");
     EXPECT_EQ(l[3], (std::vector<std::string>{" ", " ", "P", "", "Student", "WK 1", " ", "WK 2",
                                               " ", "WK 3", " "}));
-    EXPECT_EQ(l[4], (std::vector<std::string>{" ", " ", "A", "", "ID", "06/01/14", " ",
-                                              "13/01/14", " ", "20/01/14", " "}));
+    EXPECT_EQ(l[4], (std::vector<std::string>{" ", " ", "A", "", "ID", "06/01/14", " ", "13/01/14",
+                                              " ", "20/01/14", " "}));
     EXPECT_EQ(l[5][2], "L");
-    EXPECT_EQ(l[9], (std::vector<std::string>{"#", "$", "$", "$", "$", " ", " ", " ", " ", " ",
-                                              " "}));
+    EXPECT_EQ(l[9],
+              (std::vector<std::string>{"#", "$", "$", "$", "$", " ", " ", " ", " ", " ", " "}));
 
     setRoll(2, 1, 100, "next Monday");
     JMkClassRollTableParameters undated(&preview.flags(), store, &store.allStudents());
@@ -218,15 +218,14 @@ TEST_F(StatisticsReports, ClassStatisticsRowsAndTheDetailedBlocks) {
     JMkClassStatisticsTableParameters plain(&preview.flags(), store, &store.allStudents());
     const auto p = rows(plain);
     ASSERT_EQ(p.size(), 2u);
-    EXPECT_EQ(p[0], (std::vector<std::string>{"", "Test", "50", "30.00", "10.00", "3", "0",
-                                              "20.00", "30.00", "40.00", "3", "0"}));
+    EXPECT_EQ(p[0], (std::vector<std::string>{"", "Test", "50", "30.00", "10.00", "3", "0", "20.00",
+                                              "30.00", "40.00", "3", "0"}));
     // A maximum that is not a number has no mean, spread or range.
     EXPECT_EQ(p[1][1], "Grade");
     for (int cell : {3, 4, 7, 8, 9}) EXPECT_EQ(p[1][static_cast<std::size_t>(cell)], "") << cell;
 
     const int shown = store.view().count();
-    JMkClassStatisticsDetailTableParameters detailed(&preview.flags(), store,
-                                                     &store.allStudents());
+    JMkClassStatisticsDetailTableParameters detailed(&preview.flags(), store, &store.allStudents());
     const auto d = rows(detailed);
     ASSERT_EQ(d.size(), 12u);  // three classes and all students, each with two tasks
     EXPECT_EQ(d[0][0], "7A");
@@ -266,8 +265,8 @@ TEST_F(StatisticsReports, StudentStatisticsBlocksWithWidthsAndPageBreaks) {
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[0][0], "Brown Kim");
     EXPECT_EQ(r[0][2], "Result");
-    EXPECT_EQ(r[1], (std::vector<std::string>{"", "Test", "40", "50", "1", "3", "30.00",
-                                              "10.00", "20.00", "30.00", "40.00"}));
+    EXPECT_EQ(r[1], (std::vector<std::string>{"", "Test", "40", "50", "1", "3", "30.00", "10.00",
+                                              "20.00", "30.00", "40.00"}));
     EXPECT_EQ(r[3][4], "3");
 
     preview.flags().setBits(kOptionSeparateItems);
