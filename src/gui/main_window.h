@@ -44,6 +44,7 @@ class JNotifyView;
 class JPreferenceFile;
 class JPreferenceList;
 class JQotBuffer;
+class JQotPreview;
 class MarkbookFiles;
 class PreferenceDialogFolders;
 }  // namespace qo
@@ -226,6 +227,9 @@ private:
     void buildOutcomesPage();
     // The outcome, statistics and estimate commands, added to the menus built before.
     void buildOutcomeCommands(QMenu* edit, QMenu* create, QMenu* action, QMenu* tools, QMenu* help);
+    // Help > Print assistant..., making its report in the report preview.
+    void buildPrintAssistantCommand(QMenu* help);
+    JQotPreview& reportPreview();
     void rebuildViewMenu();
     void handleNotifications(JNotifyView& hub);
     void showStatusText(const std::string& text);
@@ -249,6 +253,7 @@ private:
     std::unique_ptr<PreferenceDialogFolders> m_dialogFolders;
     bool m_firstRun = false;
     std::unique_ptr<JQotBuffer> m_store;
+    std::unique_ptr<JQotPreview> m_reportPreview;  // made on first use
     QtDialogPort m_dialogs;
     // The core's clipboard (Edit > Copy and Paste) is the desktop's while the window lives.
     QtClipboard m_systemClipboard;

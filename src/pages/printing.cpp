@@ -390,6 +390,13 @@ void JQotPreview::rerun(JQotBuffer& store) {
     if (found != m_commands.end() && found->second) found->second(store, *this);
 }
 
+bool JQotPreview::runReportCommand(int kind, JQotBuffer& store) {
+    const auto found = m_commands.find(kind);
+    if (found == m_commands.end() || !found->second) return false;
+    found->second(store, *this);
+    return true;
+}
+
 void JQotPreview::refresh(JQotBuffer& store, bool separateItemsDown) {
     const bool graphsOrAssistant = m_lastKind >= 10 && m_lastKind <= 14;
     const bool rollOfAll = m_lastKind == 5 && store.viewsAllStudents();

@@ -232,6 +232,8 @@ public:
     void setReportCommand(int kind, ReportCommand command) {
         m_commands[kind] = std::move(command);
     }
+    // Runs the print command of the kind; false when there is none.
+    bool runReportCommand(int kind, JQotBuffer& store);
 
     void readOptions(JQotBuffer& store);
     void setNamePercent(int32_t percent, JQotBuffer& store);
