@@ -89,7 +89,7 @@ int reportKind(const std::string& name) {
 }
 
 bool isParagraphReport(int kind) {
-    return kind >= kReportStudentNotes && kind <= kReportComments || kind == kReportStudentReport;
+    return (kind >= kReportStudentNotes && kind <= kReportComments) || kind == kReportStudentReport;
 }
 bool isGraphReport(int kind) {
     return kind >= kReportGraphComparison && kind <= kReportGraphProgress;
