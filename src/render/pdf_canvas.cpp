@@ -21,7 +21,8 @@ namespace qo {
 
 namespace {
 
-// Page contents and font files are deflated: a tenth of the size for little time.
+// Page contents, pictures and font files are deflated at the fastest level: a quarter of the
+// size for a third of the writing time; the best level would save a fifth more and triple it.
 constexpr int kDeflateLevel = 1;
 constexpr std::size_t kFlushBytes = 1 << 20;
 constexpr int kFirstChar = 32;
@@ -268,7 +269,8 @@ PdfCanvas::PdfCanvas(PdfSink sink, std::string title, double pageWidthPt, double
       m_title(std::move(title)),
       m_pageWidthPt(pageWidthPt),
       m_pageHeightPt(pageHeightPt),
-      m_dpi(dpi) {
+      m_dpi(dpi),
+      m_top(static_cast<int32_t>(std::ceil(pageHeightPt * dpi / 72.0))) {
     m_offsets.push_back(0);
     m_pagesObject = newObject();
     m_out.reserve(kFlushBytes + (kFlushBytes >> 2));
@@ -326,13 +328,16 @@ void PdfCanvas::beginPage() {
     m_pageImages.clear();
     m_state = State{};
     m_saved.clear();
-    // Device pixels, y downwards from the top of the page; lines joined as the screen joins them.
-    appendNums(m_content, 72.0 / m_dpi, 0, 0, -72.0 / m_dpi, 0, m_pageHeightPt);
+    // Device pixels, y upwards from a whole pixel at the top of the page (the page engine's y runs
+    // down from the top: up() turns it); lines joined as the screen joins them.
+    const double scale = 72.0 / m_dpi;
+    appendNums(m_content, scale, 0, 0, scale, 0, m_pageHeightPt - m_top * scale);
     m_content += "cm 2 j\n";
 }
 
 void PdfCanvas::endPage() {
     if (!m_inPage) return;
+    flushLines();
     m_inPage = false;
     const int32_t contents = newObject();
     beginObject(contents);
@@ -630,6 +635,10 @@ std::vector<PdfCanvas::Line> PdfCanvas::layOut(const std::string& text, int32_t 
 
 void PdfCanvas::showText(std::string_view text, double x, double y, int angle) {
     Face& face = *m_font->face;
+    // Blanks draw nothing.
+    if (std::all_of(text.begin(), text.end(),
+                    [&face](char ch) { return ch == ' ' || !face.present[static_cast<unsigned char>(ch)]; }))
+        return;
     if (face.object == 0) {
         face.object = newObject();
         face.resource = ++m_fontCount;
@@ -648,14 +657,14 @@ void PdfCanvas::showText(std::string_view text, double x, double y, int angle) {
         m_state.fontSize = m_font->size;
     }
     if (angle == 0) {
-        out += "1 0 0 -1 ";
+        appendNums(out, x, up(y));
+        out += "Td (";
     } else {
         const double radians = angle * M_PI / 180.0;
         const double c = std::cos(radians), s = std::sin(radians);
-        appendNums(out, c, -s, -s, -c);
+        appendNums(out, c, s, -s, c, x, up(y));
+        out += "Tm (";
     }
-    appendNums(out, x, y);
-    out += "Tm (";
     for (char ch : text) {
         const auto b = static_cast<unsigned char>(ch);
         if (!face.present[b]) continue;
@@ -675,7 +684,7 @@ void PdfCanvas::showSymbols(std::string_view text, double x, double y) {
         const QPainterPath path = m_font->raw.pathForGlyph(face.glyph[b]);
         for (int i = 0; i < path.elementCount(); ++i) {
             const QPainterPath::Element e = path.elementAt(i);
-            const double px = x + advance + e.x, py = y + e.y;
+            const double px = x + advance + e.x, py = up(y + e.y);
             if (e.isMoveTo()) {
                 appendNums(out, px, py);
                 out += "m ";
@@ -685,8 +694,8 @@ void PdfCanvas::showSymbols(std::string_view text, double x, double y) {
             } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
                 const QPainterPath::Element c2 = path.elementAt(i + 1);
                 const QPainterPath::Element to = path.elementAt(i + 2);
-                appendNums(out, px, py, x + advance + c2.x, y + c2.y, x + advance + to.x,
-                           y + to.y);
+                appendNums(out, px, py, x + advance + c2.x, up(y + c2.y), x + advance + to.x,
+                           up(y + to.y));
                 out += "c ";
                 i += 2;
             }
@@ -832,9 +841,10 @@ void PdfCanvas::setStroke(const CanvasPen& pen) {
 }
 
 void PdfCanvas::pushClip(double x, double y, double width, double height) {
+    flushLines();
     m_saved.push_back(m_state);
     m_content += "q ";
-    appendNums(m_content, x, y, width, height);
+    appendNums(m_content, x, up(y + height), width, height);
     m_content += "re W n\n";
 }
 
@@ -845,23 +855,77 @@ void PdfCanvas::popClip() {
 }
 
 void PdfCanvas::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const CanvasPen& pen) {
+    const bool solid = pen.pattern != 2 && pen.pattern != 3;
+    if (!solid || (x1 != x2 && y1 != y2)) {
+        flushLines();
+        strokeLine(x1, y1, x2, y2, pen);
+        return;
+    }
+    // A table draws every cell's borders, so most lines continue or repeat one drawn before:
+    // solid lines of one colour are gathered into the longest runs they make and stroked once.
+    if (!m_lines.empty() && m_lineColour != pen.colour.value) flushLines();
+    m_lineColour = pen.colour.value;
+    PendingLine line;
+    line.horizontal = y1 == y2;
+    line.at = line.horizontal ? y1 : x1;
+    line.from = line.horizontal ? std::min(x1, x2) : std::min(y1, y2);
+    line.to = line.horizontal ? std::max(x1, x2) : std::max(y1, y2);
+    line.width = std::max(pen.width, 1);
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(line.at)) << 32) |
+                         (static_cast<uint64_t>(static_cast<uint32_t>(line.width) & 0x7FFFFFFF) << 1) |
+                         (line.horizontal ? 1u : 0u);
+    auto [found, added] = m_lineIndex.try_emplace(key, m_lines.size());
+    if (added) {
+        m_lines.push_back(line);
+        return;
+    }
+    PendingLine& run = m_lines[found->second];
+    if (line.from <= run.to && line.to >= run.from) {
+        run.from = std::min(run.from, line.from);
+        run.to = std::max(run.to, line.to);
+        return;
+    }
+    // Apart from the run on its line: the run is complete.
+    strokePending(run);
+    run = line;
+}
+
+void PdfCanvas::strokePending(const PendingLine& line) {
+    const CanvasPen pen{1, line.width, JColor{}};
+    CanvasPen coloured = pen;
+    coloured.colour.value = m_lineColour;
+    if (line.horizontal)
+        strokeLine(line.from, line.at, line.to, line.at, coloured);
+    else
+        strokeLine(line.at, line.from, line.at, line.to, coloured);
+}
+
+void PdfCanvas::flushLines() {
+    for (const PendingLine& line : m_lines) strokePending(line);
+    m_lines.clear();
+    m_lineIndex.clear();
+}
+
+void PdfCanvas::strokeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const CanvasPen& pen) {
     setStroke(pen);
-    appendNums(m_content, x1, y1);
+    appendNums(m_content, x1, up(y1));
     m_content += "m ";
-    appendNums(m_content, x2, y2);
+    appendNums(m_content, x2, up(y2));
     m_content += "l S\n";
 }
 
 void PdfCanvas::drawRect(int32_t x, int32_t y, int32_t width, int32_t height,
                          const CanvasPen& pen) {
+    flushLines();
     setStroke(pen);
-    appendNums(m_content, x, y, width, height);
+    appendNums(m_content, x, up(y + height), width, height);
     m_content += "re S\n";
 }
 
 void PdfCanvas::fillRect(int32_t x, int32_t y, int32_t width, int32_t height, JColor colour) {
+    flushLines();
     setFill(colour);
-    appendNums(m_content, x, y, width, height);
+    appendNums(m_content, x, up(y + height), width, height);
     m_content += "re f\n";
 }
 
@@ -869,7 +933,7 @@ void PdfCanvas::ovalPath(int32_t x, int32_t y, int32_t width, int32_t height) {
     // Four Bézier quarters; the control points at 0.5523 of the half axes.
     constexpr double k = 0.5522847498;
     const double rx = width / 2.0, ry = height / 2.0;
-    const double cx = x + rx, cy = y + ry;
+    const double cx = x + rx, cy = up(y + ry);
     std::string& out = m_content;
     appendNums(out, cx + rx, cy);
     out += "m ";
@@ -885,12 +949,14 @@ void PdfCanvas::ovalPath(int32_t x, int32_t y, int32_t width, int32_t height) {
 
 void PdfCanvas::drawOval(int32_t x, int32_t y, int32_t width, int32_t height,
                          const CanvasPen& pen) {
+    flushLines();
     setStroke(pen);
     ovalPath(x, y, width, height);
     m_content += "S\n";
 }
 
 void PdfCanvas::fillOval(int32_t x, int32_t y, int32_t width, int32_t height, JColor colour) {
+    flushLines();
     setFill(colour);
     ovalPath(x, y, width, height);
     m_content += "f\n";
@@ -899,6 +965,7 @@ void PdfCanvas::fillOval(int32_t x, int32_t y, int32_t width, int32_t height, JC
 void PdfCanvas::drawImage(const JImage& image, int32_t x, int32_t y, int32_t width,
                           int32_t height) {
     if (!image.hasPicture() || !m_inPage) return;
+    flushLines();
     std::string rgb, alpha;
     const auto& pixels = image.pixels();
     rgb.reserve(pixels.size() * 3);
@@ -934,7 +1001,7 @@ void PdfCanvas::drawImage(const JImage& image, int32_t x, int32_t y, int32_t wid
     const int32_t resource = ++m_imageCount;
     m_pageImages.emplace_back(resource, object);
     m_content += "q ";
-    appendNums(m_content, width, 0, 0, -height, x, y + height);
+    appendNums(m_content, width, 0, 0, height, x, up(y + height));
     m_content += "cm /Im";
     appendInt(m_content, resource);
     m_content += " Do Q\n";

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "pages/surface.h"
@@ -87,6 +88,16 @@ private:
     void pushClip(double x, double y, double width, double height);
     void popClip();
     void ovalPath(int32_t x, int32_t y, int32_t width, int32_t height);
+    struct PendingLine {
+        bool horizontal = true;
+        int32_t at = 0, from = 0, to = 0, width = 1;
+    };
+    void strokeLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const CanvasPen& pen);
+    void strokePending(const PendingLine& line);
+    void flushLines();
+    // The content stream's y for the page engine's.
+    double up(double y) const { return m_top - y; }
+    int32_t up(int32_t y) const { return m_top - y; }
     void endPage();
 
     // Writing the file.
@@ -101,6 +112,7 @@ private:
     std::string m_title;
     double m_pageWidthPt, m_pageHeightPt;
     int32_t m_dpi;
+    int32_t m_top;  // the page's height in whole pixels
     bool m_failed = false;
     std::string m_out;  // bytes not yet handed to the sink
     uint64_t m_written = 0;
@@ -112,6 +124,9 @@ private:
     std::vector<const Face*> m_pageFonts;
     std::vector<std::pair<int32_t, int32_t>> m_pageImages;  // resource number, object
     int32_t m_imageCount = 0;
+    std::vector<PendingLine> m_lines;
+    std::unordered_map<uint64_t, std::size_t> m_lineIndex;
+    int32_t m_lineColour = 0;
     State m_state;
     std::vector<State> m_saved;
 
