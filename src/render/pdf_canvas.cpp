@@ -82,7 +82,8 @@ std::string deflated(std::string_view data, int level) {
 
 uint16_t u16(const QByteArray& b, int at) {
     if (at + 2 > b.size()) return 0;
-    return static_cast<uint16_t>((static_cast<uint8_t>(b[at]) << 8) | static_cast<uint8_t>(b[at + 1]));
+    return static_cast<uint16_t>((static_cast<uint8_t>(b[at]) << 8) |
+                                 static_cast<uint8_t>(b[at + 1]));
 }
 int16_t s16(const QByteArray& b, int at) {
     return static_cast<int16_t>(u16(b, at));
@@ -119,7 +120,7 @@ bool sameName(std::string_view a, std::string_view b) {
 // One font file: the widths of the 256 bytes in thousandths of an em, and the glyphs they draw.
 struct PdfCanvas::Face {
     QFont font;
-    QRawFont design;  // at 1000 pixels an em: advances are the widths
+    QRawFont design;         // at 1000 pixels an em: advances are the widths
     std::string symbolName;  // the symbol font drawn with this face's glyph outlines, if any
     quint32 glyph[256] = {};
     int32_t width[256] = {};
@@ -137,8 +138,11 @@ struct GlyphTables {
     QByteArray glyf, loca;
     bool longLoca = false;
     std::pair<uint32_t, uint32_t> range(quint32 glyph) const {
-        if (longLoca) return {u32(loca, static_cast<int>(glyph) * 4), u32(loca, static_cast<int>(glyph) * 4 + 4)};
-        return {u16(loca, static_cast<int>(glyph) * 2) * 2u, u16(loca, static_cast<int>(glyph) * 2 + 2) * 2u};
+        if (longLoca)
+            return {u32(loca, static_cast<int>(glyph) * 4),
+                    u32(loca, static_cast<int>(glyph) * 4 + 4)};
+        return {u16(loca, static_cast<int>(glyph) * 2) * 2u,
+                u16(loca, static_cast<int>(glyph) * 2 + 2) * 2u};
     }
 };
 
@@ -193,8 +197,8 @@ std::string fontProgram(const QRawFont& font, const std::set<quint32>& wanted) {
     }
 
     std::vector<std::pair<std::string, std::string>> tables;
-    for (const char* tag : {"cmap", "cvt ", "fpgm", "glyf", "head", "hhea", "hmtx", "loca", "maxp",
-                            "prep"}) {
+    for (const char* tag :
+         {"cmap", "cvt ", "fpgm", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "prep"}) {
         std::string data;
         if (std::strcmp(tag, "glyf") == 0)
             data = std::move(glyf);
@@ -449,7 +453,8 @@ bool PdfCanvas::finish() {
 
 PdfCanvas::Face& PdfCanvas::faceFor(const QString& family, bool bold, bool italic) {
     const std::string symbol = m_symbol ? toLowerCase(m_fontNameForSymbols) : std::string();
-    std::string key = family.toStdString() + (bold ? "\tb" : "\t") + (italic ? "i" : "") + '\t' + symbol;
+    std::string key =
+        family.toStdString() + (bold ? "\tb" : "\t") + (italic ? "i" : "") + '\t' + symbol;
     auto found = m_faces.find(key);
     if (found != m_faces.end()) return *found->second;
     auto face = std::make_unique<Face>();
@@ -468,7 +473,8 @@ PdfCanvas::Face& PdfCanvas::faceFor(const QString& family, bool bold, bool itali
     for (int b = kFirstChar; b < 256; ++b) {
         const char byte = static_cast<char>(b);
         const QString text = m_symbol ? canvasText({&byte, 1}, face->symbolName)
-                                      : QString(QChar(static_cast<char16_t>(cp1252CharOf(static_cast<unsigned char>(b)))));
+                                      : QString(QChar(static_cast<char16_t>(
+                                            cp1252CharOf(static_cast<unsigned char>(b)))));
         const QVector<quint32> index = face->design.glyphIndexesForString(text);
         if (!face->design.isValid() || index.size() != 1 || index[0] == 0) continue;
         face->present[b] = true;
@@ -593,7 +599,8 @@ std::vector<PdfCanvas::Line> PdfCanvas::layOut(const std::string& text, int32_t 
     const double scale = m_font->size / 1000.0;
     auto w = [&](std::size_t from, std::size_t to) {
         int64_t units = 0;
-        for (std::size_t i = from; i < to; ++i) units += f.width[static_cast<unsigned char>(text[i])];
+        for (std::size_t i = from; i < to; ++i)
+            units += f.width[static_cast<unsigned char>(text[i])];
         return static_cast<double>(units) * scale;
     };
     std::vector<Line> lines;
@@ -636,8 +643,9 @@ std::vector<PdfCanvas::Line> PdfCanvas::layOut(const std::string& text, int32_t 
 void PdfCanvas::showText(std::string_view text, double x, double y, int angle) {
     Face& face = *m_font->face;
     // Blanks draw nothing.
-    if (std::all_of(text.begin(), text.end(),
-                    [&face](char ch) { return ch == ' ' || !face.present[static_cast<unsigned char>(ch)]; }))
+    if (std::all_of(text.begin(), text.end(), [&face](char ch) {
+            return ch == ' ' || !face.present[static_cast<unsigned char>(ch)];
+        }))
         return;
     if (face.object == 0) {
         face.object = newObject();
@@ -871,9 +879,10 @@ void PdfCanvas::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const C
     line.from = line.horizontal ? std::min(x1, x2) : std::min(y1, y2);
     line.to = line.horizontal ? std::max(x1, x2) : std::max(y1, y2);
     line.width = std::max(pen.width, 1);
-    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(line.at)) << 32) |
-                         (static_cast<uint64_t>(static_cast<uint32_t>(line.width) & 0x7FFFFFFF) << 1) |
-                         (line.horizontal ? 1u : 0u);
+    const uint64_t key =
+        (static_cast<uint64_t>(static_cast<uint32_t>(line.at)) << 32) |
+        (static_cast<uint64_t>(static_cast<uint32_t>(line.width) & 0x7FFFFFFF) << 1) |
+        (line.horizontal ? 1u : 0u);
     auto [found, added] = m_lineIndex.try_emplace(key, m_lines.size());
     if (added) {
         m_lines.push_back(line);

@@ -1,7 +1,8 @@
 #pragma once
 
-// The page engine's canvas drawn with QPainter, and a print job that gives it a page of an image. Page text is Windows-1252 bytes; the fonts reports name are mapped to
-// their metric-compatible free twins, so a page measures the same wherever it is drawn.
+// The page engine's canvas drawn with QPainter, and a print job that gives it a page of an image.
+// Page text is Windows-1252 bytes; the fonts reports name are mapped to their metric-compatible
+// free twins, so a page measures the same wherever it is drawn.
 
 #include <QByteArray>
 #include <QFont>
