@@ -4,7 +4,9 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QGlyphRun>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -125,7 +127,10 @@ struct PdfCanvas::Face {
     quint32 glyph[256] = {};
     int32_t width[256] = {};
     bool present[256] = {};
-    int32_t object = 0;  // the font dictionary, once the face is used
+    // A symbol this face lacks is drawn from the font Qt falls back on: its index in fallbacks.
+    int source[256] = {};
+    std::vector<QRawFont> fallbacks;  // at 1000 pixels an em
+    int32_t object = 0;               // the font dictionary, once the face is used
     int32_t resource = 0;
 };
 
@@ -475,12 +480,27 @@ PdfCanvas::Face& PdfCanvas::faceFor(const QString& family, bool bold, bool itali
         const QString text = m_symbol ? canvasText({&byte, 1}, face->symbolName)
                                       : QString(QChar(static_cast<char16_t>(
                                             cp1252CharOf(static_cast<unsigned char>(b)))));
-        const QVector<quint32> index = face->design.glyphIndexesForString(text);
-        if (!face->design.isValid() || index.size() != 1 || index[0] == 0) continue;
+        QRawFont raw = face->design;
+        QVector<quint32> index = raw.glyphIndexesForString(text);
+        if (m_symbol && (index.size() != 1 || index[0] == 0)) {
+            // The glyph the screen draws for it, from whichever font that is.
+            QTextLayout layout(text, face->font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            if (runs.size() == 1 && runs[0].glyphIndexes().size() == 1) {
+                raw = runs[0].rawFont();
+                index = runs[0].glyphIndexes();
+                face->fallbacks.push_back(raw);
+                face->source[b] = static_cast<int>(face->fallbacks.size());
+            }
+        }
+        if (!raw.isValid() || index.size() != 1 || index[0] == 0) continue;
         face->present[b] = true;
         face->glyph[b] = index[0];
         const QVector<QPointF> advance =
-            face->design.advancesForGlyphIndexes(index, QRawFont::UseDesignMetrics);
+            raw.advancesForGlyphIndexes(index, QRawFont::UseDesignMetrics);
         face->width[b] = static_cast<int32_t>(std::lround(advance.value(0).x()));
     }
     return *m_faces.emplace(std::move(key), std::move(face)).first->second;
@@ -689,7 +709,12 @@ void PdfCanvas::showSymbols(std::string_view text, double x, double y) {
     for (char ch : text) {
         const auto b = static_cast<unsigned char>(ch);
         if (!face.present[b]) continue;
-        const QPainterPath path = m_font->raw.pathForGlyph(face.glyph[b]);
+        QRawFont raw = m_font->raw;
+        if (face.source[b] > 0) {
+            raw = face.fallbacks[static_cast<std::size_t>(face.source[b] - 1)];
+            raw.setPixelSize(m_font->size);
+        }
+        const QPainterPath path = raw.pathForGlyph(face.glyph[b]);
         for (int i = 0; i < path.elementCount(); ++i) {
             const QPainterPath::Element e = path.elementAt(i);
             const double px = x + advance + e.x, py = up(y + e.y);
