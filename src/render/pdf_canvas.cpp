@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <QBuffer>
 #include <QFont>
 #include <QGlyphRun>
 #include <QPainterPath>
