@@ -36,7 +36,7 @@
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
 #include "pages/printing.h"
-#include "render/qt_surface.h"
+#include "render/pdf_canvas.h"
 #include "reports/graph_reports.h"
 #include "reports/marks_report.h"
 #include "reports/paragraph_reports.h"
@@ -285,7 +285,8 @@ std::string elementRecords(JAppGraphicsPages& pages) {
     return out;
 }
 
-// The pages drawn through the Qt surface into a PDF document.
+// The pages drawn into a PDF document, streamed to a temporary file that takes the path's place
+// only once the whole document is written.
 bool writePdf(JQotBuffer& store, JAppGraphicsPages& pages, const JItem& printer,
               const std::string& path) {
     // Fonts need a GUI application, not a display; Qt's own chatter is no message of ours.
@@ -296,13 +297,19 @@ bool writePdf(JQotBuffer& store, JAppGraphicsPages& pages, const JItem& printer,
     char* argv[] = {name, nullptr};
     std::unique_ptr<QGuiApplication> app;
     if (QGuiApplication::instance() == nullptr) app = std::make_unique<QGuiApplication>(argc, argv);
-    PdfPrintJob job(message(kMsgPrintJobTitle), printer.getInt(kPrinterWidth),
-                    printer.getInt(kPrinterHeight),
-                    printer.hasBits(kPrinterFlags, kPrinterLandscape));
-    pages.printAll(job);
-    const QByteArray& bytes = job.bytes();
-    return writeOutput(store, path,
-                       std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    ExportFileWriter file;
+    int32_t code = file.open(path);
+    if (code == 0) {
+        PdfPrintJob job(message(kMsgPrintJobTitle), printer.getInt(kPrinterWidth),
+                        printer.getInt(kPrinterHeight),
+                        printer.hasBits(kPrinterFlags, kPrinterLandscape), 300,
+                        [&file](std::string_view bytes) { return file.write(bytes); });
+        pages.printAll(job);
+        code = file.commit();
+    }
+    if (code == 0) return true;
+    store.hub().showError(formatMessage(kMsgCannotWrite, {code}, {path}));
+    return false;
 }
 
 }  // namespace
