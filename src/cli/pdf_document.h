@@ -1,0 +1,29 @@
+#pragma once
+
+// The PDF writer of `qotally-cli print`. It draws with Qt's GUI library, which takes longer to
+// load and relocate than most commands take to run, so it lives in a module of its own that the
+// program loads only when a PDF is asked for.
+
+#include <cstdint>
+#include <string>
+
+#include "pages/surface.h"
+
+namespace qo::cli {
+
+// A PDF document in memory: the pages are printed through job(), then bytes() answers the file.
+class PdfDocument {
+public:
+    virtual ~PdfDocument() = default;
+    virtual JPrintJob& job() = 0;
+    virtual std::string bytes() const = 0;
+};
+
+// The module's file name and the one function it exports: a new document of that paper size
+// (millimetres), or null when none can be made.
+inline constexpr const char* kPdfModuleName = "qotally-pdf.so";
+inline constexpr const char* kPdfModuleEntry = "qoCreatePdfDocument";
+using CreatePdfDocument = PdfDocument* (*)(const char* title, int32_t paperWidthMm,
+                                           int32_t paperHeightMm, bool landscape);
+
+}  // namespace qo::cli
