@@ -418,6 +418,7 @@ void TmainQOT32::buildMenus() {
         }
     }
     buildOutcomeCommands(edit, create, action, tools, help);
+    buildCalculationHelpers(edit, help);
     updateUndoAction();
 }
 
