@@ -34,7 +34,7 @@ constexpr int kMsgNeedExisting = 18482;
 constexpr int kMsgOverwrite = 18483;
 constexpr int kMsgNeedAClass = 18514;
 constexpr int kMsgNeedName = 18517;
-constexpr int kMsgNameTaken = 18518;       // + 18519 after two carriage returns
+constexpr int kMsgNameTaken = 18518;  // + 18519 after two carriage returns
 constexpr int kMsgMaximumRange = 18520;
 constexpr int kMsgGradeMissing = 18521;    // + 18522
 constexpr int kMsgNumberMissing = 18523;   // + 18524
@@ -49,8 +49,8 @@ constexpr int kMsgMeanRange = 18535;
 constexpr int kMsgSDRange = 18536;
 
 // The summary.
-constexpr int kMsgLine = 18537;     // "  $"
-constexpr int kMsgPair = 18538;     // "  $, $"
+constexpr int kMsgLine = 18537;  // "  $"
+constexpr int kMsgPair = 18538;  // "  $, $"
 constexpr int kMsgRankOn = 18539;
 constexpr int kMsgGradesOn = 18540;
 constexpr int kMsgGradesPercent = 18541;
@@ -175,7 +175,7 @@ int TdialQOTCalculationHelper::kind() const {
             case SingleKind::LinearScale:
                 return kCalcLinear;
             case SingleKind::Grades:
-                return gradeKind == GradeKind::Number    ? kCalcGradeNumber
+                return gradeKind == GradeKind::Number   ? kCalcGradeNumber
                        : gradeKind == GradeKind::Cutoff ? kCalcGradeCutoff
                                                         : kCalcGradePercent;
         }
@@ -283,11 +283,10 @@ bool TdialQOTCalculationHelper::next() {
         case HelperPage::MultiType:
             if (isWeighting()) {
                 fillWeights();
-                m_needsTarget =
-                    multiKind == MultiKind::WeightScaled &&
-                    (m_store.methodFlag(kMethodPostWeightStandardise) ||
-                     (!m_store.methodFlag(kMethodWeightedDeviation) &&
-                      !m_store.methodFlag(kMethodLinearWeighting)));
+                m_needsTarget = multiKind == MultiKind::WeightScaled &&
+                                (m_store.methodFlag(kMethodPostWeightStandardise) ||
+                                 (!m_store.methodFlag(kMethodWeightedDeviation) &&
+                                  !m_store.methodFlag(kMethodLinearWeighting)));
                 to = HelperPage::Weights;
             } else {
                 to = HelperPage::AllClasses;
@@ -612,7 +611,8 @@ bool TdialQOTCalculationHelper::finish() {
         case kCalcWeight: {
             auto& w = calculation.weightDialog();
             w.rows.clear();
-            for (const WeightRow& row : weights) w.rows.push_back({row.task, cellValue(row.weight)});
+            for (const WeightRow& row : weights)
+                w.rows.push_back({row.task, cellValue(row.weight)});
             w.mean = m_mean;
             w.sd = m_sd;
             w.linear = multiKind == MultiKind::WeightLinear;

@@ -18,21 +18,21 @@ class JQotBuffer;
 class QuestionPort;
 
 enum class HelperPage {
-    Introduction,   // 0
-    Tasks,          // 1
-    StoreResults,   // 2
-    NewTask,        // 3
-    ExistingTask,   // 4
-    SingleType,     // 5: the kinds for one task
-    MultiType,      // 6: the kinds for several tasks
-    GradeType,      // 7
-    GradeCount,     // 8
-    GradeDetails,   // 9
-    Weights,        // 10
-    Standardise,    // 11
-    AllClasses,     // 12
-    Classes,        // 13
-    Details,        // 14
+    Introduction,  // 0
+    Tasks,         // 1
+    StoreResults,  // 2
+    NewTask,       // 3
+    ExistingTask,  // 4
+    SingleType,    // 5: the kinds for one task
+    MultiType,     // 6: the kinds for several tasks
+    GradeType,     // 7
+    GradeCount,    // 8
+    GradeDetails,  // 9
+    Weights,       // 10
+    Standardise,   // 11
+    AllClasses,    // 12
+    Classes,       // 13
+    Details,       // 14
 };
 inline constexpr int kHelperPageCount = 15;
 

@@ -129,7 +129,8 @@ double JGridEditItem::rowValue(int row) {
 void JStringEditItem::load() {
     JGridEditItem::load();
     const JItem& it = *item();
-    for (int c = 0; c < it.columnCount(); ++c) m_table.push_back({it.columnName(c), it.columnText(c)});
+    for (int c = 0; c < it.columnCount(); ++c)
+        m_table.push_back({it.columnName(c), it.columnText(c)});
 }
 
 void JStringEditItem::cellChanged(int row, int column) {
@@ -141,7 +142,8 @@ void JStringEditItem::cellChanged(int row, int column) {
     // Linear weighting and weighted deviation exclude each other.
     if (it.key() != kPrefMethods || (row != 2 && row != 3)) return;
     const std::string yes = it.descriptor().flagColumn(it.descriptor().columnFlag(row)).setText;
-    if (yes.empty() || cells[1].empty() || toUpperCase(cells[1].substr(0, 1)) != toUpperCase(yes.substr(0, 1)))
+    if (yes.empty() || cells[1].empty() ||
+        toUpperCase(cells[1].substr(0, 1)) != toUpperCase(yes.substr(0, 1)))
         return;
     const int other = row == 2 ? 3 : 2;
     const std::string no = it.descriptor().flagColumn(it.descriptor().columnFlag(other)).clearText;

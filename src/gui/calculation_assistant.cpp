@@ -80,7 +80,8 @@ CalculationAssistantDialog::CalculationAssistantDialog(JQotBuffer& store, Questi
     m_existing = new QListWidget(m_pages);
     m_existing->setObjectName(QStringLiteral("existing"));
     m_pages->addWidget(page(18480, {18481}, m_existing));
-    m_pages->addWidget(page(18484, {18485}, choices("single", {18486, 18487, 18488, 18489}, m_single)));
+    m_pages->addWidget(
+        page(18484, {18485}, choices("single", {18486, 18487, 18488, 18489}, m_single)));
     m_pages->addWidget(
         page(18484, {18485}, choices("multi", {18490, 18491, 18492, 18493, 18494}, m_multi)));
     m_pages->addWidget(page(18495, {18496}, choices("grade", {18497, 18498, 18499}, m_grade)));
@@ -239,7 +240,8 @@ void CalculationAssistantDialog::readPage() {
                  ++r)
                 for (int c = 0; c < 2; ++c) {
                     const QTableWidgetItem* cell = m_grades->item(r, c);
-                    a.gradeCells[r + 1][c] = cell != nullptr ? toCp1252(cell->text()) : std::string();
+                    a.gradeCells[r + 1][c] =
+                        cell != nullptr ? toCp1252(cell->text()) : std::string();
                 }
             break;
         case HelperPage::Weights:
@@ -282,7 +284,8 @@ void CalculationAssistantDialog::showPage() {
                 {fromCp1252(a.gradeCells[0][0]), fromCp1252(a.gradeCells[0][1])});
             for (int r = 1; r < a.gradeRows(); ++r)
                 for (int c = 0; c < 2; ++c)
-                    m_grades->setItem(r - 1, c, new QTableWidgetItem(fromCp1252(a.gradeCells[r][c])));
+                    m_grades->setItem(r - 1, c,
+                                      new QTableWidgetItem(fromCp1252(a.gradeCells[r][c])));
             break;
         case HelperPage::Weights:
             m_weights->setRowCount(static_cast<int>(a.weights.size()));

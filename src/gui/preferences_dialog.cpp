@@ -47,8 +47,8 @@ PreferencesDialog::PreferencesDialog(JQotBuffer& store, JPreferenceList* userDef
     const auto& nodes = m_core->nodes();
     for (int i = 0; i < static_cast<int>(nodes.size()); ++i) {
         const auto& n = nodes[static_cast<std::size_t>(i)];
-        QTreeWidgetItem* item = n.group || group == nullptr ? new QTreeWidgetItem(m_tree)
-                                                            : new QTreeWidgetItem(group);
+        QTreeWidgetItem* item =
+            n.group || group == nullptr ? new QTreeWidgetItem(m_tree) : new QTreeWidgetItem(group);
         item->setText(0, fromCp1252(n.caption));
         item->setData(0, kNodeRole, i);
         if (n.group) group = item;
@@ -132,8 +132,9 @@ void PreferencesDialog::fillGrid() {
         m_tree->setCurrentItem(m_treeItems[static_cast<std::size_t>(current)]);
     JGridEditItem* e = m_core->editor();
     const int rows = e != nullptr ? e->rowCount() : 0;
-    m_caption->setText(current >= 0 ? fromCp1252(m_core->nodes()[static_cast<std::size_t>(current)].caption)
-                                    : QString());
+    m_caption->setText(current >= 0
+                           ? fromCp1252(m_core->nodes()[static_cast<std::size_t>(current)].caption)
+                           : QString());
     m_grid->setRowCount(std::max(0, rows - 1));
     if (e != nullptr)
         m_grid->setHorizontalHeaderLabels({fromCp1252(e->cell(0, 0)), fromCp1252(e->cell(0, 1))});
@@ -156,7 +157,8 @@ void PreferencesDialog::cellEdited(int row, int column) {
     m_filling = true;
     for (int r = 1; r < e->rowCount() && r - 1 < m_grid->rowCount(); ++r) {
         const QString shown = fromCp1252(e->cell(r, 1));
-        if (QTableWidgetItem* cell = m_grid->item(r - 1, 1); cell != nullptr && cell->text() != shown)
+        if (QTableWidgetItem* cell = m_grid->item(r - 1, 1);
+            cell != nullptr && cell->text() != shown)
             cell->setText(shown);
     }
     m_filling = false;

@@ -81,7 +81,9 @@ TEST_F(Assistant, NextAndBackFollowTheChoices) {
              a.classChosen = {false, true};
          },
          {P::NewTask, P::SingleType, P::Standardise, P::AllClasses, P::Classes, P::Details}},
-        {"average", {0, 1}, [](auto& a) { a.multiKind = MultiKind::Average; },
+        {"average",
+         {0, 1},
+         [](auto& a) { a.multiKind = MultiKind::Average; },
          {P::NewTask, P::MultiType, P::AllClasses, P::Details}},
         {"linear weighting",
          {0, 1},

@@ -19,8 +19,8 @@ protected:
     Preferences() {
         t1 = addTask("T1");
         t1->setInt(kTaskReservedD, 140);
-        dialog = std::make_unique<TdialQOTPreferences>(*store, &defaults, std::vector<JItem*>{},
-                                                       status);
+        dialog =
+            std::make_unique<TdialQOTPreferences>(*store, &defaults, std::vector<JItem*>{}, status);
     }
     // Shows the item's node; answers its editor.
     JGridEditItem& show(int key) {
@@ -47,12 +47,12 @@ protected:
 TEST_F(Preferences, TreeHoldsTheItemsInOrder) {
     std::vector<std::string> captions;
     for (const auto& n : dialog->nodes()) captions.push_back(n.caption);
-    EXPECT_EQ(captions, (std::vector<std::string>{
-                            "Calculation defaults", "Methods", "Range", "Standardise", "Grades",
-                            "Default grades", "Grade cutoffs", "Grade percents",
-                            "Outcome descriptors", "Default descriptors", "Descriptor cutoffs",
-                            "Options", "Appearance", "Advanced", "Class roll", "Course and Year",
-                            "Folders", "Printers"}));
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{
+                  "Calculation defaults", "Methods", "Range", "Standardise", "Grades",
+                  "Default grades", "Grade cutoffs", "Grade percents", "Outcome descriptors",
+                  "Default descriptors", "Descriptor cutoffs", "Options", "Appearance", "Advanced",
+                  "Class roll", "Course and Year", "Folders", "Printers"}));
     EXPECT_EQ(dialog->current(), 1);
     JGridEditItem& grades = show(kPrefGrades);
     EXPECT_EQ(grades.cell(0, 1), "Grade");

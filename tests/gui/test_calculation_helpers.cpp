@@ -96,8 +96,7 @@ TEST_F(HelperWindow, AssistantStoresARankInANewTaskThatUndoTakesAway) {
     EXPECT_EQ(&store.currentTask(), position);
     EXPECT_EQ(calculationKind(position->getValue(kTaskCalculationArgs)), kCalcRank);
     for (JItem* s : store.students())
-        EXPECT_EQ(resultText(*s, *position),
-                  s->getValue(kStudentFamily) == "Smith" ? "1" : "2");
+        EXPECT_EQ(resultText(*s, *position), s->getValue(kStudentFamily) == "Smith" ? "1" : "2");
 
     trigger("undoAction");
     EXPECT_EQ(store.tasks().count(), tasks);
@@ -136,7 +135,8 @@ TEST(Screenshot, CalculationAssistantPagesAndPreferences) {
     whenShown<CalculationAssistantDialog>([&](CalculationAssistantDialog& d) {
         d.pressNext();
         QListWidget* tasks = d.findChild<QListWidget*>(QStringLiteral("tasks"));
-        for (int i = 0; i < 3 && i < tasks->count(); ++i) tasks->item(i)->setCheckState(Qt::Checked);
+        for (int i = 0; i < 3 && i < tasks->count(); ++i)
+            tasks->item(i)->setCheckState(Qt::Checked);
         qo::test::processEventsFor(300);
         EXPECT_TRUE(d.grab().save(screenshotFolder() + "/assistant_tasks.png", "PNG"));
         d.pressNext();
