@@ -142,7 +142,9 @@ void PreferencesDialog::fillGrid() {
         auto* name = new QTableWidgetItem(fromCp1252(e->cell(r, 0)));
         name->setFlags(name->flags() & ~Qt::ItemIsEditable);
         m_grid->setItem(r - 1, 0, name);
-        m_grid->setItem(r - 1, 1, new QTableWidgetItem(fromCp1252(e->cell(r, 1))));
+        auto* value = new QTableWidgetItem(fromCp1252(e->cell(r, 1)));
+        value->setToolTip(value->text());  // a long folder or font name in full
+        m_grid->setItem(r - 1, 1, value);
     }
     m_filling = false;
     if (rows > 1) m_grid->setCurrentCell(0, 1);
