@@ -3,8 +3,9 @@
 // of "No Printer" (A4 portrait, 10 mm margins, Times New Roman 10) without a canvas and writes
 // the PDF of those pages, the table of their texts, or every page's element records. The
 // markbook and the preference file are never saved, whatever the report writes into them.
-// REPORT is the mark sheet (marks) or a paragraph report: the notes of students, tasks or
-// classes, the report comments, or the student report.
+// REPORT is the mark sheet (marks), a paragraph report (the notes of students, tasks or
+// classes, the report comments, the student report) or a graph report (the class comparison,
+// the distribution, the scatter chart, the student progress chart).
 #include <QFile>
 #include <QGuiApplication>
 #include <QSaveFile>
@@ -33,6 +34,7 @@
 #include "model/qot_buffer.h"
 #include "pages/printing.h"
 #include "render/qt_surface.h"
+#include "reports/graph_reports.h"
 #include "reports/marks_report.h"
 #include "reports/paragraph_reports.h"
 
@@ -73,8 +75,22 @@ int paragraphReportKind(const std::string& name) {
     return 0;
 }
 
+// The graph reports by name; 0 for any other name.
+int graphReportKind(const std::string& name) {
+    static const struct {
+        const char* name;
+        int kind;
+    } kReports[] = {{"graph-class-comparison", kReportGraphComparison},
+                    {"graph-distribution", kReportGraphDistribution},
+                    {"graph-scatter", kReportGraphScatter},
+                    {"graph-progress", kReportGraphProgress}};
+    for (const auto& r : kReports)
+        if (name == r.name) return r.kind;
+    return 0;
+}
+
 bool knownReport(const std::string& name) {
-    return name == "marks" || paragraphReportKind(name) != 0;
+    return name == "marks" || paragraphReportKind(name) != 0 || graphReportKind(name) != 0;
 }
 
 bool parseNumber(const std::string& text, int lowest, int highest, int& value) {
@@ -314,14 +330,18 @@ int runPrint(const std::vector<std::string>& arguments) {
             // Only the tags choose students, not the student the view stands on.
             store.setCurrentStudent(nullptr);
             const int paragraphKind = paragraphReportKind(parsed.report);
-            // Without a student named, the student report is made for every student shown.
-            if (paragraphKind == kReportStudentReport &&
+            const int graphKind = graphReportKind(parsed.report);
+            // Without a student named, the student report and the progress chart are made for
+            // every student shown.
+            if ((paragraphKind == kReportStudentReport || graphKind == kReportGraphProgress) &&
                 std::none_of(store.students().begin(), store.students().end(), [](const JItem* s) {
                     return s->hasBits(kStudentFlags, kStudentTagged);
                 }))
                 store.tagAllStudents(true);
             if (paragraphKind != 0)
                 printParagraphReport(store, preview, paragraphKind);
+            else if (graphKind != 0)
+                printGraphReport(store, preview, graphKind);
             else if (choices.extra)
                 printMarksWithExtraColumns(store, preview, choices.ticks, choices.namePercentIndex,
                                            choices.columnCountIndex);

@@ -123,7 +123,8 @@ const std::vector<Command>& commands() {
          "lay the report out on the No Printer page (A4 portrait, 10 mm margins, Times New Roman "
          "10) and write its PDF, the table of its pages (TAB-separated) and/or every page's "
          "element records; REPORT: marks notes-student notes-task notes-class comments "
-         "student-report; options: grid shade detailed alternate landscape separate split "
+         "student-report graph-class-comparison graph-distribution graph-scatter "
+         "graph-progress; options: grid shade detailed alternate landscape separate split "
          "line-saver extra rank id class teacher font=N columns=N names=P task=NAME "
          "outcome=NAME tag-class=NAME view=NAME student=\"FAMILY, GIVEN\"; the markbook is "
          "not saved",

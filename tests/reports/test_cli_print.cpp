@@ -85,6 +85,30 @@ TEST_F(CliPrint, ParagraphReportsMakePagesWithoutSavingTheMarkbook) {
     }
 }
 
+TEST_F(CliPrint, GraphReportsWriteTableElementsAndPdfWithoutSavingTheMarkbook) {
+    const struct {
+        const char* report;
+        const char* text;
+    } cases[] = {{"graph-class-comparison", "Test 1 Comparison"},
+                 {"graph-distribution", "Test 1 Distribution"},
+                 {"graph-scatter", "Test 1 Scatter Chart"},
+                 {"graph-progress", "Percent Result"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        const std::string table = dir.file(std::string(c.report) + ".tsv");
+        const std::string elements = dir.file(std::string(c.report) + ".txt");
+        const std::string pdf = dir.file(std::string(c.report) + ".pdf");
+        const CliRun r =
+            run(std::string("--report ") + c.report + " --table '" + table + "' --elements '" +
+                elements + "' --pdf '" + pdf + "' --option task='Test 1' --option grid --detailed");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(readBytes(table).find(c.text), std::string::npos);
+        EXPECT_EQ(readBytes(elements).rfind("PAGE 1\n", 0), 0u);
+        EXPECT_EQ(readBytes(pdf).rfind("%PDF-", 0), 0u);
+        EXPECT_EQ(readBytes(book()), before);
+    }
+}
+
 TEST_F(CliPrint, AStudentTagChoosesTheStudentOfTheStudentReport) {
     const std::string table = dir.file("report.tsv");
     const CliRun r = run("--report student-report --table '" + table +
