@@ -16,12 +16,14 @@
 #include "files/legacy_markbooks.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
+#include "gui/calculation_assistant.h"
 #include "gui/calculation_dialog.h"
 #include "gui/cp1252.h"
 #include "gui/main_window.h"
 #include "gui/marks_grid.h"
 #include "gui/outcomes_grid.h"
 #include "gui/print_assistant_dialog.h"
+#include "gui/preferences_dialog.h"
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
 #include "pages/printing.h"
@@ -148,6 +150,10 @@ constexpr int kMaximumColumnChars = 99;
 constexpr int kCmdConvertQot = 18784;  // "Tools|Advanced|Convert Qot markbooks", also the title
 constexpr int kMsgMenuConvertQot = 20703;
 constexpr int kMsgQotFilter = 20704;
+constexpr int kCmdPreferences = 18433;  // "Edit|Preferences"
+constexpr int kCmdCalculationAssistant = 18217;
+constexpr int kMsgMenuPreferences = 22100;
+constexpr int kMsgMenuCalculationAssistant = 22101;
 
 QString text(int number) {
     return fromCp1252(message(number));
@@ -647,6 +653,32 @@ void TmainQOT32::findStudent(bool again) {
     if ((m_store->viewsAllStudents() ? -1 : m_store->currentClass().key()) != classKey)
         m_hub.post(kChannelStore, kStoreRebuildTabs);
     m_hub.post(kChannelStore, kStoreRefreshView | kStoreRedrawMarks);
+}
+
+void TmainQOT32::buildCalculationHelpers(QMenu* edit, QMenu* help) {
+    edit->addSeparator();
+    addCommand(edit, kMsgMenuPreferences, kCmdPreferences, 0, {}, [this] {
+        // The printer items join when the window keeps a printer list.
+        PreferencesDialog dialog(*m_store, m_preferences.get(), {}, this);
+        if (dialog.exec() != QDialog::Accepted) return;
+        if (!m_store->fileName().empty()) m_store->setModified(true);
+        savePreferences();  // the user's new defaults, with a message when they cannot be kept
+        m_editDelay = m_store->preferenceInt(kPrefAdvanced, kPrefIntA);
+        m_hub.post(kChannelStore, kStoreLayoutChange | kStoreRedrawMarks | kStoreRedrawOutcomes |
+                                      kStoreRebuildTabs | kStoreRefreshView);
+    })->setObjectName(QStringLiteral("preferencesAction"));
+
+    QAction* assistant = addCommand(
+        help, kMsgMenuCalculationAssistant, kCmdCalculationAssistant, kGateCalcLock, {}, [this] {
+            CalculationAssistantDialog dialog(*m_store, m_dialogs, this);
+            if (dialog.exec() == QDialog::Accepted)
+                m_hub.post(kChannelStore, kStoreRefreshView | kStoreRedrawMarks);
+            updateUndoAction();
+        });
+    assistant->setObjectName(QStringLiteral("calculationAssistantAction"));
+    help->removeAction(assistant);
+    help->insertAction(help->actions().isEmpty() ? nullptr : help->actions().constFirst(),
+                       assistant);
 }
 
 // ---- the grid's pop-up menu ----

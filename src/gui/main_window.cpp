@@ -420,6 +420,7 @@ void TmainQOT32::buildMenus() {
     }
     buildOutcomeCommands(edit, create, action, tools, help);
     buildPrintAssistantCommand(help);
+    buildCalculationHelpers(edit, help);
     updateUndoAction();
 }
 

@@ -210,6 +210,8 @@ private:
     void buildActionMenu(QMenu* action);
     void buildToolsMenu(QMenu* tools);
     void buildSplitItem(QMenu* view);
+    // Edit > Preferences... and Help > Calculation assistant... (first of the assistants).
+    void buildCalculationHelpers(QMenu* edit, QMenu* help);
     void updateSplitItem();
     void updateSortChecks();
     // A menu item that runs its work through the command gate.
