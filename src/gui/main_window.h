@@ -51,6 +51,7 @@ class PreferenceDialogFolders;
 namespace qo::gui {
 
 class OutcomesGrid;
+class PreviewCommands;
 class QtFileLockPort;
 class StatusLine;
 
@@ -106,6 +107,10 @@ public:
     MarksGrid* splitGrid() const { return m_grids.split; }
     // The Outcomes page's grid.
     OutcomesGrid* outcomesGrid() const { return m_outcomesGrid; }
+    // The Print Preview page with the Print menu's commands and the printers.
+    PreviewCommands& printing() { return *m_print; }
+    // Selects the Print Preview tab (a report made switches to it).
+    void showPreviewPage();
     // View > Split screen (refused with two tasks or fewer).
     void setSplitView(bool on);
     bool splitViewOn() const;
@@ -285,6 +290,7 @@ private:
     QAction* m_outcomeModeAction = nullptr;
     QAction* m_cutoffsAction = nullptr;
     OutcomesGrid* m_outcomesGrid = nullptr;
+    std::unique_ptr<PreviewCommands> m_print;
     QAction* m_sortActions[6] = {};
     QAction* m_splitAction = nullptr;
     QAction* m_viewSeparator = nullptr;
