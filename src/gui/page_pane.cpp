@@ -155,9 +155,9 @@ void PagePane::relayout() {
             const int mode = m_pages->zoomMode();
             const auto tooLarge = [&] {
                 return (mode != kFullSize &&
-                        p.paperWidthPixels() + 2 * kBorder > viewport()->width()) ||
+                        p.paperWidthPixels() + 2 * kBorder + 1 > viewport()->width()) ||
                        (mode == kWholePage &&
-                        p.paperHeightPixels() + 2 * kBorder > viewport()->height());
+                        p.paperHeightPixels() + 2 * kBorder + 1 > viewport()->height());
             };
             while (m_zoom > 1 && tooLarge()) p.setZoom(--m_zoom);
             size += QSize(p.paperWidthPixels() + 1, p.paperHeightPixels() + 1);

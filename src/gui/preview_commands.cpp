@@ -81,6 +81,12 @@ constexpr int kMsgAuto = 22041;
 constexpr int kMsgPageOf = 22042;     // "Page # of #"
 constexpr int kMsgPdfTitle = 22043;   // "Print to PDF File"
 constexpr int kMsgPdfFilter = 22044;  // "PDF documents (*.pdf)|*.pdf|All files (*)|*"
+constexpr int kMsgGridButton = 22056;
+constexpr int kMsgShadeButton = 22057;
+constexpr int kMsgAlternateButton = 22058;
+constexpr int kMsgDetailedButton = 22059;
+constexpr int kMsgSplitButton = 22060;
+constexpr int kMsgSeparateButton = 22061;
 constexpr int kMsgGridLines = 18658;
 constexpr int kMsgShadeLines = 18659;
 constexpr int kMsgAlternate = 16037;
@@ -227,16 +233,17 @@ void PreviewCommands::buildPage(QWidget* page) {
     m_pane->setPages(&m_preview->pages());
     connect(m_pane, &PagePane::pageChanged, this, [this] { updatePageLabel(); });
 
-    m_grid = option("gridLinesAction", kMsgGridLines, QKeySequence(Qt::SHIFT | Qt::Key_F5),
-                    kCmdGridLines, false);
-    m_shade = option("shadeLinesAction", kMsgShadeLines, QKeySequence(Qt::SHIFT | Qt::Key_F6),
-                     kCmdShadeLines, false);
-    m_alternate = option("alternateAction", kMsgAlternate, QKeySequence(Qt::SHIFT | Qt::Key_F7),
-                         kCmdAlternate, true);
-    m_detailed = option("detailedAction", kMsgDetailed, QKeySequence(Qt::SHIFT | Qt::Key_F8),
-                        kCmdDetailed, true);
-    m_split = option("splitPageAction", kMsgSplitPage, {}, kCmdSplitPage, true);
-    m_separate = option("separateItemsAction", kMsgSeparateItems, {}, kCmdSeparateItems, false);
+    m_grid = option("gridLinesAction", kMsgGridButton, kMsgGridLines,
+                    QKeySequence(Qt::SHIFT | Qt::Key_F5), kCmdGridLines, false);
+    m_shade = option("shadeLinesAction", kMsgShadeButton, kMsgShadeLines,
+                     QKeySequence(Qt::SHIFT | Qt::Key_F6), kCmdShadeLines, false);
+    m_alternate = option("alternateAction", kMsgAlternateButton, kMsgAlternate,
+                         QKeySequence(Qt::SHIFT | Qt::Key_F7), kCmdAlternate, true);
+    m_detailed = option("detailedAction", kMsgDetailedButton, kMsgDetailed,
+                        QKeySequence(Qt::SHIFT | Qt::Key_F8), kCmdDetailed, true);
+    m_split = option("splitPageAction", kMsgSplitButton, kMsgSplitPage, {}, kCmdSplitPage, true);
+    m_separate = option("separateItemsAction", kMsgSeparateButton, kMsgSeparateItems, {},
+                        kCmdSeparateItems, false);
     m_toolBar->addSeparator();
 
     // The two orientation buttons follow each other and the Landscape menu item.
@@ -292,9 +299,11 @@ void PreviewCommands::buildPage(QWidget* page) {
     updatePageLabel();
 }
 
-QAction* PreviewCommands::option(const char* name, int caption, const QKeySequence& key,
+QAction* PreviewCommands::option(const char* name, int caption, int hint, const QKeySequence& key,
                                  int command, bool rerunOnly) {
+    // A short caption on the button, the full text as its hint.
     QAction* action = m_toolBar->addAction(text(caption));
+    action->setToolTip(text(hint));
     action->setObjectName(QString::fromLatin1(name));
     action->setCheckable(true);
     if (!key.isEmpty()) action->setShortcut(key);

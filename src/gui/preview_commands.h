@@ -86,7 +86,7 @@ private:
     void optionChanged(int command, bool rerunOnly);
     void setLandscape(bool on);
     void setZoomMode(int mode);
-    QAction* option(const char* name, int caption, const QKeySequence& key, int command,
+    QAction* option(const char* name, int caption, int hint, const QKeySequence& key, int command,
                     bool rerunOnly);
     // Runs one report command with progress and a stop request (Escape) while pages are made.
     template <typename Work>
