@@ -233,6 +233,12 @@ void PreviewCommands::buildPage(QWidget* page) {
     m_pane->setPages(&m_preview->pages());
     connect(m_pane, &PagePane::pageChanged, this, [this] { updatePageLabel(); });
 
+    // Which page is shown comes first, beside the zoom buttons, where a narrow window keeps it.
+    m_pageLabel = new QLabel(m_toolBar);
+    m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
+    m_pageLabel->setContentsMargins(6, 0, 6, 0);
+    m_toolBar->addWidget(m_pageLabel);
+    m_toolBar->addSeparator();
     m_grid = option("gridLinesAction", kMsgGridButton, kMsgGridLines,
                     QKeySequence(Qt::SHIFT | Qt::Key_F5), kCmdGridLines, false);
     m_shade = option("shadeLinesAction", kMsgShadeButton, kMsgShadeLines,
@@ -292,10 +298,6 @@ void PreviewCommands::buildPage(QWidget* page) {
                 rendering([this] { m_preview->rerun(m_store); });
         });
     });
-    m_toolBar->addSeparator();
-    m_pageLabel = new QLabel(m_toolBar);
-    m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
-    m_toolBar->addWidget(m_pageLabel);
     updatePageLabel();
 }
 
