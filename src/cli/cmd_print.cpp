@@ -3,8 +3,12 @@
 // of "No Printer" (A4 portrait, 10 mm margins, Times New Roman 10) without a canvas and writes
 // the PDF of those pages, the table of their texts, or every page's element records. The
 // markbook and the preference file are never saved, whatever the report writes into them.
-// REPORT is the mark sheet (marks) or a paragraph report: the notes of students, tasks or
-// classes, the report comments, or the student report.
+// REPORT is the mark sheet (marks), a paragraph report (the notes of students, tasks or
+// classes, the report comments, the student report), a graph report (the class comparison, the
+// distribution, the scatter chart, the student progress chart) or another table: the class
+// statistics, the student statistics, the outcomes table or the class roll, whose weeks and
+// starting date the options weeks=N and start=TEXT set (the date as typed, read in the locale's
+// short date form).
 #include <QFile>
 #include <QGuiApplication>
 #include <QSaveFile>
@@ -33,8 +37,10 @@
 #include "model/qot_buffer.h"
 #include "pages/printing.h"
 #include "render/qt_surface.h"
+#include "reports/graph_reports.h"
 #include "reports/marks_report.h"
 #include "reports/paragraph_reports.h"
+#include "reports/statistics_reports.h"
 
 namespace qo::cli {
 
@@ -58,23 +64,35 @@ struct PrintArguments {
     std::vector<PrintOption> options;
 };
 
-// The paragraph reports by name; 0 for any other name.
-int paragraphReportKind(const std::string& name) {
+// Every report by its name on the command line; 0 for any other name.
+int reportKind(const std::string& name) {
     static const struct {
         const char* name;
         int kind;
-    } kReports[] = {{"notes-student", kReportStudentNotes},
+    } kReports[] = {{"marks", kReportMarks},
+                    {"notes-student", kReportStudentNotes},
                     {"notes-task", kReportTaskNotes},
                     {"notes-class", kReportClassNotes},
                     {"comments", kReportComments},
-                    {"student-report", kReportStudentReport}};
+                    {"student-report", kReportStudentReport},
+                    {"statistics", kReportStatistics},
+                    {"student-statistics", kReportStudentStatistics},
+                    {"outcomes", kReportOutcomes},
+                    {"class-roll", kReportClassRoll},
+                    {"graph-class-comparison", kReportGraphComparison},
+                    {"graph-distribution", kReportGraphDistribution},
+                    {"graph-scatter", kReportGraphScatter},
+                    {"graph-progress", kReportGraphProgress}};
     for (const auto& r : kReports)
         if (name == r.name) return r.kind;
     return 0;
 }
 
-bool knownReport(const std::string& name) {
-    return name == "marks" || paragraphReportKind(name) != 0;
+bool isParagraphReport(int kind) {
+    return (kind >= kReportStudentNotes && kind <= kReportComments) || kind == kReportStudentReport;
+}
+bool isGraphReport(int kind) {
+    return kind >= kReportGraphComparison && kind <= kReportGraphProgress;
 }
 
 bool parseNumber(const std::string& text, int lowest, int highest, int& value) {
@@ -96,6 +114,8 @@ bool validOption(const PrintOption& o) {
     if (o.name == "font") return parseNumber(o.value, kPrinterMinFontSize, kPrinterMaxFontSize, n);
     if (o.name == "columns") return parseNumber(o.value, 0, 40, n);
     if (o.name == "names") return parseNumber(o.value, 50, 200, n) && (n % 10 == 0);
+    if (o.name == "weeks") return parseNumber(o.value, 0, 999, n);
+    if (o.name == "start") return o.hasValue;
     if (o.name == "task" || o.name == "outcome" || o.name == "tag-class" || o.name == "view" ||
         o.name == "student")
         return o.hasValue && !o.value.empty();
@@ -140,7 +160,7 @@ bool parse(const std::vector<std::string>& arguments, PrintArguments& parsed) {
             return false;
         }
     }
-    return !parsed.book.empty() && knownReport(parsed.report) &&
+    return !parsed.book.empty() && reportKind(parsed.report) != 0 &&
            !(parsed.pdf.empty() && parsed.table.empty() && parsed.elements.empty());
 }
 
@@ -200,6 +220,10 @@ bool applyOptions(const std::vector<PrintOption>& options, JQotBuffer& store, JQ
             printer.setInt(kPrinterFontSize, std::stoi(o.value));
         else if (n == "columns")
             choices.columnCountIndex = std::stoi(o.value);
+        else if (n == "weeks")
+            store.setPreferenceInt(kPrefClassRoll, kPrefIntA, std::stoi(o.value));
+        else if (n == "start")
+            store.setPreferenceText(kPrefClassRoll, kPrefStrA, o.value);
         else if (n == "names")
             choices.namePercentIndex =
                 std::stoi(o.value) == 100 ? 0 : (std::stoi(o.value) - 40) / 10;
@@ -313,15 +337,28 @@ int runPrint(const std::vector<std::string>& arguments) {
             store.refreshView();
             // Only the tags choose students, not the student the view stands on.
             store.setCurrentStudent(nullptr);
-            const int paragraphKind = paragraphReportKind(parsed.report);
-            // Without a student named, the student report is made for every student shown.
-            if (paragraphKind == kReportStudentReport &&
+            const int kind = reportKind(parsed.report);
+            // Without a student named, the student report, the progress chart and the student
+            // statistics are made for every student shown.
+            if ((kind == kReportStudentReport || kind == kReportGraphProgress ||
+                 kind == kReportStudentStatistics) &&
                 std::none_of(store.students().begin(), store.students().end(), [](const JItem* s) {
                     return s->hasBits(kStudentFlags, kStudentTagged);
                 }))
                 store.tagAllStudents(true);
-            if (paragraphKind != 0)
-                printParagraphReport(store, preview, paragraphKind);
+            if (isParagraphReport(kind))
+                printParagraphReport(store, preview, kind);
+            else if (isGraphReport(kind))
+                printGraphReport(store, preview, kind);
+            else if (kind == kReportStatistics)
+                makeStatisticsReport(store, preview, true);
+            else if (kind == kReportStudentStatistics)
+                makeStudentStatisticsReport(store, preview, choices.namePercentIndex, true);
+            else if (kind == kReportOutcomes)
+                makeOutcomesReport(store, preview, choices.namePercentIndex,
+                                   choices.columnCountIndex);
+            else if (kind == kReportClassRoll)
+                makeClassRollReport(store, preview, choices.namePercentIndex);
             else if (choices.extra)
                 printMarksWithExtraColumns(store, preview, choices.ticks, choices.namePercentIndex,
                                            choices.columnCountIndex);

@@ -123,8 +123,10 @@ const std::vector<Command>& commands() {
          "lay the report out on the No Printer page (A4 portrait, 10 mm margins, Times New Roman "
          "10) and write its PDF, the table of its pages (TAB-separated) and/or every page's "
          "element records; REPORT: marks notes-student notes-task notes-class comments "
-         "student-report; options: grid shade detailed alternate landscape separate split "
-         "line-saver extra rank id class teacher font=N columns=N names=P task=NAME "
+         "student-report statistics student-statistics outcomes class-roll "
+         "graph-class-comparison graph-distribution graph-scatter graph-progress; options: grid "
+         "shade detailed alternate landscape separate split line-saver extra rank id class "
+         "teacher font=N columns=N names=P weeks=N start=DATE task=NAME "
          "outcome=NAME tag-class=NAME view=NAME student=\"FAMILY, GIVEN\"; the markbook is "
          "not saved",
          runPrint},

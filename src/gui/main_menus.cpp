@@ -22,8 +22,10 @@
 #include "gui/marks_grid.h"
 #include "gui/outcomes_grid.h"
 #include "gui/preview_commands.h"
+#include "gui/print_assistant_dialog.h"
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
+#include "pages/printing.h"
 #include "shell/delphi_preferences.h"
 
 namespace qo::gui {
@@ -716,6 +718,33 @@ void TmainQOT32::showGridMenu(const QPoint& globalPosition, int row, int column)
         return;
     }
     menu.exec(globalPosition);
+}
+
+// ---- the print assistant ----
+
+// The assistant makes its report in the Print Preview page's preview.
+JQotPreview& TmainQOT32::reportPreview() {
+    return m_print->preview();
+}
+
+void TmainQOT32::buildPrintAssistantCommand(QMenu* help) {
+    constexpr int kMsgMenuPrintAssistant = 22315;
+    constexpr int kCmdPrintAssistant = 18798;  // "Help|Print assistant"
+    QAction* item = addCommand(help, kMsgMenuPrintAssistant, kCmdPrintAssistant, 0, {}, [this] {
+        if (runPrintAssistantDialog(*m_store, reportPreview(), this)) showPreviewPage();
+        // The store's sort follows the Sort menu's checks again, whatever the report chose.
+        int32_t sort = m_store->mode() & ~(kModeByTask | kModeUnsorted);
+        if (m_sortActions[1]->isChecked()) sort |= kModeByTask;
+        if (m_sortActions[2]->isChecked()) sort |= kModeUnsorted;
+        m_store->setSortMode(sort & (kModeReverse | kModeByTask | kModeGroupByClass |
+                                     kModeGroupByGender | kModeUnsorted));
+    });
+    item->setObjectName(QStringLiteral("printAssistantAction"));
+    // Before About, with the other assistants.
+    if (help->actions().size() > 1) {
+        help->removeAction(item);
+        help->insertAction(help->actions().constFirst(), item);
+    }
 }
 
 }  // namespace qo::gui

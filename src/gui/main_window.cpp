@@ -40,6 +40,7 @@
 #include "model/markbook_items.h"
 #include "model/preference_list.h"
 #include "model/qot_buffer.h"
+#include "pages/printing.h"
 #include "shell/delphi_preferences.h"
 #include "shell/preference_file.h"
 #include "shell/start_up.h"
@@ -427,6 +428,7 @@ void TmainQOT32::buildMenus() {
         }
     }
     buildOutcomeCommands(edit, create, action, tools, help);
+    buildPrintAssistantCommand(help);
     updateUndoAction();
 }
 

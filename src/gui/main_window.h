@@ -44,6 +44,7 @@ class JNotifyView;
 class JPreferenceFile;
 class JPreferenceList;
 class JQotBuffer;
+class JQotPreview;
 class MarkbookFiles;
 class PreferenceDialogFolders;
 }  // namespace qo
@@ -231,6 +232,9 @@ private:
     void buildOutcomesPage();
     // The outcome, statistics and estimate commands, added to the menus built before.
     void buildOutcomeCommands(QMenu* edit, QMenu* create, QMenu* action, QMenu* tools, QMenu* help);
+    // Help > Print assistant..., making its report in the report preview.
+    void buildPrintAssistantCommand(QMenu* help);
+    JQotPreview& reportPreview();
     void rebuildViewMenu();
     void handleNotifications(JNotifyView& hub);
     void showStatusText(const std::string& text);

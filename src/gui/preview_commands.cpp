@@ -27,7 +27,9 @@
 #include "model/qot_buffer.h"
 #include "pages/printing.h"
 #include "render/qt_surface.h"
+#include "reports/graph_reports.h"
 #include "reports/paragraph_reports.h"
+#include "reports/statistics_reports.h"
 #include "shell/command_gate.h"
 #include "shell/delphi_preferences.h"
 
@@ -143,15 +145,6 @@ constexpr int kCmdPreviousPage = 22046;
 constexpr int kCmdNextPage = 22047;
 constexpr int kCmdLastPage = 22048;
 
-// Report kinds the Print menu names that other makers register.
-constexpr int kReportStatistics = 2;
-constexpr int kReportStudentStatistics = 3;
-constexpr int kReportClassRoll = 5;
-constexpr int kReportGraphComparison = 10;
-constexpr int kReportGraphDistribution = 11;
-constexpr int kReportGraphScatter = 12;
-constexpr int kReportGraphProgress = 13;
-
 QString text(int number) {
     return fromCp1252(message(number));
 }
@@ -203,6 +196,8 @@ PreviewCommands::PreviewCommands(TmainQOT32& window, QWidget* page,
       m_preview(std::make_unique<JQotPreview>()) {
     registerMarksReports(*m_preview, m_ticks);
     registerParagraphReports(*m_preview);
+    registerStatisticsReports(*m_preview);
+    registerGraphReports(*m_preview);
     JDelphiPreferences& prefs = window.preferenceView();
     m_ticks.rank = prefs.restoreMenuCheck("MarksWithRank", false);
     m_ticks.studentID = prefs.restoreMenuCheck("MarksWithStudentID", false);
@@ -555,7 +550,7 @@ void PreviewCommands::showPageSetUp() {
     const int32_t column = m_store.preferenceInt(kPrefClassRoll, kPrefIntD);
     m_columnCount->setCurrentIndex(column >= 0 && column <= 40 ? column : 0);
     m_nameWidth->setCurrentIndex(
-        namePercentIndex(m_store.preferenceInt(kPrefClassRoll, kPrefIntC)));
+        namePercentIndexOf(m_store.preferenceInt(kPrefClassRoll, kPrefIntC)));
 }
 
 void PreviewCommands::setLandscape(bool on) {

@@ -461,13 +461,15 @@ bool JQotPreview::hasReportCommand(int kind) const {
 }
 
 bool JQotPreview::runReport(int kind, JQotBuffer& store) {
-    if (!hasReportCommand(kind)) {
-        store.hub().showError(message(kMsgNoReportMaker));
-        return false;
-    }
-    // A copy: the command may register commands again while it runs.
-    const ReportCommand command = m_commands.at(kind);
-    command(store, *this);
+    if (runReportCommand(kind, store)) return true;
+    store.hub().showError(message(kMsgNoReportMaker));
+    return false;
+}
+
+bool JQotPreview::runReportCommand(int kind, JQotBuffer& store) {
+    const auto found = m_commands.find(kind);
+    if (found == m_commands.end() || !found->second) return false;
+    found->second(store, *this);
     return true;
 }
 

@@ -246,6 +246,8 @@ public:
     // Every Print menu report goes through here: runs the kind's command, or says on the
     // error line that this report cannot be made and answers false.
     bool runReport(int kind, JQotBuffer& store);
+    // Runs the print command of the kind; false when there is none.
+    bool runReportCommand(int kind, JQotBuffer& store);
 
     void readOptions(JQotBuffer& store);
     void setNamePercent(int32_t percent, JQotBuffer& store);

@@ -19,11 +19,11 @@
 namespace qo {
 namespace {
 
-constexpr int kMsgClassTitle = 14156;    // "$, $ $."
-constexpr int kMsgCourseTitle = 14157;   // "$, $."
-constexpr int kMsgTeacherClass = 14514;  // "$, $"
-constexpr int kMsgNotAvailable = 14129;  // "n.a."
-constexpr int kMsgRankOf = 15434;        // "Rank $"
+constexpr int kMsgClassTitle = 14156;           // "$, $ $."
+constexpr int kMsgCourseTitle = 14157;          // "$, $."
+constexpr int kMsgTeacherClass = 14514;         // "$, $"
+constexpr int kMsgOutcomeNotAvailable = 14129;  // "n.a."
+constexpr int kMsgRankOf = 15434;               // "Rank $"
 constexpr int kMsgDebugTitle = 18689;
 constexpr int kMsgDebugAfterPreview = 18690;
 
@@ -70,22 +70,29 @@ std::vector<std::string> words(const std::string& text) {
     return out;
 }
 
-std::string wordAt(const std::string& text, int k) {
+}  // namespace
+
+std::string captionWord(const std::string& text, int k) {
     const std::vector<std::string> w = words(text);
     return k >= 0 && k < static_cast<int>(w.size()) ? w[static_cast<std::size_t>(k)]
                                                     : std::string();
 }
 
+namespace {
+
 std::string width(double value) {
     return realToText(value);
 }
 
-// Ranks and grades have no meaningful mean or spread.
-bool hasNoAverage(const JItem& task) {
+}  // namespace
+
+bool taskHasNoAverage(const JItem& task) {
     const int kind = calculationKind(task.getValue(kTaskCalculationArgs));
     return kind == kCalcRank || kind == kCalcGradeNumber || kind == kCalcGradePercent ||
            kind == kCalcGradeCutoff || kind == kCalcGradeAverage || kind == kCalcGradeWeight;
 }
+
+namespace {
 
 int32_t alignmentOf(const JItem* task) {
     if (task == nullptr) return kColRight;
@@ -95,16 +102,16 @@ int32_t alignmentOf(const JItem* task) {
     return kColRight;
 }
 
-std::string levelOf(JQotBuffer& store, const JItem& outcome, const JItem& student) {
+}  // namespace
+
+std::string outcomeLevelText(JQotBuffer& store, const JItem& outcome, const JItem& student) {
     const double percent = outcomePercentage(outcome, student, store.taskItems());
-    if (percent <= -0.0001) return message(kMsgNotAvailable);
+    if (percent <= -0.0001) return message(kMsgOutcomeNotAvailable);
     const std::string names = store.preferenceText(kPrefDescriptors, kPrefStrA);
     const std::string cutoffs = store.preferenceText(kPrefDescriptorCutoffs, kPrefStrA);
     return store.levelCache().levelName(percent, names,
                                         OutcomeLevelCache::cutoffsFor(outcome, cutoffs));
 }
-
-}  // namespace
 
 // ---- titles ----
 
@@ -291,7 +298,7 @@ std::string JTableTemplateMarks::headingLine(JQotBuffer* /*context*/, int32_t /*
             const std::string caption = c.kind == MarksColumn::Kind::Rank
                                             ? formatMessage(kMsgRankOf, {}, {c.item->name()})
                                             : c.item->name();
-            cell = wordAt(caption, k);
+            cell = captionWord(caption, k);
         } else if (c.kind == MarksColumn::Kind::Rank) {
             if (number == kLineMax || number == kLineNum)
                 cell = intToText(c.item->getInt(kTaskPresent));
@@ -305,11 +312,11 @@ std::string JTableTemplateMarks::headingLine(JQotBuffer* /*context*/, int32_t /*
                     cell = task.getText(kTaskReservedA);
                     break;
                 case kLineSD:
-                    if (!hasNoAverage(task))
+                    if (!taskHasNoAverage(task))
                         cell = roundDecimals(realToText(task.getReal(kTaskSD)), 2);
                     break;
                 case kLineAvg:
-                    if (!hasNoAverage(task))
+                    if (!taskHasNoAverage(task))
                         cell = roundDecimals(realToText(task.getReal(kTaskMean)), 2);
                     break;
                 case kLineNum:
@@ -386,7 +393,7 @@ std::optional<std::string> JMkClassItemTableParameters::formatRow(const std::str
                     cells.push_back(student.getValue(kStudentRank));
                     break;
                 case MarksColumn::Kind::Outcome:
-                    cells.push_back(levelOf(st, *c.item, student));
+                    cells.push_back(outcomeLevelText(st, *c.item, student));
                     break;
                 case MarksColumn::Kind::Blank:
                     break;
@@ -425,9 +432,10 @@ int32_t namePercentForIndex(int index) {
     return 40 + 10 * index;
 }
 
-int namePercentIndex(int32_t percent) {
-    if (percent < 50 || percent > 200 || percent % 10 != 0) return 0;
-    return (percent - 40) / 10;
+int namePercentIndexOf(int32_t percent) {
+    for (int index = 1; index <= 16; ++index)
+        if (namePercentForIndex(index) == percent) return index;
+    return 0;
 }
 
 namespace {
@@ -549,13 +557,13 @@ void printMarksWithExtraColumns(JQotBuffer& store, JQotPreview& preview,
 
 void registerMarksReports(JQotPreview& preview, const MarksExtraTicks& ticks) {
     preview.setReportCommand(kReportMarks, [](JQotBuffer& store, JQotPreview& p) {
-        printMarks(store, p, namePercentIndex(store.preferenceInt(kPrefClassRoll, kPrefIntC)),
+        printMarks(store, p, namePercentIndexOf(store.preferenceInt(kPrefClassRoll, kPrefIntC)),
                    store.preferenceInt(kPrefClassRoll, kPrefIntD));
     });
     preview.setReportCommand(kReportMarksExtra, [&ticks](JQotBuffer& store, JQotPreview& p) {
-        printMarksWithExtraColumns(store, p, ticks,
-                                   namePercentIndex(store.preferenceInt(kPrefClassRoll, kPrefIntC)),
-                                   store.preferenceInt(kPrefClassRoll, kPrefIntD));
+        printMarksWithExtraColumns(
+            store, p, ticks, namePercentIndexOf(store.preferenceInt(kPrefClassRoll, kPrefIntC)),
+            store.preferenceInt(kPrefClassRoll, kPrefIntD));
     });
 }
 

@@ -122,10 +122,17 @@ public:
                                                    const JRendererFlags* flags) override;
 };
 
-// The name-width choice index as a percentage: 100 for "Auto" and anything out of range; and
-// back, 0 ("Auto") for a percentage no choice gives.
+// Word k of a caption (words split at blanks); empty when it has fewer words.
+std::string captionWord(const std::string& text, int k);
+// Ranks and grades have no meaningful mean or spread.
+bool taskHasNoAverage(const JItem& task);
+// The student's level on the outcome ("n.a." when nothing counts).
+std::string outcomeLevelText(JQotBuffer& store, const JItem& outcome, const JItem& student);
+
+// The name-width choice index as a percentage: 100 for "Auto" and anything out of range.
 int32_t namePercentForIndex(int index);
-int namePercentIndex(int32_t percent);
+// The choice index of a stored percentage (0, "Auto", for 100 and anything not a choice).
+int namePercentIndexOf(int32_t percent);
 
 void makeMarksReport(JQotBuffer& store, JQotPreview& preview, int namePercentIndex,
                      bool classesTagged, bool refreshOptions, int columnCountIndex);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pages/graphs.h"
 #include "pages/paragraphs.h"
 #include "pages/printing.h"
 #include "pages/table_text.h"
@@ -31,10 +32,10 @@ inline constexpr int kReportClassNotes = 8;
 inline constexpr int kReportComments = 9;
 inline constexpr int kReportStudentReport = 15;
 
-class JQOTParagraphMaker : public JParagraphMaker {
+class JQOTParagraphMaker : public JGraphMaker {
 public:
     JQOTParagraphMaker(JQotBuffer& store, const JItem& subject, const JRendererFlags& flags)
-        : JParagraphMaker(flags), m_store(store), m_subject(subject) {}
+        : JGraphMaker(flags), m_store(store), m_subject(subject) {}
 
     // A stored note or comment as paragraphs, one per line of the text.
     static void writeNote(bool hasText, std::string_view text, JParagraphBuffer& buffer);

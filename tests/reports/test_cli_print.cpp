@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "files/markbook_fixture.h"
 
@@ -42,7 +43,9 @@ TEST_F(CliPrint, UsageErrorsAreRefusedWithStatus2) {
                                   "--report marks --table t.tsv --option colour",
                                   "--report marks --table t.tsv --option font=30",
                                   "--report marks --table t.tsv --option names=55",
-                                  "--report marks --table t.tsv --option grid=1"}) {
+                                  "--report marks --table t.tsv --option grid=1",
+                                  "--report class-roll --table t.tsv --option weeks=many",
+                                  "--report class-roll --table t.tsv --option start"}) {
         SCOPED_TRACE(arguments);
         EXPECT_EQ(run(arguments).status, 2);
     }
@@ -85,6 +88,30 @@ TEST_F(CliPrint, ParagraphReportsMakePagesWithoutSavingTheMarkbook) {
     }
 }
 
+TEST_F(CliPrint, GraphReportsWriteTableElementsAndPdfWithoutSavingTheMarkbook) {
+    const struct {
+        const char* report;
+        const char* text;
+    } cases[] = {{"graph-class-comparison", "Test 1 Comparison"},
+                 {"graph-distribution", "Test 1 Distribution"},
+                 {"graph-scatter", "Test 1 Scatter Chart"},
+                 {"graph-progress", "Percent Result"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        const std::string table = dir.file(std::string(c.report) + ".tsv");
+        const std::string elements = dir.file(std::string(c.report) + ".txt");
+        const std::string pdf = dir.file(std::string(c.report) + ".pdf");
+        const CliRun r =
+            run(std::string("--report ") + c.report + " --table '" + table + "' --elements '" +
+                elements + "' --pdf '" + pdf + "' --option task='Test 1' --option grid --detailed");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(readBytes(table).find(c.text), std::string::npos);
+        EXPECT_EQ(readBytes(elements).rfind("PAGE 1\n", 0), 0u);
+        EXPECT_EQ(readBytes(pdf).rfind("%PDF-", 0), 0u);
+        EXPECT_EQ(readBytes(book()), before);
+    }
+}
+
 TEST_F(CliPrint, AStudentTagChoosesTheStudentOfTheStudentReport) {
     const std::string table = dir.file("report.tsv");
     const CliRun r = run("--report student-report --table '" + table +
@@ -116,6 +143,57 @@ TEST_F(CliPrint, WritesTableElementsAndPdfWithoutSavingTheMarkbook) {
     EXPECT_EQ(std::count(first.begin(), first.end(), '\t'), 12);
     EXPECT_EQ(readBytes(pdf).rfind("%PDF-", 0), 0u);
     EXPECT_EQ(readBytes(book()), before);
+}
+
+TEST_F(CliPrint, TableReportsMakePagesWithoutSavingTheMarkbook) {
+    const struct {
+        const char* arguments;
+        std::vector<const char*> texts;
+    } cases[] = {
+        {"--report statistics --option task='Test 1'",
+         {"\tTest 1\t50\t30.50\t0.71\t2\t0\t30.00\t31.00\t31.00\t2\t0\r\n"}},
+        {"--report statistics --detailed --option task='Test 1'",
+         {"\r\n7A\t", "\tTest 1\t50\t30.00\t0.00\t1\t0\t", "\r\n7B\t"}},
+        {"--report student-statistics --option task='Test 1' --option student='Smith, Kim'",
+         {"\tResult\tMax\tPosition\t", "\tTest 1\t31\t50\t1\t2\t30.50\t"}},
+        {"--report outcomes --option task='Test 1'", {"\tNumbers\tTest\t", "(50)", "Brown\tKim"}},
+        {"--report class-roll --option view=7A --option weeks=2 --option start=6/1/2014",
+         {"Class Roll", "7A, Teacher Given Teacher Family.", "\tWK 1\t", "\t06/01/14\t",
+          "\t13/01/14\t", "Brown\tKim"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string table = dir.file("report.tsv");
+        const std::string pdf = dir.file("report.pdf");
+        const CliRun r =
+            run(std::string(c.arguments) + " --table '" + table + "' --pdf '" + pdf + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string text = readBytes(table);
+        for (const char* expected : c.texts)
+            EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        EXPECT_EQ(readBytes(pdf).rfind("%PDF-", 0), 0u);
+        EXPECT_EQ(readBytes(book()), before);
+    }
+}
+
+TEST_F(CliPrint, AClassRollSaysWhatItLeavesOut) {
+    const std::string table = dir.file("roll.tsv");
+    const struct {
+        const char* options;
+        const char* message;
+        const char* absent;
+    } cases[] = {
+        {"--option weeks=300", "room for 85 of the 1500 lessons", "WK 18\t"},
+        {"--option start=soon", "format dd/mm/yyyy with this separator /", "/14\t"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const CliRun r = run(std::string("--report class-roll --option view=7A ") + c.options +
+                             " --table '" + table + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(readBytes(table).find(c.absent), std::string::npos);
+    }
 }
 
 }  // namespace
