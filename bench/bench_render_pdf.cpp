@@ -1,7 +1,7 @@
-// Printing to PDF through the QtGui surface: a synthetic mark table (number, class, names, ID and
+// Printing to PDF through the PDF canvas: a synthetic mark table (number, class, names, ID and
 // ten results a row) laid out into 10,000 pages without a canvas, then every page drawn into one
 // PDF file, as qotally-cli print --pdf does. Reports pages per second of the PDF writing,
-// the document's size and the process's peak memory.
+// the document's size and the process's peak memory, with the peak the laid-out pages alone reach.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -13,7 +13,7 @@
 
 #include "pages/printing.h"
 #include "pages/tables.h"
-#include "render/qt_surface.h"
+#include "render/pdf_canvas.h"
 
 namespace {
 
@@ -62,6 +62,8 @@ qo::JAppGraphicsPages& laidOutPages() {
 
 void BM_MarkTablePdf(benchmark::State& state) {
     qo::JAppGraphicsPages& pages = laidOutPages();
+    // The laid-out pages stay in memory for the whole run; the writing should add little to them.
+    const long layoutPeak = peakKilobytes();
     double bytes = 0;
     for (auto _ : state) {
         // To a file, as the command line writes it: the document is never held in memory.
@@ -79,6 +81,7 @@ void BM_MarkTablePdf(benchmark::State& state) {
         benchmark::Counter::kIsRate);
     state.counters["pdfMB"] = bytes / (1024.0 * 1024.0);
     state.counters["peakMB"] = static_cast<double>(peakKilobytes()) / 1024.0;
+    state.counters["layoutPeakMB"] = static_cast<double>(layoutPeak) / 1024.0;
 }
 BENCHMARK(BM_MarkTablePdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -59,6 +59,10 @@ int rankViewByTask(JQotBuffer& store, JMkTaskItem& task, bool reverse) {
 
     const int places = taskDecimalPlaces(task);
     const std::string notAvailable = message(kMsgNotAvailable);
+    // The texts of a position, taken from the catalogue once for the whole ranking.
+    const std::string tiedText = message(kMsgRankTied);
+    const std::string numberText = message(kMsgRankNumber);
+    const std::string estimateText = message(kMsgRankEstimate);
     int rank = 0;
     int ties = 0;
     int ranked = 0;
@@ -77,21 +81,22 @@ int rankViewByTask(JQotBuffer& store, JMkTaskItem& task, bool reverse) {
         std::string text;
         if (hasPrevious && shown == previousText) {
             ++ties;
-            text = formatMessage(kMsgRankTied, {rank}, {});
+            text = JResourceStrings::formatText(tiedText, {rank}, {});
             if (previous != nullptr) {
                 std::string again = text;
                 if (showEstimates && previous->estimate)
-                    again = formatMessage(kMsgRankEstimate, {}, {again});
+                    again = JResourceStrings::formatText(estimateText, {}, {again});
                 previous->student->set(kStudentRank, again);
             }
         } else {
             rank = rank + 1 + ties;
             ties = 0;
-            text = formatMessage(kMsgRankNumber, {rank}, {});
+            text = JResourceStrings::formatText(numberText, {rank}, {});
         }
         previousText = std::move(shown);
         hasPrevious = true;
-        if (showEstimates && e.estimate) text = formatMessage(kMsgRankEstimate, {}, {text});
+        if (showEstimates && e.estimate)
+            text = JResourceStrings::formatText(estimateText, {}, {text});
         e.student->set(kStudentRank, text);
         previous = &e;
     };

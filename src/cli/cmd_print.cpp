@@ -9,9 +9,9 @@
 // statistics, the student statistics, the outcomes table or the class roll, whose weeks and
 // starting date the options weeks=N and start=TEXT set (the date as typed, read in the locale's
 // short date form).
-#include <QFile>
-#include <QGuiApplication>
-#include <QSaveFile>
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -21,6 +21,7 @@
 #include "calc/recalculation.h"
 #include "cli/batch_session.h"
 #include "cli/commands.h"
+#include "cli/pdf_document.h"
 #include "dialogs/fixed_answers.h"
 #include "exchange/export_file.h"
 #include "exchange/exports.h"
@@ -36,7 +37,6 @@
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
 #include "pages/printing.h"
-#include "render/qt_surface.h"
 #include "reports/graph_reports.h"
 #include "reports/marks_report.h"
 #include "reports/paragraph_reports.h"
@@ -46,10 +46,12 @@ namespace qo::cli {
 
 namespace {
 
-constexpr int kMsgNoOutcomeNamed = 21000;  // " No outcome is named $."
-constexpr int kMsgCannotWrite = 21001;     // " Cannot write $ (error #)."
-constexpr int kMsgPrintJobTitle = 16046;   // "QOT Information"
-constexpr int kMsgNoStudentNamed = 20616;  // " No student is named $."
+constexpr int kMsgNoOutcomeNamed = 21000;   // " No outcome is named $."
+constexpr int kMsgCannotWrite = 21001;      // " Cannot write $ (error #)."
+constexpr int kMsgPrintJobTitle = 16046;    // "QOT Information"
+constexpr int kMsgNoStudentNamed = 20616;   // " No student is named $."
+constexpr int kMsgNoPdfModule = 22650;      // " The PDF writer cannot be loaded: $."
+constexpr int kMsgPdfModuleFailed = 22651;  // " The PDF writer $ could not start."
 
 struct PrintOption {
     std::string name;
@@ -285,24 +287,62 @@ std::string elementRecords(JAppGraphicsPages& pages) {
     return out;
 }
 
-// The pages drawn through the Qt surface into a PDF document.
+// The PDF module: the one beside the program (a build) or the installed one, loaded on first
+// use and kept for the life of the process.
+struct PdfModule {
+    std::string path;
+    CreatePdfDocument create = nullptr;
+    std::string failure;  // why it did not load
+};
+
+const PdfModule& pdfModule() {
+    static const PdfModule module = [] {
+        PdfModule m;
+        const std::string folder = programFolder();
+        m.path = folder + "/" + kPdfModuleName;
+        if (::access(m.path.c_str(), F_OK) != 0)
+            m.path = folder + "/" QO_PDF_MODULE_FOLDER "/" + std::string(kPdfModuleName);
+        if (void* handle = ::dlopen(m.path.c_str(), RTLD_NOW | RTLD_LOCAL))
+            m.create = reinterpret_cast<CreatePdfDocument>(::dlsym(handle, kPdfModuleEntry));
+        if (m.create == nullptr) {
+            // The loader's reason names the file.
+            const char* reason = ::dlerror();
+            m.failure = formatMessage(kMsgNoPdfModule, {}, {reason != nullptr ? reason : m.path});
+        }
+        return m;
+    }();
+    return module;
+}
+
+// The pages drawn into a PDF document, streamed to a temporary file that takes the path's place
+// only once the whole document is written.
 bool writePdf(JQotBuffer& store, JAppGraphicsPages& pages, const JItem& printer,
               const std::string& path) {
-    // Fonts need a GUI application, not a display; Qt's own chatter is no message of ours.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    int argc = 1;
-    char name[] = "qotally-cli";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<QGuiApplication> app;
-    if (QGuiApplication::instance() == nullptr) app = std::make_unique<QGuiApplication>(argc, argv);
-    PdfPrintJob job(message(kMsgPrintJobTitle), printer.getInt(kPrinterWidth),
-                    printer.getInt(kPrinterHeight),
-                    printer.hasBits(kPrinterFlags, kPrinterLandscape));
-    pages.printAll(job);
-    const QByteArray& bytes = job.bytes();
-    return writeOutput(store, path,
-                       std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const PdfModule& module = pdfModule();
+    if (module.create == nullptr) {
+        store.hub().showError(module.failure);
+        return false;
+    }
+    ExportFileWriter file;
+    int32_t code = file.open(path);
+    if (code == 0) {
+        const std::unique_ptr<PdfDocument> document(module.create(
+            message(kMsgPrintJobTitle).c_str(), printer.getInt(kPrinterWidth),
+            printer.getInt(kPrinterHeight), printer.hasBits(kPrinterFlags, kPrinterLandscape),
+            [](void* context, const char* data, std::size_t size) {
+                return static_cast<ExportFileWriter*>(context)->write(std::string_view(data, size));
+            },
+            &file));
+        if (document == nullptr) {
+            store.hub().showError(formatMessage(kMsgPdfModuleFailed, {}, {module.path}));
+            return false;
+        }
+        pages.printAll(document->job());
+        code = file.commit();
+    }
+    if (code == 0) return true;
+    store.hub().showError(formatMessage(kMsgCannotWrite, {code}, {path}));
+    return false;
 }
 
 }  // namespace

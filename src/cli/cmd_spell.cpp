@@ -34,12 +34,6 @@ const Command& spellCommand() {
     return findCommand("spell");
 }
 
-std::string programFolder() {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : self.parent_path().string();
-}
-
 // Prints the unknown words of one text; answers how many there were.
 int listErrors(JSpellChecker& checker, const std::string& text, const std::string& where,
                const std::string& field) {

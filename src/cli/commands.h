@@ -56,6 +56,9 @@ bool openForBatch(MarkbookFiles& files, JQotBuffer& store, const std::string& bo
 bool acceptOutput(JQotBuffer& store, const std::string& book, const std::string& output,
                   bool markbookOutput);
 
+// The folder the running program lies in (empty when it cannot be told).
+std::string programFolder();
+
 int runCheck(const std::vector<std::string>& arguments);
 int runRecalc(const std::vector<std::string>& arguments);
 int runExport(const std::vector<std::string>& arguments);

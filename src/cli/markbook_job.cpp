@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@
 #include "model/qot_buffer.h"
 
 namespace qo::cli {
+
+std::string programFolder() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.parent_path().string();
+}
 
 bool parseBookAndOutput(const std::vector<std::string>& arguments, std::string& book,
                         std::string& output) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "foundation/string_table.h"
 
@@ -21,5 +22,31 @@ std::string exportText(const JStringTable& table, ExportFormat format);
 // code of the failure (osErrorCode); on a failure the target is left as it was and the
 // temporary file is removed.
 int32_t writeExportFile(const std::string& path, const std::string& text);
+
+// The same safety for a file written piece by piece (a long document streamed to the disk): the
+// pieces go to the temporary file, and only commit() puts it under the path. Without a commit
+// the temporary file is removed and the target left as it was.
+class ExportFileWriter {
+public:
+    ExportFileWriter() = default;
+    ExportFileWriter(const ExportFileWriter&) = delete;
+    ExportFileWriter& operator=(const ExportFileWriter&) = delete;
+    ~ExportFileWriter();
+
+    // Creates the temporary file; answers 0 or the operating system's code of the failure.
+    int32_t open(const std::string& path);
+    // False once anything failed; the first failure's code stays in error().
+    bool write(std::string_view bytes);
+    // Syncs, closes and renames the temporary file over the path; answers 0 or the code.
+    int32_t commit();
+    int32_t error() const { return m_error; }
+
+private:
+    void fail(int error);
+    std::string m_path;
+    std::string m_temporary;
+    int m_fd = -1;
+    int32_t m_error = 0;
+};
 
 }  // namespace qo

@@ -1157,29 +1157,43 @@ void JQotBuffer::sortViewByTask(const JItem& task, bool highestFirst) {
 
 void JQotBuffer::computeStatistics(bool includeEstimates) {
     decodeResults();
+    const ShownRows shown = shownRows();
     std::vector<double> values;
     values.reserve(static_cast<std::size_t>(m_view->count()));
     for (JItem* item : *m_tasks)
-        computeTaskStatistics(static_cast<JMkTaskItem&>(*item), includeEstimates, values);
+        computeTaskStatistics(static_cast<JMkTaskItem&>(*item), includeEstimates, shown, values);
     if (includeEstimates) clearModeBits(kModeStatisticsStale);
 }
 
 void JQotBuffer::computeStatistics(bool includeEstimates, const std::vector<JItem*>& tasks) {
     decodeResults();
+    const ShownRows shown = shownRows();
     std::vector<double> values;
     values.reserve(static_cast<std::size_t>(m_view->count()));
     for (JItem* item : tasks)
         if (auto* task = dynamic_cast<JMkTaskItem*>(item))
-            computeTaskStatistics(*task, includeEstimates, values);
+            computeTaskStatistics(*task, includeEstimates, shown, values);
+}
+
+JQotBuffer::ShownRows JQotBuffer::shownRows() const {
+    ShownRows shown;
+    shown.rows.reserve(static_cast<std::size_t>(m_view->count()));
+    bool covered = true;
+    for (const JItem* s : *m_view) {
+        if (s->hasBits(kStudentFlags, kStudentMale)) ++shown.male;
+        const int32_t row = m_decoded->rowOf(*s);
+        covered = covered && row >= 0;
+        shown.rows.push_back(row);
+    }
+    if (!covered) shown.rows.clear();
+    return shown;
 }
 
 void JQotBuffer::computeTaskStatistics(JMkTaskItem& task, bool includeEstimates,
-                                       std::vector<double>& values) {
+                                       const ShownRows& shown, std::vector<double>& values) {
     const bool totalPopulation = methodFlag(kMethodSDTotalPopulation);
     int present = 0;
     int absent = 0;
-    int female = 0;
-    int male = 0;
     double high = 0;
     double low = 1000000.0;
     double sum = 0;
@@ -1187,10 +1201,8 @@ void JQotBuffer::computeTaskStatistics(JMkTaskItem& task, bool includeEstimates,
     bool numeric = true;
     bool kindChecked = false;
     values.clear();
-    for (JItem* s : *m_view) {
-        JResultFlags flags;
-        bool empty = false;
-        const double value = resultValue(*s, task, flags, empty);
+    const auto count = [&](double value, int32_t bits, bool empty) {
+        const JResultFlags flags(bits);
         if (flags.isNumber() && (includeEstimates || !flags.isEstimate())) {
             values.push_back(value);
             ++present;
@@ -1216,11 +1228,26 @@ void JQotBuffer::computeTaskStatistics(JMkTaskItem& task, bool includeEstimates,
             else
                 ++present;
         }
-        if (s->hasBits(kStudentFlags, kStudentMale))
-            ++male;
-        else
-            ++female;
+    };
+    // Read down the decoded column when it covers every shown student, which it does after a
+    // refresh: the students' own slots lie far apart in memory.
+    const DecodedResults::Entry* column =
+        shown.rows.empty() && m_view->count() > 0 ? nullptr : m_decoded->column(task);
+    if (column != nullptr) {
+        for (const int32_t row : shown.rows) {
+            const DecodedResults::Entry& e = column[row];
+            count(e.value, e.bits, e.empty);
+        }
+    } else {
+        for (JItem* s : *m_view) {
+            JResultFlags flags;
+            bool empty = false;
+            const double value = resultValue(*s, task, flags, empty);
+            count(value, flags.get(), empty);
+        }
     }
+    const int male = shown.male;
+    const int female = m_view->count() - male;
     if (present > 0 && numeric) {
         const double n = present;
         const double mean = sum / n;

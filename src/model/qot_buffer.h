@@ -268,7 +268,14 @@ private:
     void undoRecord(UndoRecord& record, JItem*& student, JItem*& klass, JItem*& task,
                     bool& classSet);
     JItemList* listOfKind(int32_t kind) const;
-    void computeTaskStatistics(JMkTaskItem& task, bool includeEstimates,
+    // What the statistics of every task share: the decoded table's row of each shown student
+    // (empty when it does not cover them all) and how many of them are male.
+    struct ShownRows {
+        std::vector<int32_t> rows;
+        int male = 0;
+    };
+    ShownRows shownRows() const;
+    void computeTaskStatistics(JMkTaskItem& task, bool includeEstimates, const ShownRows& shown,
                                std::vector<double>& values);
 
     JNotifyView& m_hub;

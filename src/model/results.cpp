@@ -388,6 +388,22 @@ const DecodedResults::Entry* DecodedResults::entry(const JItem& student,
     return entry(student, key);
 }
 
+int32_t DecodedResults::rowOf(const JItem& student) const noexcept {
+    const int32_t row = student.attachedInt();
+    return row >= 0 && static_cast<std::size_t>(row) < m_students.size() &&
+                   m_students[static_cast<std::size_t>(row)] == student.serial()
+               ? row
+               : -1;
+}
+
+const DecodedResults::Entry* DecodedResults::column(const JItem& task) const noexcept {
+    const int32_t key = task.key();
+    if (key < 0 || static_cast<std::size_t>(key) >= m_columnOfKey.size()) return nullptr;
+    const int column = m_columnOfKey[static_cast<std::size_t>(key)];
+    if (column < 0 || m_tasks[static_cast<std::size_t>(column)] != task.serial()) return nullptr;
+    return m_entries.data() + static_cast<std::size_t>(column) * m_students.size();
+}
+
 const DecodedResults* DecodedResults::of(const JItem& student) noexcept {
     const JItemObserver* o = student.descriptor().observer();
     return o != nullptr && o->observerKind() == kObserverKind

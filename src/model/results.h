@@ -133,6 +133,11 @@ public:
     };
     // The entry for the student and task, or null when the table does not cover them.
     const Entry* entry(const JItem& student, const JItem& task) const noexcept;
+    // For reading a whole column: the row of the student (-1 when the table does not cover it)
+    // and the column of the task (null when it does not cover it), whose entry for the student
+    // is column[rowOf(student)].
+    int32_t rowOf(const JItem& student) const noexcept;
+    const Entry* column(const JItem& task) const noexcept;
     // The table observing the student's descriptor, or null.
     static const DecodedResults* of(const JItem& student) noexcept;
 

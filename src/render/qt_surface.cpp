@@ -1,11 +1,7 @@
 #include "render/qt_surface.h"
 
-#include <QBuffer>
 #include <QFontMetrics>
 #include <QGlyphRun>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPdfWriter>
 #include <cmath>
 #include <cstdlib>
 
@@ -272,56 +268,6 @@ void QtCanvas::drawImage(const JImage& image, int32_t x, int32_t y, int32_t widt
     const QImage picture(reinterpret_cast<const uchar*>(image.pixels().data()), image.getWidth(),
                          image.getHeight(), image.getWidth() * 4, QImage::Format_ARGB32);
     m_painter->drawImage(QRect(x, y, width, height), picture);
-}
-
-// ---- PdfPrintJob ----
-
-PdfPrintJob::PdfPrintJob(std::string title, int32_t paperWidthMm, int32_t paperHeightMm,
-                         bool landscape, int32_t dpi, QIODevice* device)
-    : m_title(std::move(title)), m_dpi(dpi) {
-    if (landscape && paperWidthMm < paperHeightMm) std::swap(paperWidthMm, paperHeightMm);
-    m_pixels = {pixelsOf(paperWidthMm, dpi), pixelsOf(paperHeightMm, dpi)};
-    if (device == nullptr) {
-        m_buffer = std::make_unique<QBuffer>(&m_bytes);
-        m_buffer->open(QIODevice::WriteOnly);
-        device = m_buffer.get();
-    }
-    m_writer = std::make_unique<QPdfWriter>(device);
-    m_writer->setResolution(dpi);
-    m_writer->setTitle(QString::fromStdString(m_title));
-    m_writer->setCreator(QStringLiteral("QO-Tally"));
-    m_writer->setPageLayout(
-        QPageLayout(QPageSize(QSizeF(paperWidthMm, paperHeightMm), QPageSize::Millimeter),
-                    QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-}
-
-PdfPrintJob::~PdfPrintJob() {
-    if (m_painter && m_painter->isActive()) m_painter->end();
-}
-
-void PdfPrintJob::beginDocument() {}
-
-void PdfPrintJob::endDocument() {
-    if (!m_painter) {
-        // A document without pages is still a document: one blank page.
-        m_painter = std::make_unique<QPainter>(m_writer.get());
-    }
-    if (m_painter->isActive()) m_painter->end();
-    if (m_buffer) m_buffer->close();
-}
-
-JCanvas& PdfPrintJob::nextPageCanvas() {
-    if (!m_painter) {
-        m_painter = std::make_unique<QPainter>(m_writer.get());
-        m_canvas = std::make_unique<QtCanvas>(*m_painter, m_dpi);
-    } else {
-        m_writer->newPage();
-    }
-    return *m_canvas;
-}
-
-JDimension PdfPrintJob::getPageSize() const {
-    return m_pixels;
 }
 
 // ---- ImagePrintJob ----

@@ -1,8 +1,8 @@
 #pragma once
 
-// The page engine's canvas drawn with QPainter, and print jobs that give it a page: a PDF
-// document, or images. Page text is Windows-1252 bytes; the fonts reports name are mapped to
-// their metric-compatible free twins, so a page measures the same wherever it is drawn.
+// The page engine's canvas drawn with QPainter, and a print job that gives it a page of an image.
+// Page text is Windows-1252 bytes; the fonts reports name are mapped to their metric-compatible
+// free twins, so a page measures the same wherever it is drawn.
 
 #include <QByteArray>
 #include <QFont>
@@ -17,10 +17,6 @@
 #include <vector>
 
 #include "pages/surface.h"
-
-class QBuffer;
-class QIODevice;
-class QPdfWriter;
 
 namespace qo {
 
@@ -77,36 +73,6 @@ private:
     Glyphs* m_current = nullptr;
     bool m_textPen = false;  // whether the painter's pen is the text colour below
     QRgb m_textColour = 0;
-};
-
-// A print job that writes a PDF document, one page of the given paper size each, to the device
-// (open for writing, not owned) or, without one, into memory.
-class PdfPrintJob : public JPrintJob {
-public:
-    PdfPrintJob(std::string title, int32_t paperWidthMm, int32_t paperHeightMm, bool landscape,
-                int32_t dpi = 300, QIODevice* device = nullptr);
-    ~PdfPrintJob() override;
-
-    void beginDocument() override;
-    void endDocument() override;
-    JCanvas& nextPageCanvas() override;
-    JDimension getPageSize() const override;
-    int32_t getResolution() const override { return m_dpi; }
-    std::string toString() const override { return m_title; }
-
-    // The document's bytes once it is ended, when it was written into memory.
-    const QByteArray& bytes() const { return m_bytes; }
-
-private:
-    std::string m_title;
-    int32_t m_dpi;
-    JDimension m_pixels;
-    QByteArray m_bytes;
-    std::unique_ptr<QBuffer> m_buffer;
-    std::unique_ptr<QPdfWriter> m_writer;
-    std::unique_ptr<QPainter> m_painter;
-    std::unique_ptr<QtCanvas> m_canvas;
-    bool m_pageBegun = false;
 };
 
 // A print job that draws each page into an image, white paper first.

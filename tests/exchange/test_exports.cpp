@@ -331,6 +331,23 @@ TEST_F(Exports, WriteFailuresAreReportedAndLeaveNoHalfFile) {
     EXPECT_EQ(entries, 2);  // program/ and taken.csv/
     EXPECT_EQ(writeExportFile(path("fine.csv"), "data"), 0);
     EXPECT_EQ(readFile(path("fine.csv")), "data");
+
+    // Written piece by piece: the old file stays until the commit, and without one for good.
+    {
+        ExportFileWriter file;
+        ASSERT_EQ(file.open(path("fine.csv")), 0);
+        EXPECT_TRUE(file.write("half"));
+        EXPECT_EQ(readFile(path("fine.csv")), "data");
+    }
+    EXPECT_EQ(readFile(path("fine.csv")), "data");
+    ExportFileWriter file;
+    ASSERT_EQ(file.open(path("fine.csv")), 0);
+    EXPECT_TRUE(file.write("new ") && file.write("data"));
+    EXPECT_EQ(file.commit(), 0);
+    EXPECT_EQ(readFile(path("fine.csv")), "new data");
+    entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 3);
 }
 
 TEST_F(Exports, ReportFileFindsItsSchema) {

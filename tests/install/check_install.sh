@@ -44,6 +44,11 @@ grep -aq 'QO-Tally File Format' "$share/mime/magic" || fail "markbook magic"
 "$prefix/bin/qotally-cli" check "$share/qotally/sample.mk" 2>"$work/check.err" ||
     fail "qotally-cli check: $(cat "$work/check.err")"
 [ ! -s "$work/check.err" ] || fail "qotally-cli check reported: $(cat "$work/check.err")"
+# Its PDF writer is a module loaded on demand: the installed program finds the installed one.
+env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/qotally-cli" print "$share/qotally/sample.mk" \
+    --report marks --pdf "$work/sample.pdf" 2>"$work/print.err" ||
+    fail "qotally-cli print: $(cat "$work/print.err")"
+[ "$(head -c 5 "$work/sample.pdf")" = "%PDF-" ] || fail "qotally-cli print wrote no PDF"
 
 # A new user's first run of the installed program gets the installed sample in the data folder;
 # a batch export of it needs no display.
