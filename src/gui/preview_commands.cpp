@@ -26,7 +26,7 @@
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
 #include "pages/printing.h"
-#include "render/qt_surface.h"
+#include "render/pdf_canvas.h"
 #include "reports/graph_reports.h"
 #include "reports/paragraph_reports.h"
 #include "reports/statistics_reports.h"
@@ -703,6 +703,10 @@ bool PreviewCommands::printToPdf(const std::string& chosen) {
                         printer.hasBits(kPrinterFlags, kPrinterLandscape), 300, &file);
         m_preview->printAll(m_store, job);
         pages = job.pageCount();
+        if (job.failed()) {
+            file.cancelWriting();
+            return fail(toCp1252(file.errorString()));
+        }
     } catch (const std::exception& e) {
         file.cancelWriting();
         return fail(e.what());
