@@ -22,6 +22,7 @@
 #include "gui/main_window.h"
 #include "gui/marks_grid.h"
 #include "gui/outcomes_grid.h"
+#include "gui/preview_commands.h"
 #include "gui/print_assistant_dialog.h"
 #include "gui/preferences_dialog.h"
 #include "model/markbook_items.h"
@@ -333,6 +334,8 @@ void TmainQOT32::buildEditMenu(QMenu* edit) {
     addCommand(edit, kMsgMenuCopy, kCmdCopy, 0, QKeySequence(Qt::CTRL | Qt::Key_C), [this] {
         if (currentPage() == kPageOutcomes)
             gridTool().copyOutcomes();
+        else if (currentPage() == kPagePreview)
+            m_print->copyToClipboard();
         else
             gridTool().copy();
     })->setObjectName(QStringLiteral("copyAction"));
@@ -751,16 +754,16 @@ void TmainQOT32::showGridMenu(const QPoint& globalPosition, int row, int column)
 
 // ---- the print assistant ----
 
+// The assistant makes its report in the Print Preview page's preview.
 JQotPreview& TmainQOT32::reportPreview() {
-    if (!m_reportPreview) m_reportPreview = std::make_unique<JQotPreview>();
-    return *m_reportPreview;
+    return m_print->preview();
 }
 
 void TmainQOT32::buildPrintAssistantCommand(QMenu* help) {
     constexpr int kMsgMenuPrintAssistant = 22315;
     constexpr int kCmdPrintAssistant = 18798;  // "Help|Print assistant"
     QAction* item = addCommand(help, kMsgMenuPrintAssistant, kCmdPrintAssistant, 0, {}, [this] {
-        runPrintAssistantDialog(*m_store, reportPreview(), this);
+        if (runPrintAssistantDialog(*m_store, reportPreview(), this)) showPreviewPage();
         // The store's sort follows the Sort menu's checks again, whatever the report chose.
         int32_t sort = m_store->mode() & ~(kModeByTask | kModeUnsorted);
         if (m_sortActions[1]->isChecked()) sort |= kModeByTask;

@@ -52,6 +52,7 @@ class PreferenceDialogFolders;
 namespace qo::gui {
 
 class OutcomesGrid;
+class PreviewCommands;
 class QtFileLockPort;
 class StatusLine;
 
@@ -107,6 +108,10 @@ public:
     MarksGrid* splitGrid() const { return m_grids.split; }
     // The Outcomes page's grid.
     OutcomesGrid* outcomesGrid() const { return m_outcomesGrid; }
+    // The Print Preview page with the Print menu's commands and the printers.
+    PreviewCommands& printing() { return *m_print; }
+    // Selects the Print Preview tab (a report made switches to it).
+    void showPreviewPage();
     // View > Split screen (refused with two tasks or fewer).
     void setSplitView(bool on);
     bool splitViewOn() const;
@@ -255,7 +260,6 @@ private:
     std::unique_ptr<PreferenceDialogFolders> m_dialogFolders;
     bool m_firstRun = false;
     std::unique_ptr<JQotBuffer> m_store;
-    std::unique_ptr<JQotPreview> m_reportPreview;  // made on first use
     QtDialogPort m_dialogs;
     // The core's clipboard (Edit > Copy and Paste) is the desktop's while the window lives.
     QtClipboard m_systemClipboard;
@@ -292,6 +296,7 @@ private:
     QAction* m_outcomeModeAction = nullptr;
     QAction* m_cutoffsAction = nullptr;
     OutcomesGrid* m_outcomesGrid = nullptr;
+    std::unique_ptr<PreviewCommands> m_print;
     QAction* m_sortActions[6] = {};
     QAction* m_splitAction = nullptr;
     QAction* m_viewSeparator = nullptr;
