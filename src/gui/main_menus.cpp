@@ -325,6 +325,8 @@ void TmainQOT32::buildEditMenu(QMenu* edit) {
     addCommand(edit, kMsgMenuCopy, kCmdCopy, 0, QKeySequence(Qt::CTRL | Qt::Key_C), [this] {
         if (currentPage() == kPageOutcomes)
             gridTool().copyOutcomes();
+        else if (currentPage() == kPageHelp)
+            helpCopy();
         else
             gridTool().copy();
     })->setObjectName(QStringLiteral("copyAction"));

@@ -32,12 +32,14 @@
 #include "gui/app_icons.h"
 #include "gui/cp1252.h"
 #include "gui/file_lock_dialog.h"
+#include "gui/help_page.h"
 #include "gui/marks_grid.h"
 #include "gui/outcomes_grid.h"
 #include "gui/status_line.h"
 #include "model/markbook_items.h"
 #include "model/preference_list.h"
 #include "model/qot_buffer.h"
+#include "pages/printing.h"
 #include "shell/delphi_preferences.h"
 #include "shell/preference_file.h"
 #include "shell/start_up.h"
@@ -253,6 +255,7 @@ void TmainQOT32::buildPages() {
                 [this](const QString& line) { showStatusText(toCp1252(line)); });
     }
     buildOutcomesPage();
+    buildHelpPage(m_pages->widget(kPageHelp));
 
     m_tabs = new QTabBar(central);
     m_tabs->setObjectName(QStringLiteral("tabStrip"));
@@ -418,6 +421,7 @@ void TmainQOT32::buildMenus() {
         }
     }
     buildOutcomeCommands(edit, create, action, tools, help);
+    buildHelpMenu(help);
     updateUndoAction();
 }
 
@@ -743,6 +747,7 @@ void TmainQOT32::startupComplete() {
         !m_commandLine.markbook.empty())
         m_hub.postText(kChannelStore, kStoreOpenRequest, m_commandLine.markbook);
     m_hub.post(kChannelStore, kStoreRefreshView);
+    showStartupTip();
     if (m_startupAction) {
         const auto action = m_startupAction;
         action();
@@ -919,6 +924,7 @@ GateState TmainQOT32::gateState() const {
     state.currentTaskLocked =
         state.hasCurrentTask && (m_store->currentTask().getInt(kTaskFlags) & kTaskLocked) != 0;
     state.hasCurrentOutcome = state.outcomesPageShown && m_store->currentOutcome() != nullptr;
+    state.helpHasPages = m_helpPage != nullptr && m_helpPage->hasPages();
     return state;
 }
 

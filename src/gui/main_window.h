@@ -43,6 +43,8 @@ class JDelphiPreferences;
 class JNotifyView;
 class JPreferenceFile;
 class JPreferenceList;
+class JPrinterList;
+class JItem;
 class JQotBuffer;
 class MarkbookFiles;
 class PreferenceDialogFolders;
@@ -50,6 +52,7 @@ class PreferenceDialogFolders;
 
 namespace qo::gui {
 
+class HelpPage;
 class OutcomesGrid;
 class QtFileLockPort;
 class StatusLine;
@@ -106,6 +109,20 @@ public:
     MarksGrid* splitGrid() const { return m_grids.split; }
     // The Outcomes page's grid.
     OutcomesGrid* outcomesGrid() const { return m_outcomesGrid; }
+    // The Help page. The help file is read once, after the window is made and before start-up
+    // completes; without one the help commands say that it is missing.
+    HelpPage* helpPage() const;
+    void loadHelp(const std::string& path);
+    // The Help menu's commands (run through the gate by their menu items).
+    void helpContents();
+    void helpIndex();
+    void helpBrowseAll();
+    // Help|Find text through the gate: also Enter in the help page's find box.
+    void helpFindText();
+    // Edit > Copy on the Help page.
+    void helpCopy();
+    // The printer or its page set-up changed: the help pages are laid out again.
+    void helpPageSetupChanged();
     // View > Split screen (refused with two tasks or fewer).
     void setSplitView(bool on);
     bool splitViewOn() const;
@@ -223,6 +240,18 @@ private:
     void settle();
     void showNameModeChecks();
     void buildPages();
+    void buildHelpPage(QWidget* page);
+    void buildHelpMenu(QMenu* help);
+    // Whether the help has topics; otherwise the missing help file is said.
+    bool helpRead();
+    void showHelpPage();
+    void showStartupTip();
+    // The help pages' font: the active printer's information font size, one point smaller or
+    // larger within 6 to 24.
+    void stepHelpFontSize(int step);
+    // Help|Print all, or Help|Print one page with currentOnly.
+    void printHelp(bool currentOnly);
+    const JItem& helpPrinter();
     void buildOutcomesPage();
     // The outcome, statistics and estimate commands, added to the menus built before.
     void buildOutcomeCommands(QMenu* edit, QMenu* create, QMenu* action, QMenu* tools, QMenu* help);
@@ -285,6 +314,8 @@ private:
     QAction* m_outcomeModeAction = nullptr;
     QAction* m_cutoffsAction = nullptr;
     OutcomesGrid* m_outcomesGrid = nullptr;
+    HelpPage* m_helpPage = nullptr;
+    std::unique_ptr<JPrinterList> m_helpPrinters;
     QAction* m_sortActions[6] = {};
     QAction* m_splitAction = nullptr;
     QAction* m_viewSeparator = nullptr;

@@ -1,0 +1,217 @@
+// The Help page's commands: the Help menu (Contents, Index, Browse all topics, Find text), the
+// help page's own toolbar (paging, zoom, font size, printing) and the tip of the day.
+#include <algorithm>
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeySequence>
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "foundation/clipboard.h"
+#include "foundation/notify_view.h"
+#include "foundation/resource_strings.h"
+#include "gui/cp1252.h"
+#include "gui/help_page.h"
+#include "gui/main_window.h"
+#include "gui/page_pane.h"
+#include "model/qot_buffer.h"
+#include "pages/printing.h"
+
+namespace qo::gui {
+
+namespace {
+
+constexpr int kCmdHelpContents = 16187;
+constexpr int kCmdHelpIndex = 16418;
+constexpr int kCmdHelpBrowseAll = 16419;
+constexpr int kCmdHelpFindText = 16414;
+constexpr int kCmdHelpPrintAll = 16409;
+constexpr int kCmdHelpPrintPage = 16410;
+constexpr int kCmdHelpFirstPage = 18773;
+constexpr int kCmdHelpPreviousPage = 22504;
+constexpr int kCmdHelpNextPage = 22505;
+constexpr int kCmdHelpLastPage = 22506;
+constexpr int kCmdHelpFullSize = 18811;
+constexpr int kCmdHelpWholePage = 22507;
+constexpr int kCmdHelpFitWidth = 22508;
+constexpr int kCmdHelpSmaller = 22509;
+constexpr int kCmdHelpLarger = 22510;
+
+constexpr int kMsgMenuContents = 22500;
+constexpr int kMsgMenuIndex = 22501;
+constexpr int kMsgMenuBrowseAll = 22502;
+constexpr int kMsgMenuFindText = 22503;
+constexpr int kMsgFirstPage = 22512;
+constexpr int kMsgPreviousPage = 22513;
+constexpr int kMsgNextPage = 22514;
+constexpr int kMsgLastPage = 22515;
+constexpr int kMsgFullSize = 22516;
+constexpr int kMsgWholePage = 18812;
+constexpr int kMsgFitWidth = 18813;
+constexpr int kMsgSmaller = 22517;
+constexpr int kMsgLarger = 22518;
+constexpr int kMsgPrintAll = 22519;
+constexpr int kMsgPrintPage = 22522;
+
+// The program's base name, which names the help file.
+const char* const kProgramBaseName = "qotally";
+
+QString text(int number) {
+    return fromCp1252(message(number));
+}
+
+}  // namespace
+
+void TmainQOT32::buildHelpPage(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_helpPage = new HelpPage(page);
+    layout->addWidget(m_helpPage);
+    m_helpPage->setObjectName(QStringLiteral("help"));
+    m_helpPage->setPrinter(&helpPrinter());
+    connect(m_helpPage, &HelpPage::findRequested, this, [this] { helpFindText(); });
+}
+
+void TmainQOT32::loadHelp(const std::string& path) {
+    m_helpPage->loadHelp(path);
+    m_helpPage->setPrinter(&helpPrinter());
+}
+
+void TmainQOT32::buildHelpMenu(QMenu* help) {
+    QAction* first = help->actions().isEmpty() ? nullptr : help->actions().constFirst();
+    QMenu items;  // the commands are made here, then moved before the menu's first item
+    addCommand(&items, kMsgMenuContents, kCmdHelpContents, 0, QKeySequence(Qt::Key_F1), [this] {
+        helpContents();
+    })->setObjectName(QStringLiteral("helpContentsAction"));
+    addCommand(&items, kMsgMenuIndex, kCmdHelpIndex, 0, {}, [this] {
+        helpIndex();
+    })->setObjectName(QStringLiteral("helpIndexAction"));
+    addCommand(&items, kMsgMenuBrowseAll, kCmdHelpBrowseAll, 0, {}, [this] {
+        helpBrowseAll();
+    })->setObjectName(QStringLiteral("helpBrowseAllAction"));
+    QAction* find = items.addAction(text(kMsgMenuFindText));
+    find->setObjectName(QStringLiteral("helpFindTextAction"));
+    connect(find, &QAction::triggered, this, [this] { helpFindText(); });
+    for (QAction* action : items.actions()) {
+        items.removeAction(action);
+        action->setParent(help);
+        help->insertAction(first, action);
+    }
+    help->insertSeparator(first);
+
+    // The help page's own buttons: they act on the help pages only.
+    QToolBar* bar = m_helpPage->toolBar();
+    auto button = [this, bar](int caption, int command, std::function<void()> work) {
+        QAction* action = bar->addAction(text(caption));
+        connect(action, &QAction::triggered, this, [this, command, work = std::move(work)] {
+            runCommand(command, kGateHelpPages, work);
+        });
+        return action;
+    };
+    button(kMsgFirstPage, kCmdHelpFirstPage, [this] { m_helpPage->pane()->firstPage(); });
+    button(kMsgPreviousPage, kCmdHelpPreviousPage, [this] { m_helpPage->pane()->previousPage(); });
+    button(kMsgNextPage, kCmdHelpNextPage, [this] { m_helpPage->pane()->nextPage(); });
+    button(kMsgLastPage, kCmdHelpLastPage, [this] { m_helpPage->pane()->lastPage(); });
+    bar->addSeparator();
+    button(kMsgFullSize, kCmdHelpFullSize,
+           [this] { m_helpPage->setZoomMode(PagePane::kFullSize); });
+    button(kMsgWholePage, kCmdHelpWholePage,
+           [this] { m_helpPage->setZoomMode(PagePane::kWholePage); });
+    button(kMsgFitWidth, kCmdHelpFitWidth,
+           [this] { m_helpPage->setZoomMode(PagePane::kFitWidth); });
+    bar->addSeparator();
+    button(kMsgSmaller, kCmdHelpSmaller, [this] { stepHelpFontSize(-1); });
+    button(kMsgLarger, kCmdHelpLarger, [this] { stepHelpFontSize(1); });
+    bar->addSeparator();
+    button(kMsgPrintAll, kCmdHelpPrintAll, [this] { printHelp(false); });
+    button(kMsgPrintPage, kCmdHelpPrintPage, [this] { printHelp(true); });
+}
+
+HelpPage* TmainQOT32::helpPage() const {
+    return m_helpPage;
+}
+
+bool TmainQOT32::helpRead() {
+    if (m_helpPage->hasTopics()) return true;
+    m_hub.showError(helpMissingMessage(kProgramBaseName));
+    return false;
+}
+
+void TmainQOT32::showHelpPage() {
+    const int tab = tabFor(kPageHelp, -1);
+    if (tab >= 0 && currentPage() != kPageHelp) selectTab(tab);
+}
+
+void TmainQOT32::helpContents() {
+    if (!helpRead()) return;
+    showHelpPage();
+    m_helpPage->contents();
+}
+
+void TmainQOT32::helpIndex() {
+    if (!helpRead()) return;
+    showHelpPage();
+    m_helpPage->index();
+}
+
+void TmainQOT32::helpBrowseAll() {
+    if (!helpRead()) return;
+    const int topics = m_helpPage->help().count();
+    m_hub.progressStart(topics);
+    m_helpPage->browseAll([this](int) { m_hub.progressStep(); });
+    showHelpPage();
+}
+
+void TmainQOT32::helpFindText() {
+    runCommand(kCmdHelpFindText, 0, [this] {
+        if (!helpRead()) return;
+        const std::string why = m_helpPage->findText();
+        if (!why.empty()) {
+            m_hub.showError(why);
+            return;
+        }
+        showHelpPage();
+    });
+}
+
+void TmainQOT32::helpCopy() {
+    m_helpPage->copyToClipboard(JClipboard::instance());
+}
+
+void TmainQOT32::helpPageSetupChanged() {
+    m_helpPage->setPrinter(&helpPrinter());
+    m_helpPage->renderAgain();
+}
+
+void TmainQOT32::showStartupTip() {
+    // A markbook named on the command line is about to open: no tip over it.
+    const bool markbookOpen = !m_store->fileName().empty() ||
+                              (!m_commandLine.markbook.empty() && !m_commandLine.isBatch());
+    const int tip = m_helpPage->helpPages().startupTip(m_firstRun, markbookOpen);
+    if (tip < 0) return;
+    const int tab = tabFor(kPageHelp, -1);
+    if (tab >= 0) selectTab(tab);
+    m_helpPage->showStartupTip(tip);
+}
+
+const JItem& TmainQOT32::helpPrinter() {
+    if (!m_helpPrinters) m_helpPrinters = std::make_unique<JPrinterList>(m_preferences.get());
+    return m_helpPrinters->activePrinter();
+}
+
+void TmainQOT32::stepHelpFontSize(int step) {
+    helpPrinter();
+    const int32_t size = m_helpPrinters->activePrinter().getInt(kPrinterFontSize);
+    const int32_t wanted = std::clamp(size + step, kPrinterMinFontSize, kPrinterMaxFontSize);
+    if (wanted == size) return;
+    m_helpPrinters->setActiveField(kPrinterFontSize, wanted);
+    m_helpPage->renderAgain();
+}
+
+void TmainQOT32::printHelp(bool currentOnly) {
+    (void)currentOnly;
+}
+
+}  // namespace qo::gui
