@@ -54,6 +54,30 @@ constexpr int kMsgSmaller = 22517;
 constexpr int kMsgLarger = 22518;
 constexpr int kMsgPrintAll = 22519;
 constexpr int kMsgPrintPage = 22522;
+constexpr int kMsgNoPrinterService = 22523;  // " There is no printer to print the help on."
+
+using HelpPageCommand = TmainQOT32::HelpPageCommand;
+
+// The help page's buttons in order: what each is called, the name it is logged under.
+struct HelpPageItem {
+    HelpPageCommand command;
+    int caption;
+    int logged;
+    bool separatorBefore;
+};
+constexpr HelpPageItem kHelpPageItems[] = {
+    {HelpPageCommand::FirstPage, kMsgFirstPage, kCmdHelpFirstPage, false},
+    {HelpPageCommand::PreviousPage, kMsgPreviousPage, kCmdHelpPreviousPage, false},
+    {HelpPageCommand::NextPage, kMsgNextPage, kCmdHelpNextPage, false},
+    {HelpPageCommand::LastPage, kMsgLastPage, kCmdHelpLastPage, false},
+    {HelpPageCommand::FullSize, kMsgFullSize, kCmdHelpFullSize, true},
+    {HelpPageCommand::WholePage, kMsgWholePage, kCmdHelpWholePage, false},
+    {HelpPageCommand::FitWidth, kMsgFitWidth, kCmdHelpFitWidth, false},
+    {HelpPageCommand::Smaller, kMsgSmaller, kCmdHelpSmaller, true},
+    {HelpPageCommand::Larger, kMsgLarger, kCmdHelpLarger, false},
+    {HelpPageCommand::PrintAll, kMsgPrintAll, kCmdHelpPrintAll, true},
+    {HelpPageCommand::PrintPage, kMsgPrintPage, kCmdHelpPrintPage, false},
+};
 
 // The program's base name, which names the help file.
 const char* const kProgramBaseName = "qotally";
@@ -103,30 +127,58 @@ void TmainQOT32::buildHelpMenu(QMenu* help) {
 
     // The help page's own buttons: they act on the help pages only.
     QToolBar* bar = m_helpPage->toolBar();
-    auto button = [this, bar](int caption, int command, std::function<void()> work) {
-        QAction* action = bar->addAction(text(caption));
-        connect(action, &QAction::triggered, this, [this, command, work = std::move(work)] {
-            runCommand(command, kGateHelpPages, work);
+    for (const HelpPageItem& item : kHelpPageItems) {
+        if (item.separatorBefore) bar->addSeparator();
+        QAction* action = bar->addAction(text(item.caption));
+        const HelpPageCommand command = item.command;
+        connect(action, &QAction::triggered, this,
+                [this, command] { runHelpPageCommand(command); });
+    }
+}
+
+void TmainQOT32::runHelpPageCommand(HelpPageCommand command) {
+    for (const HelpPageItem& item : kHelpPageItems) {
+        if (item.command != command) continue;
+        runCommand(item.logged, kGateHelpPages, [this, command] {
+            PagePane& pane = *m_helpPage->pane();
+            switch (command) {
+                case HelpPageCommand::FirstPage:
+                    pane.firstPage();
+                    break;
+                case HelpPageCommand::PreviousPage:
+                    pane.previousPage();
+                    break;
+                case HelpPageCommand::NextPage:
+                    pane.nextPage();
+                    break;
+                case HelpPageCommand::LastPage:
+                    pane.lastPage();
+                    break;
+                case HelpPageCommand::FullSize:
+                    m_helpPage->setZoomMode(PagePane::kFullSize);
+                    break;
+                case HelpPageCommand::WholePage:
+                    m_helpPage->setZoomMode(PagePane::kWholePage);
+                    break;
+                case HelpPageCommand::FitWidth:
+                    m_helpPage->setZoomMode(PagePane::kFitWidth);
+                    break;
+                case HelpPageCommand::Smaller:
+                    stepHelpFontSize(-1);
+                    break;
+                case HelpPageCommand::Larger:
+                    stepHelpFontSize(1);
+                    break;
+                case HelpPageCommand::PrintAll:
+                    printHelp(false);
+                    break;
+                case HelpPageCommand::PrintPage:
+                    printHelp(true);
+                    break;
+            }
         });
-        return action;
-    };
-    button(kMsgFirstPage, kCmdHelpFirstPage, [this] { m_helpPage->pane()->firstPage(); });
-    button(kMsgPreviousPage, kCmdHelpPreviousPage, [this] { m_helpPage->pane()->previousPage(); });
-    button(kMsgNextPage, kCmdHelpNextPage, [this] { m_helpPage->pane()->nextPage(); });
-    button(kMsgLastPage, kCmdHelpLastPage, [this] { m_helpPage->pane()->lastPage(); });
-    bar->addSeparator();
-    button(kMsgFullSize, kCmdHelpFullSize,
-           [this] { m_helpPage->setZoomMode(PagePane::kFullSize); });
-    button(kMsgWholePage, kCmdHelpWholePage,
-           [this] { m_helpPage->setZoomMode(PagePane::kWholePage); });
-    button(kMsgFitWidth, kCmdHelpFitWidth,
-           [this] { m_helpPage->setZoomMode(PagePane::kFitWidth); });
-    bar->addSeparator();
-    button(kMsgSmaller, kCmdHelpSmaller, [this] { stepHelpFontSize(-1); });
-    button(kMsgLarger, kCmdHelpLarger, [this] { stepHelpFontSize(1); });
-    bar->addSeparator();
-    button(kMsgPrintAll, kCmdHelpPrintAll, [this] { printHelp(false); });
-    button(kMsgPrintPage, kCmdHelpPrintPage, [this] { printHelp(true); });
+        return;
+    }
 }
 
 HelpPage* TmainQOT32::helpPage() const {
@@ -210,8 +262,26 @@ void TmainQOT32::stepHelpFontSize(int step) {
     m_helpPage->renderAgain();
 }
 
+void TmainQOT32::setPrinterService(PrinterService* service) {
+    m_printerService = service;
+}
+
 void TmainQOT32::printHelp(bool currentOnly) {
-    (void)currentOnly;
+    if (m_printerService == nullptr) {
+        m_hub.showError(message(kMsgNoPrinterService));
+        return;
+    }
+    std::string error;
+    std::unique_ptr<JPrintJob> job = m_printerService->openJob(message(kMsgHelpPrintTitle), error);
+    if (!job) {
+        m_hub.showError(error);
+        return;
+    }
+    JAppGraphicsPages& pages = m_helpPage->helpPages().pages();
+    if (currentOnly)
+        pages.printPage(*job);
+    else
+        pages.printAll(*job);
 }
 
 }  // namespace qo::gui

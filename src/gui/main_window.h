@@ -44,6 +44,7 @@ class JNotifyView;
 class JPreferenceFile;
 class JPreferenceList;
 class JPrinterList;
+class PrinterService;
 class JItem;
 class JQotBuffer;
 class MarkbookFiles;
@@ -119,8 +120,27 @@ public:
     void helpBrowseAll();
     // Help|Find text through the gate: also Enter in the help page's find box.
     void helpFindText();
+    // The help pages' own commands: paging, zoom, font size and printing, each through the
+    // gate under its "Help|..." name and only while the help has pages. The View menu's page
+    // items and the Show keys use them while the Help page is shown.
+    enum class HelpPageCommand {
+        FirstPage,
+        PreviousPage,
+        NextPage,
+        LastPage,
+        FullSize,
+        WholePage,
+        FitWidth,
+        Smaller,
+        Larger,
+        PrintAll,
+        PrintPage
+    };
+    void runHelpPageCommand(HelpPageCommand command);
     // Edit > Copy on the Help page.
     void helpCopy();
+    // The printers the help pages print on (not owned; none until the printing is set up).
+    void setPrinterService(PrinterService* service);
     // The printer or its page set-up changed: the help pages are laid out again.
     void helpPageSetupChanged();
     // View > Split screen (refused with two tasks or fewer).
@@ -316,6 +336,7 @@ private:
     OutcomesGrid* m_outcomesGrid = nullptr;
     HelpPage* m_helpPage = nullptr;
     std::unique_ptr<JPrinterList> m_helpPrinters;
+    PrinterService* m_printerService = nullptr;
     QAction* m_sortActions[6] = {};
     QAction* m_splitAction = nullptr;
     QAction* m_viewSeparator = nullptr;

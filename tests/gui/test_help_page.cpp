@@ -17,6 +17,8 @@
 #include "gui/main_window.h"
 #include "gui/page_pane.h"
 #include "gui/status_line.h"
+#include "pages/printing.h"
+#include "pages/recording_canvas.h"
 #include "sample_window.h"
 
 using namespace qo;
@@ -43,6 +45,33 @@ QAction* toolButton(HelpPage& page, int index) {
         if (!a->isSeparator()) buttons << a;
     return buttons.at(index);
 }
+
+// A printer that counts the pages it is given and the titles of its jobs.
+struct CountingPrinter : PrinterService {
+    struct Job : JPrintJob {
+        explicit Job(CountingPrinter& p) : printer(p) {}
+        void beginDocument() override {}
+        void endDocument() override {}
+        JCanvas& nextPageCanvas() override {
+            ++printer.pages;
+            return canvas;
+        }
+        JDimension getPageSize() const override { return {2480, 3508}; }
+        int32_t getResolution() const override { return 300; }
+        std::string toString() const override { return "counting"; }
+        CountingPrinter& printer;
+        RecordingCanvas canvas{300};
+    };
+    std::vector<std::string> printerNames() override { return {"Counting"}; }
+    int currentIndex() override { return 0; }
+    void makeCurrent(int) override {}
+    std::unique_ptr<JPrintJob> openJob(const std::string& title, std::string&) override {
+        titles.push_back(title);
+        return std::make_unique<Job>(*this);
+    }
+    int pages = 0;
+    std::vector<std::string> titles;
+};
 
 QString currentNode(HelpPage& page) {
     return page.tree()->currentItem() != nullptr ? page.tree()->currentItem()->text(0) : QString();
@@ -103,6 +132,14 @@ TEST(HelpPage, TreeContentsFindAndBrowse) {
     EXPECT_EQ(page.pane()->pageIndex(), 4);
     toolButton(page, 0)->trigger();  // the first page
     EXPECT_EQ(page.pane()->pageIndex(), 0);
+
+    // Print all, then Print one page.
+    CountingPrinter printer;
+    window.setPrinterService(&printer);
+    toolButton(page, 9)->trigger();
+    toolButton(page, 10)->trigger();
+    EXPECT_EQ(printer.pages, 6);
+    EXPECT_EQ(printer.titles, (std::vector<std::string>{"QO-Tally Help", "QO-Tally Help"}));
 }
 
 TEST(HelpPage, TheFirstStartWithoutAMarkbookShowsTheFirstTip) {
