@@ -30,10 +30,12 @@ qo_install_packages() {
 QO_APP_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgl-dev qt6-svg-dev libjpeg-dev
                  fonts-liberation2 libzip-dev wbritish)
 # Every build: the above with GoogleTest and Google Benchmark, Xvfb for the tests that need an X
-# server, the freedesktop tools the installation test checks the desktop files with, and
-# pdftoppm to look at printed pages.
+# server, the freedesktop tools the installation test checks the desktop files with,
+# pdftoppm to look at printed pages, and the CUPS server and its admin tools, with which the
+# printing test runs a private print queue of its own.
 QO_BUILD_PACKAGES=("${QO_APP_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-                   desktop-file-utils shared-mime-info libxml2-utils poppler-utils)
+                   desktop-file-utils shared-mime-info libxml2-utils poppler-utils cups-daemon
+                   cups-client)
 
 # ccache keeps compilations under ~/.cache; paths below the project folder count relative to it,
 # so another clone of the project reuses them.

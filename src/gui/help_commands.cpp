@@ -16,6 +16,7 @@
 #include "gui/help_page.h"
 #include "gui/main_window.h"
 #include "gui/page_pane.h"
+#include "gui/preview_commands.h"
 #include "model/qot_buffer.h"
 #include "pages/printing.h"
 
@@ -249,16 +250,15 @@ void TmainQOT32::showStartupTip() {
 }
 
 const JItem& TmainQOT32::helpPrinter() {
-    if (!m_helpPrinters) m_helpPrinters = std::make_unique<JPrinterList>(m_preferences.get());
-    return m_helpPrinters->activePrinter();
+    return m_print->printers().activePrinter();
 }
 
 void TmainQOT32::stepHelpFontSize(int step) {
-    helpPrinter();
-    const int32_t size = m_helpPrinters->activePrinter().getInt(kPrinterFontSize);
+    JPrinterList& printers = m_print->printers();
+    const int32_t size = printers.activePrinter().getInt(kPrinterFontSize);
     const int32_t wanted = std::clamp(size + step, kPrinterMinFontSize, kPrinterMaxFontSize);
     if (wanted == size) return;
-    m_helpPrinters->setActiveField(kPrinterFontSize, wanted);
+    printers.setActiveField(kPrinterFontSize, wanted);
     m_helpPage->renderAgain();
 }
 
@@ -267,12 +267,16 @@ void TmainQOT32::setPrinterService(PrinterService* service) {
 }
 
 void TmainQOT32::printHelp(bool currentOnly) {
-    if (m_printerService == nullptr) {
+    const JItem& printer = helpPrinter();
+    if (m_printerService == nullptr && &printer == &m_print->printers().noPrinter()) {
         m_hub.showError(message(kMsgNoPrinterService));
         return;
     }
+    PrinterService& service =
+        m_printerService != nullptr ? *m_printerService : m_print->printerService();
+    service.setLandscape(printer.hasBits(kPrinterFlags, kPrinterLandscape));
     std::string error;
-    std::unique_ptr<JPrintJob> job = m_printerService->openJob(message(kMsgHelpPrintTitle), error);
+    std::unique_ptr<JPrintJob> job = service.openJob(message(kMsgHelpPrintTitle), error);
     if (!job) {
         m_hub.showError(error);
         return;

@@ -21,6 +21,7 @@
 #include "gui/main_window.h"
 #include "gui/marks_grid.h"
 #include "gui/outcomes_grid.h"
+#include "gui/preview_commands.h"
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
 #include "shell/delphi_preferences.h"
@@ -325,6 +326,8 @@ void TmainQOT32::buildEditMenu(QMenu* edit) {
     addCommand(edit, kMsgMenuCopy, kCmdCopy, 0, QKeySequence(Qt::CTRL | Qt::Key_C), [this] {
         if (currentPage() == kPageOutcomes)
             gridTool().copyOutcomes();
+        else if (currentPage() == kPagePreview)
+            m_print->copyToClipboard();
         else if (currentPage() == kPageHelp)
             helpCopy();
         else

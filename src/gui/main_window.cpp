@@ -35,6 +35,8 @@
 #include "gui/help_page.h"
 #include "gui/marks_grid.h"
 #include "gui/outcomes_grid.h"
+#include "gui/page_pane.h"
+#include "gui/preview_commands.h"
 #include "gui/status_line.h"
 #include "model/markbook_items.h"
 #include "model/preference_list.h"
@@ -88,6 +90,7 @@ constexpr int kMsgHintCopy = 18587;   // "Copy to clipboard"
 constexpr int kMsgHintPaste = 18589;  // "Paste from clipboard"
 constexpr int kMsgMenuTools = 18959;
 constexpr int kMsgMenuOptions = 18988;
+constexpr int kMsgMenuPrint = 22000;
 constexpr int kMsgKeepMarkbook = 18185;  // "Do you want to keep the open markbook? ..."
 constexpr int kMsgMenuExportCsv = 16182;
 constexpr int kMsgMenuExportReport = 16188;
@@ -180,6 +183,8 @@ TmainQOT32::TmainQOT32(JNotifyView& hub, std::string settingsFolder, std::string
 
 TmainQOT32::~TmainQOT32() {
     m_idleTimer.stop();
+    // The preview's pane and buttons are widgets of this window: it goes while they are here.
+    m_print.reset();
     if (&JClipboard::instance().port() == &m_systemClipboard)
         JClipboard::instance().setPort(nullptr);
     m_hub.setHandler({});
@@ -255,6 +260,7 @@ void TmainQOT32::buildPages() {
                 [this](const QString& line) { showStatusText(toCp1252(line)); });
     }
     buildOutcomesPage();
+    m_print = std::make_unique<PreviewCommands>(*this, m_pages->widget(kPagePreview));
     buildHelpPage(m_pages->widget(kPageHelp));
 
     m_tabs = new QTabBar(central);
@@ -386,6 +392,9 @@ void TmainQOT32::buildMenus() {
     QMenu* action = menuBar()->addMenu(text(kMsgMenuAction));
     action->setObjectName(QStringLiteral("actionMenu"));
     buildActionMenu(action);
+    QMenu* print = menuBar()->addMenu(text(kMsgMenuPrint));
+    print->setObjectName(QStringLiteral("printMenu"));
+    m_print->buildMenus(print, m_viewMenu);
     QMenu* tools = menuBar()->addMenu(text(kMsgMenuTools));
     tools->setObjectName(QStringLiteral("toolsMenu"));
     buildToolsMenu(tools);
@@ -546,6 +555,7 @@ void TmainQOT32::selectTab(int index) {
         m_store->setCurrentClass(klass);
         m_hub.post(kChannelStore, kStoreRefreshView);
     }
+    if (target.page == kPagePreview) runGuarded([this] { m_print->pageSelected(); });
     // The matching View item is checked.
     for (QAction* action : m_viewActions) action->setChecked(false);
     int item = 0;
@@ -555,6 +565,10 @@ void TmainQOT32::selectTab(int index) {
             m_viewActions[static_cast<std::size_t>(item)]->setChecked(true);
         ++item;
     }
+}
+
+void TmainQOT32::showPreviewPage() {
+    selectTab(tabFor(kPagePreview, -1));
 }
 
 int TmainQOT32::currentPage() const {
@@ -581,14 +595,14 @@ void TmainQOT32::updateTitle() {
 namespace {
 
 // The kinds this window and its marks grid act on; every other kind is dropped.
-constexpr uint32_t kWindowKindsHandled = kNotifyErrorLine | kNotifyStatusLine | kNotifyMessageBox |
-                                         kNotifyProgressStart | kNotifyProgressMaximum |
-                                         kNotifyProgressStep | kNotifyProgressPosition |
-                                         kNotifyRepaintNow | kNotifyUndoChanged;
-constexpr uint32_t kStoreKindsHandled = kStoreRefreshView | kStoreLayoutChange | kStoreRedrawMarks |
-                                        kStoreCurrentRow | kStoreCurrentColumn | kStoreStatusLine |
-                                        kStoreRebuildTabs | kStoreMarkbookWritten |
-                                        kStoreStartupComplete | kStoreOpenRequest;
+constexpr uint32_t kWindowKindsHandled =
+    kNotifyErrorLine | kNotifyStatusLine | kNotifyMessageBox | kNotifyProgressStart |
+    kNotifyProgressMaximum | kNotifyProgressStep | kNotifyProgressPosition | kNotifyRepaintNow |
+    kNotifyUndoChanged | kNotifyPrinterChanged | kNotifyOrientationChanged | kNotifyShellRefresh;
+constexpr uint32_t kStoreKindsHandled =
+    kStoreRefreshView | kStoreLayoutChange | kStoreRedrawMarks | kStoreCurrentRow |
+    kStoreCurrentColumn | kStoreStatusLine | kStoreRebuildTabs | kStoreMarkbookWritten |
+    kStoreStartupComplete | kStoreOpenRequest | kStorePreviewRebuild;
 
 }  // namespace
 
@@ -643,6 +657,7 @@ void TmainQOT32::handleNotifications(JNotifyView& hub) {
         m_store->refreshView();
         hub.post(kChannelStore, kStoreRedrawMarks | kStoreStatusLine);
     }
+    runGuarded([this, &hub] { m_print->handleNotifications(hub); });
     // Kinds whose pages are not built yet are taken and dropped, so they do not stay pending
     // and call the handler at every idle step. Kinds handled here that were posted during this
     // round (an open posts the redraws the grid has already taken once) wait for the next one.
@@ -852,6 +867,7 @@ QRect TmainQOT32::onScreen(QRect wanted) {
 }
 
 void TmainQOT32::savePreferences() {
+    m_print->storePrinterSettings();
     WindowPlacement placement;
     placement.maximised = isMaximized();
     const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
@@ -924,6 +940,7 @@ GateState TmainQOT32::gateState() const {
     state.currentTaskLocked =
         state.hasCurrentTask && (m_store->currentTask().getInt(kTaskFlags) & kTaskLocked) != 0;
     state.hasCurrentOutcome = state.outcomesPageShown && m_store->currentOutcome() != nullptr;
+    state.previewHasPages = m_print != nullptr && m_print->preview().pages().pageCount() > 0;
     state.helpHasPages = m_helpPage != nullptr && m_helpPage->hasPages();
     return state;
 }

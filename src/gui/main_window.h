@@ -55,6 +55,7 @@ namespace qo::gui {
 
 class HelpPage;
 class OutcomesGrid;
+class PreviewCommands;
 class QtFileLockPort;
 class StatusLine;
 
@@ -139,10 +140,14 @@ public:
     void runHelpPageCommand(HelpPageCommand command);
     // Edit > Copy on the Help page.
     void helpCopy();
-    // The printers the help pages print on (not owned; none until the printing is set up).
+    // Replaces the system's printers for the help pages (not owned): tests print on their own.
     void setPrinterService(PrinterService* service);
     // The printer or its page set-up changed: the help pages are laid out again.
     void helpPageSetupChanged();
+    // The Print Preview page with the Print menu's commands and the printers.
+    PreviewCommands& printing() { return *m_print; }
+    // Selects the Print Preview tab (a report made switches to it).
+    void showPreviewPage();
     // View > Split screen (refused with two tasks or fewer).
     void setSplitView(bool on);
     bool splitViewOn() const;
@@ -335,8 +340,8 @@ private:
     QAction* m_cutoffsAction = nullptr;
     OutcomesGrid* m_outcomesGrid = nullptr;
     HelpPage* m_helpPage = nullptr;
-    std::unique_ptr<JPrinterList> m_helpPrinters;
     PrinterService* m_printerService = nullptr;
+    std::unique_ptr<PreviewCommands> m_print;
     QAction* m_sortActions[6] = {};
     QAction* m_splitAction = nullptr;
     QAction* m_viewSeparator = nullptr;

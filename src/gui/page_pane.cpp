@@ -150,6 +150,16 @@ void PagePane::relayout() {
         onScreen(*page, measuring, 100, [&](JGraphicsPage& p) {
             m_zoom = m_pages->zoomFor(p);
             p.setZoom(m_zoom);
+            // The zoom is a whole percentage drawn through a whole divisor, which may come out
+            // a little larger than asked: step down until the paper fits what the mode fits.
+            const int mode = m_pages->zoomMode();
+            const auto tooLarge = [&] {
+                return (mode != kFullSize &&
+                        p.paperWidthPixels() + 2 * kBorder + 1 > viewport()->width()) ||
+                       (mode == kWholePage &&
+                        p.paperHeightPixels() + 2 * kBorder + 1 > viewport()->height());
+            };
+            while (m_zoom > 1 && tooLarge()) p.setZoom(--m_zoom);
             size += QSize(p.paperWidthPixels() + 1, p.paperHeightPixels() + 1);
         });
         // The zoom the page keeps, so a page drawn or measured later matches the pane.

@@ -24,7 +24,7 @@ constexpr int kMsgPagePrefix = 12430;      // "Page "
 constexpr int kMsgCannotInitialise = 13125;
 constexpr int kMsgMakingPreview = 16537;
 constexpr int kMsgAssistantPreview = 16527;
-constexpr int kMsgMeasureJob = 18674;  // "createPrinterItems"
+constexpr int kMsgNoReportMaker = 22050;  // " This report cannot be made in this version."
 constexpr int kPrinterCapacity = 30;
 
 std::unique_ptr<JItemDescriptor> printerDescriptor() {
@@ -33,12 +33,12 @@ std::unique_ptr<JItemDescriptor> printerDescriptor() {
         std::vector<std::string>{"Key", "Name", "Flags", "Printable width", "Printable height",
                                  "Top margin", "Botttom margin", "Left margin", "Right margin",
                                  "Font name", "Information font size", "Timetable font size",
-                                 "PrinterIndex"},
+                                 "PrinterIndex", "Queue"},
         std::vector<uint32_t>{kFieldInt, kFieldText, kFieldInt, kFieldInt, kFieldInt, kFieldInt,
                               kFieldInt, kFieldInt, kFieldInt, kFieldText, kFieldInt, kFieldInt,
-                              kFieldInt},
+                              kFieldInt, kFieldText},
         std::vector<std::string>{"0", "Printer", "0", "210", "297", "10", "10", "10", "10",
-                                 "Times New Roman", "10", "8", "0"},
+                                 "Times New Roman", "10", "8", "0", ""},
         0, 0);
 }
 
@@ -50,14 +50,6 @@ std::string cleanPrinterName(std::string name) {
     return name.substr(first, name.find_last_not_of(' ') - first + 1);
 }
 
-bool isInteger(const std::string& text) {
-    if (text.empty()) return false;
-    std::size_t i = text[0] == '-' ? 1 : 0;
-    if (i == text.size()) return false;
-    for (; i < text.size(); ++i)
-        if (std::isdigit(static_cast<unsigned char>(text[i])) == 0) return false;
-    return true;
-}
 }  // namespace
 
 // ---- JPrinterList ----
@@ -88,6 +80,8 @@ void JPrinterList::createPrinterItems(PrinterService* service) {
             item->setInt(kPrinterWidth, 210);
             item->setInt(kPrinterHeight, 300);
             if (m_preferences != nullptr) m_preferences->applySaved(*item);
+            // After the saved fields: another queue of the same shown name may have saved its own.
+            item->set(kPrinterQueue, names[static_cast<std::size_t>(i)]);
             item->setInt(kPrinterIndex, i);
             if (i == current) {
                 item->setBits(kPrinterFlags, kPrinterCurrent);
@@ -102,6 +96,12 @@ void JPrinterList::createPrinterItems(PrinterService* service) {
     notifyView().post(kChannelWindow, kNotifyPrinterChanged);
 }
 
+JItem* JPrinterList::findQueue(const std::string& queue) const {
+    for (JItem* item : *m_items)
+        if (item->getValue(kPrinterQueue) == queue) return item;
+    return nullptr;
+}
+
 JItem& JPrinterList::activePrinter() const {
     for (JItem* item : *m_items)
         if (item->hasBits(kPrinterFlags, kPrinterCurrent)) return *item;
@@ -109,42 +109,53 @@ JItem& JPrinterList::activePrinter() const {
 }
 
 void JPrinterList::selectPrinter(JItem& item, PrinterService& service) {
-    if (&item == m_noPrinter.get()) return;
-    const int index = item.getInt(kPrinterIndex);
+    if (&item == m_noPrinter.get()) {
+        // Chosen from the menu, "No Printer" becomes the active item: no queue is current.
+        for (JItem* each : *m_items) each->clearBits(kPrinterFlags, kPrinterCurrent);
+        notifyView().post(kChannelWindow, kNotifyPrinterChanged);
+        return;
+    }
+    // The queue is found by its own name in the system's list as it is now, so a queue added
+    // or removed since the list was made, or another queue showing the same name, does not
+    // take its place.
+    int index = item.getInt(kPrinterIndex);
+    const std::vector<std::string> names = service.printerNames();
+    const std::string& queue = item.getValue(kPrinterQueue);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == queue) {
+            index = static_cast<int>(i);
+            item.setInt(kPrinterIndex, index);
+            break;
+        }
+    }
     if (index != service.currentIndex()) {
         service.makeCurrent(index);
         std::string error;
-        std::unique_ptr<JPrintJob> job = service.openJob(message(kMsgMeasureJob), error);
-        bool measured = false;
-        if (job) {
-            try {
-                job->beginDocument();
-                const int32_t dotsPerCm = JGraphicsSurface::dotsPerCm(job->getResolution());
-                const JDimension size = job->getPageSize();
-                if (dotsPerCm > 0) {
-                    item.setInt(kPrinterWidth, size.width * 10 / dotsPerCm);
-                    item.setInt(kPrinterHeight, size.height * 10 / dotsPerCm);
-                    measured = true;
-                } else {
-                    error = "resolution 0";
-                }
-                job->endDocument();
-            } catch (const std::exception& e) {
-                error = e.what();
-                measured = false;
-            }
+        JDimension size{};
+        int32_t dpi = 0;
+        bool measured = service.measurePage(size, dpi, error);
+        const int32_t dotsPerCm = JGraphicsSurface::dotsPerCm(dpi);
+        if (measured && dotsPerCm <= 0) {
+            measured = false;
+            error = "resolution 0";
         }
         if (measured) {
+            item.setInt(kPrinterWidth, size.width * 10 / dotsPerCm);
+            item.setInt(kPrinterHeight, size.height * 10 / dotsPerCm);
             item.setBits(kPrinterFlags, kPrinterMeasured);
         } else {
             notifyView().showError(
-                formatMessage(kMsgCannotInitialise, {}, {item.name(), error, "print job"}));
+                formatMessage(kMsgCannotInitialise, {}, {item.name(), error, "page layout"}));
             item.clearBits(kPrinterFlags, kPrinterLandscape | kPrinterMeasured);
         }
     }
     const int current = service.currentIndex();
+    const std::string currentQueue = current >= 0 && current < static_cast<int>(names.size())
+                                         ? names[static_cast<std::size_t>(current)]
+                                         : std::string();
     for (JItem* each : *m_items) {
-        if (each->getInt(kPrinterIndex) == current)
+        const std::string& queue = each->getValue(kPrinterQueue);
+        if (queue.empty() ? each->getInt(kPrinterIndex) == current : queue == currentQueue)
             each->setBits(kPrinterFlags, kPrinterCurrent);
         else
             each->clearBits(kPrinterFlags, kPrinterCurrent);
@@ -244,26 +255,76 @@ void JAppGraphicsPages::exportAll(JTable& table) {
     for (int i = 0; i < pageCount(); ++i) pageAt(i)->exportTo(table);
 }
 
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows rowsOf(const JStringTable& table) {
+    Rows rows(static_cast<std::size_t>(table.rowCount()));
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const int last = table.lastColumnInRow(row);
+        for (int column = 0; column <= last; ++column)
+            rows[static_cast<std::size_t>(row)].push_back(table.get(row, column));
+    }
+    return rows;
+}
+
+bool isBlank(const std::vector<std::string>& row) {
+    return std::all_of(row.begin(), row.end(), [](const std::string& c) { return c.empty(); });
+}
+
+// The rows of one page without its footer: the page's last blank row and what follows it, when
+// that is the "Page #" line.
+void dropFooter(Rows& rows, const std::string& pagePrefix) {
+    for (std::size_t i = rows.size(); i-- > 0;) {
+        if (!isBlank(rows[i])) continue;
+        if (i + 1 < rows.size() && !rows[i + 1].empty() && rows[i + 1][0].rfind(pagePrefix, 0) == 0)
+            rows.resize(i);
+        return;
+    }
+}
+
+}  // namespace
+
 void JAppGraphicsPages::exportForClipboard(JTable& table) {
     if (currentPage() == nullptr) return;
-    JStringTable all;
-    exportAll(all);
     const std::string pagePrefix = message(kMsgPagePrefix);
-    bool afterFooter = false;
-    int out = table.rowCount();
-    for (int row = 0; row < all.rowCount(); ++row) {
-        std::string first = all.get(row, 0);
+    Rows all;
+    Rows first;
+    for (int i = 0; i < pageCount(); ++i) {
+        JStringTable one;
+        pageAt(i)->exportTo(one);
+        Rows rows = rowsOf(one);
         if (m_kind == kDocumentTable) {
-            if (!afterFooter && first.rfind(pagePrefix, 0) == 0) afterFooter = true;
-            if (afterFooter && !isInteger(first)) continue;
-        } else if (m_kind == kDocumentHelp && first == "l") {
-            first = "*";
+            // Every body row of every page stays, whatever its first cell holds; what a later
+            // page repeats of the first one (the page header, the title, the column headings)
+            // and the footers go.
+            dropFooter(rows, pagePrefix);
+            if (i == 0) {
+                first = rows;
+            } else {
+                std::size_t skip = 0;
+                // The page header ends at the first blank row; its time may have moved on.
+                const auto headerEnd = std::find_if(first.begin(), first.end(), isBlank);
+                if (headerEnd != first.end()) {
+                    const std::size_t header =
+                        static_cast<std::size_t>(headerEnd - first.begin()) + 1;
+                    if (header <= rows.size() && isBlank(rows[header - 1])) skip = header;
+                }
+                while (skip < rows.size() && skip < first.size() && rows[skip] == first[skip])
+                    ++skip;
+                rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(skip));
+            }
+        } else if (m_kind == kDocumentHelp) {
+            for (auto& row : rows)
+                if (!row.empty() && row[0] == "l") row[0] = "*";
         }
-        const int last = all.lastColumnInRow(row);
-        for (int column = 0; column <= last; ++column) {
-            if (!all.hasCell(row, column)) continue;
-            table.put(out, column, column == 0 ? first : all.get(row, column));
-        }
+        for (auto& row : rows) all.push_back(std::move(row));
+    }
+    int out = table.rowCount();
+    for (const auto& row : all) {
+        for (std::size_t column = 0; column < row.size(); ++column)
+            if (!row[column].empty()) table.put(out, static_cast<int>(column), row[column]);
         ++out;
     }
 }
@@ -350,12 +411,17 @@ void JQotPreview::readOptions(JQotBuffer& store) {
     m_flags.set((appearance & kAppearShowWeightOnTagRow) != 0, kOptionWeightRow);
 }
 
+// A report made with the choices the markbook already keeps leaves it unmodified.
 void JQotPreview::setNamePercent(int32_t percent, JQotBuffer& store) {
-    store.setPreferenceInt(kPrefClassRoll, kPrefIntC, percent);
+    // A stored percentage below 1 stands for 100, as the sheet reads it.
+    const int32_t stored = store.preferenceInt(kPrefClassRoll, kPrefIntC);
+    if ((stored < 1 ? 100 : stored) != percent)
+        store.setPreferenceInt(kPrefClassRoll, kPrefIntC, percent);
 }
 
 void JQotPreview::setColumnCount(int32_t index, JQotBuffer& store) {
-    store.setPreferenceInt(kPrefClassRoll, kPrefIntD, index);
+    if (store.preferenceInt(kPrefClassRoll, kPrefIntD) != index)
+        store.setPreferenceInt(kPrefClassRoll, kPrefIntD, index);
 }
 
 void JQotPreview::show(JQotBuffer& store) {
@@ -388,8 +454,23 @@ void JQotPreview::rerun(JQotBuffer& store) {
         store.hub().showError(message(kMsgAssistantPreview));
         return;
     }
-    const auto found = m_commands.find(m_lastKind);
-    if (found != m_commands.end() && found->second) found->second(store, *this);
+    runReport(m_lastKind, store);
+}
+
+bool JQotPreview::hasReportCommand(int kind) const {
+    const auto found = m_commands.find(kind);
+    return found != m_commands.end() && static_cast<bool>(found->second);
+}
+
+bool JQotPreview::runReport(int kind, JQotBuffer& store) {
+    if (!hasReportCommand(kind)) {
+        store.hub().showError(message(kMsgNoReportMaker));
+        return false;
+    }
+    // A copy: the command may register commands again while it runs.
+    const ReportCommand command = m_commands.at(kind);
+    command(store, *this);
+    return true;
 }
 
 void JQotPreview::refresh(JQotBuffer& store, bool separateItemsDown) {
@@ -409,16 +490,23 @@ void JQotPreview::stepFontSize(JQotBuffer& store, JPrinterList& printers, int st
     refresh(store, controls.separateItems);
 }
 
+namespace {
+// Only a markbook that had the switch on changes: printing alone leaves a markbook unmodified.
+void clearDebugPrinter(JQotBuffer& store) {
+    const int32_t flags = store.preferenceInt(kPrefAdvanced, kPrefFlags);
+    if ((flags & kAdvancedDebugPrinter) != 0)
+        store.setPreferenceInt(kPrefAdvanced, kPrefFlags, flags & ~kAdvancedDebugPrinter);
+}
+}  // namespace
+
 void JQotPreview::printAll(JQotBuffer& store, JPrintJob& job) {
     m_pages.printAll(job);
-    store.setPreferenceInt(kPrefAdvanced, kPrefFlags,
-                           store.preferenceInt(kPrefAdvanced, kPrefFlags) & ~kAdvancedDebugPrinter);
+    clearDebugPrinter(store);
 }
 
 void JQotPreview::printPage(JQotBuffer& store, JPrintJob& job) {
     m_pages.printPage(job);
-    store.setPreferenceInt(kPrefAdvanced, kPrefFlags,
-                           store.preferenceInt(kPrefAdvanced, kPrefFlags) & ~kAdvancedDebugPrinter);
+    clearDebugPrinter(store);
 }
 
 }  // namespace qo

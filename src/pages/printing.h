@@ -60,6 +60,8 @@ inline constexpr int kPrinterFontName = 9;
 inline constexpr int kPrinterFontSize = 10;
 inline constexpr int kPrinterTimetableFontSize = 11;
 inline constexpr int kPrinterIndex = 12;
+// The queue's own name: the shown Name loses its ":" and two queues may show the same Name.
+inline constexpr int kPrinterQueue = 13;
 
 inline constexpr int32_t kPrinterLandscape = 1;
 inline constexpr int32_t kPrinterOffsetText = 2;
@@ -81,6 +83,12 @@ public:
     // -1 when there is none.
     virtual int currentIndex() = 0;
     virtual void makeCurrent(int index) = 0;
+    // The current printer's paper in its pixels and its resolution, from the page layout the
+    // printer reports: no job is opened, so nothing comes out of the printer. False with the
+    // reason in `error` when the printer cannot say.
+    virtual bool measurePage(JDimension& pixels, int32_t& dotsPerInch, std::string& error) = 0;
+    // The orientation of the jobs opened next.
+    virtual void setLandscape(bool /*on*/) {}
     // A print job on the current printer; null with the reason in `error` when it cannot start.
     virtual std::unique_ptr<JPrintJob> openJob(const std::string& title, std::string& error) = 0;
 };
@@ -98,6 +106,8 @@ public:
     const JItemDescriptor& descriptor() const { return *m_descriptor; }
 
     void createPrinterItems(PrinterService* service);
+    // The item of the queue, null when the list has none of that name.
+    JItem* findQueue(const std::string& queue) const;
     // The item of the system's current printer; "No Printer" when there is none.
     JItem& activePrinter() const;
     void selectPrinter(JItem& item, PrinterService& service);
@@ -233,6 +243,10 @@ public:
     void setReportCommand(int kind, ReportCommand command) {
         m_commands[kind] = std::move(command);
     }
+    bool hasReportCommand(int kind) const;
+    // Every Print menu report goes through here: runs the kind's command, or says on the
+    // error line that this report cannot be made and answers false.
+    bool runReport(int kind, JQotBuffer& store);
 
     void readOptions(JQotBuffer& store);
     void setNamePercent(int32_t percent, JQotBuffer& store);

@@ -425,6 +425,11 @@ int32_t namePercentForIndex(int index) {
     return 40 + 10 * index;
 }
 
+int namePercentIndex(int32_t percent) {
+    if (percent < 50 || percent > 200 || percent % 10 != 0) return 0;
+    return (percent - 40) / 10;
+}
+
 namespace {
 
 std::unique_ptr<JMkClassItemTableParameters> newParameters(JQotBuffer& store, JQotPreview& preview,
@@ -540,6 +545,18 @@ void printMarksWithExtraColumns(JQotBuffer& store, JQotPreview& preview,
     flags.set(ticks.studentID, kOptionIdColumn);
     makeMarksReport(store, preview, namePercentIndex, anyClassTagged(store), true,
                     columnCountIndex);
+}
+
+void registerMarksReports(JQotPreview& preview, const MarksExtraTicks& ticks) {
+    preview.setReportCommand(kReportMarks, [](JQotBuffer& store, JQotPreview& p) {
+        printMarks(store, p, namePercentIndex(store.preferenceInt(kPrefClassRoll, kPrefIntC)),
+                   store.preferenceInt(kPrefClassRoll, kPrefIntD));
+    });
+    preview.setReportCommand(kReportMarksExtra, [&ticks](JQotBuffer& store, JQotPreview& p) {
+        printMarksWithExtraColumns(store, p, ticks,
+                                   namePercentIndex(store.preferenceInt(kPrefClassRoll, kPrefIntC)),
+                                   store.preferenceInt(kPrefClassRoll, kPrefIntD));
+    });
 }
 
 }  // namespace qo

@@ -122,8 +122,10 @@ public:
                                                    const JRendererFlags* flags) override;
 };
 
-// The name-width choice index as a percentage: 100 for "Auto" and anything out of range.
+// The name-width choice index as a percentage: 100 for "Auto" and anything out of range; and
+// back, 0 ("Auto") for a percentage no choice gives.
 int32_t namePercentForIndex(int index);
+int namePercentIndex(int32_t percent);
 
 void makeMarksReport(JQotBuffer& store, JQotPreview& preview, int namePercentIndex,
                      bool classesTagged, bool refreshOptions, int columnCountIndex);
@@ -145,5 +147,9 @@ void printMarks(JQotBuffer& store, JQotPreview& preview, int namePercentIndex,
 void printMarksWithExtraColumns(JQotBuffer& store, JQotPreview& preview,
                                 const MarksExtraTicks& ticks, int namePercentIndex,
                                 int columnCountIndex);
+
+// Lets the preview make the mark sheets (kinds 1 and 16) again, with the name width and column
+// count the markbook keeps and the ticks as they are then; the ticks must outlive the preview.
+void registerMarksReports(JQotPreview& preview, const MarksExtraTicks& ticks);
 
 }  // namespace qo

@@ -65,6 +65,7 @@ struct CountingPrinter : PrinterService {
     std::vector<std::string> printerNames() override { return {"Counting"}; }
     int currentIndex() override { return 0; }
     void makeCurrent(int) override {}
+    bool measurePage(JDimension&, int32_t&, std::string&) override { return false; }
     std::unique_ptr<JPrintJob> openJob(const std::string& title, std::string&) override {
         titles.push_back(title);
         return std::make_unique<Job>(*this);
@@ -132,6 +133,9 @@ TEST(HelpPage, TreeContentsFindAndBrowse) {
     EXPECT_EQ(page.pane()->pageIndex(), 4);
     toolButton(page, 0)->trigger();  // the first page
     EXPECT_EQ(page.pane()->pageIndex(), 0);
+    // The View menu's page items turn the help pages while the Help page is shown.
+    window.findChild<QAction*>(QStringLiteral("nextPageAction"))->trigger();
+    EXPECT_EQ(page.pane()->pageIndex(), 1);
 
     // Print all, then Print one page.
     CountingPrinter printer;

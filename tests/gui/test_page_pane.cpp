@@ -19,6 +19,7 @@ struct ThreePages {
             pages.addPage(std::move(page));
         }
         pane.resize(500, 400);
+        pane.show();
         pane.setPages(&pages);
     }
     ~ThreePages() { pane.setPages(nullptr); }

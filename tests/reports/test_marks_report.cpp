@@ -317,39 +317,48 @@ TEST_F(MarksReport, FontSizeStepsStayWithinSixAndTwentyFour) {
 
 class FakePrinters : public PrinterService {
 public:
-    class Job : public JPrintJob {
-    public:
-        void beginDocument() override {}
-        void endDocument() override {}
-        JCanvas& nextPageCanvas() override { return m_canvas; }
-        JDimension getPageSize() const override { return {4961, 7016}; }
-        int32_t getResolution() const override { return 600; }
-        std::string toString() const override { return "job"; }
-
-    private:
-        RecordingCanvas m_canvas;
-    };
-    std::vector<std::string> printerNames() override { return {"Laser: Room 4", "Office"}; }
+    std::vector<std::string> printerNames() override { return names; }
     int currentIndex() override { return current; }
     void makeCurrent(int index) override { current = index; }
-    std::unique_ptr<JPrintJob> openJob(const std::string&, std::string&) override {
-        return std::make_unique<Job>();
+    bool measurePage(JDimension& pixels, int32_t& dpi, std::string&) override {
+        pixels = {4961, 7016};
+        dpi = 600;
+        return true;
     }
+    // Measuring must never open a job: an empty job prints an empty page on some printers.
+    std::unique_ptr<JPrintJob> openJob(const std::string&, std::string& error) override {
+        ++jobs;
+        error = "no jobs here";
+        return nullptr;
+    }
+    std::vector<std::string> names{"Laser: Room 4", "Office", "Laser  Room 4"};
     int current = 1;
+    int jobs = 0;
 };
 
 TEST_F(MarksReport, PrintersAreListedByNameAndMeasuredWhenChosen) {
     FakePrinters service;
     printers.createPrinterItems(&service);
-    ASSERT_EQ(printers.items().count(), 2);
+    ASSERT_EQ(printers.items().count(), 3);
     EXPECT_EQ(printers.items().at(0)->name(), "Laser  Room 4");
     EXPECT_EQ(printers.activePrinter().name(), "Office");
-    JItem& laser = *printers.items().at(0);
+    JItem& laser = *printers.findQueue("Laser: Room 4");
     EXPECT_EQ(laser.getInt(kPrinterHeight), 300);
     printers.selectPrinter(laser, service);
     EXPECT_EQ(&printers.activePrinter(), &laser);
+    EXPECT_EQ(service.current, 0);
     EXPECT_EQ(laser.getInt(kPrinterWidth), 210);  // 4961 pixels at 236 dots per cm
     EXPECT_EQ(laser.getInt(kPrinterHeight), 297);
+    EXPECT_EQ(service.jobs, 0);
+
+    // The other queue that shows the same name is still its own queue, found by its own name
+    // even after the system's list changed order.
+    std::swap(service.names[0], service.names[2]);
+    printers.selectPrinter(*printers.findQueue("Laser  Room 4"), service);
+    EXPECT_EQ(service.current, 0);
+    printers.selectPrinter(laser, service);
+    EXPECT_EQ(service.current, 2);
+
     printers.createPrinterItems(nullptr);
     EXPECT_EQ(printers.activePrinter().name(), "No Printer");
 }

@@ -1,0 +1,767 @@
+#include "gui/preview_commands.h"
+
+#include <optional>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QSaveFile>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "dialogs/popups.h"
+#include "foundation/notify_view.h"
+#include "foundation/resource_strings.h"
+#include "foundation/string_table.h"
+#include "gui/app_icons.h"
+#include "gui/cp1252.h"
+#include "gui/main_window.h"
+#include "gui/page_pane.h"
+#include "gui/qt_printers.h"
+#include "model/item.h"
+#include "model/item_list.h"
+#include "model/markbook_items.h"
+#include "model/qot_buffer.h"
+#include "pages/printing.h"
+#include "render/qt_surface.h"
+#include "reports/paragraph_reports.h"
+#include "shell/command_gate.h"
+#include "shell/delphi_preferences.h"
+
+namespace qo::gui {
+
+namespace {
+
+// Captions.
+constexpr int kMsgPrintMenu = 22000;
+constexpr int kMsgMarks = 22001;
+constexpr int kMsgMarksWith = 22002;
+constexpr int kMsgExtraColumns = 22003;
+constexpr int kMsgRank = 22004;
+constexpr int kMsgStudentId = 22005;
+constexpr int kMsgClassName = 22006;
+constexpr int kMsgTeacherName = 22007;
+constexpr int kMsgStatistics = 22008;
+constexpr int kMsgStudentStatistics = 22009;
+constexpr int kMsgOutcomes = 22010;
+constexpr int kMsgClassRoll = 22011;
+constexpr int kMsgStudentReport = 22012;
+constexpr int kMsgNotes = 22013;
+constexpr int kMsgNoteStudent = 22014;
+constexpr int kMsgNoteTask = 22015;
+constexpr int kMsgNoteClass = 22016;
+constexpr int kMsgNoteComment = 22017;
+constexpr int kMsgGraphs = 22018;
+constexpr int kMsgClassComparison = 22019;
+constexpr int kMsgDistribution = 22020;
+constexpr int kMsgScatter = 22021;
+constexpr int kMsgProgress = 22022;
+constexpr int kMsgPrintAll = 22023;
+constexpr int kMsgPrintOne = 22024;
+constexpr int kMsgFont = 22025;
+constexpr int kMsgSmaller = 22026;
+constexpr int kMsgLarger = 22027;
+constexpr int kMsgLandscapeItem = 22028;
+constexpr int kMsgPrinter = 22029;
+constexpr int kMsgPrintToPdf = 22030;
+constexpr int kMsgFirstPage = 22031;
+constexpr int kMsgPreviousPage = 22032;
+constexpr int kMsgNextPage = 22033;
+constexpr int kMsgLastPage = 22034;
+constexpr int kMsgFullSize = 22035;
+constexpr int kMsgWholePage = 22036;
+constexpr int kMsgFitWidth = 22037;
+constexpr int kMsgPortrait = 22038;
+constexpr int kMsgColumns = 22039;
+constexpr int kMsgNames = 22040;
+constexpr int kMsgAuto = 22041;
+constexpr int kMsgPageOf = 22042;     // "Page # of #"
+constexpr int kMsgPdfTitle = 22043;   // "Print to PDF File"
+constexpr int kMsgPdfFilter = 22044;  // "PDF documents (*.pdf)|*.pdf|All files (*)|*"
+constexpr int kMsgGridButton = 22056;
+constexpr int kMsgShadeButton = 22057;
+constexpr int kMsgAlternateButton = 22058;
+constexpr int kMsgDetailedButton = 22059;
+constexpr int kMsgSplitButton = 22060;
+constexpr int kMsgSeparateButton = 22061;
+constexpr int kMsgGridLines = 18658;
+constexpr int kMsgShadeLines = 18659;
+constexpr int kMsgAlternate = 16037;
+constexpr int kMsgDetailed = 16038;
+constexpr int kMsgSplitPage = 16375;
+constexpr int kMsgSeparateItems = 16131;
+constexpr int kMsgLandscape = 18667;
+constexpr int kMsgNoPrinter = 18664;
+// Messages.
+constexpr int kMsgJobTitle = 16046;  // "QOT Information"
+constexpr int kMsgJobRefused = 22051;
+constexpr int kMsgPagesPrinted = 22052;
+constexpr int kMsgPagesWritten = 22053;
+constexpr int kMsgPdfNotWritten = 22054;
+constexpr int kMsgNoPrinterChosen = 22055;
+constexpr int kMsgTracePreview = 18675;  // "JQotPreview.printAll-A"
+constexpr int kMsgTraceControl = 18676;  // "JPrinterControl.create-A"
+
+// Logged command names.
+constexpr int kCmdMarks = 16012;
+constexpr int kCmdMarksExtra = 16259;
+constexpr int kCmdStatistics = 16050;
+constexpr int kCmdStudentStatistics = 16051;
+constexpr int kCmdOutcomes = 16305;
+constexpr int kCmdClassRoll = 16283;
+constexpr int kCmdStudentReport = 16424;
+constexpr int kCmdNoteStudent = 16396;
+constexpr int kCmdNoteTask = 16397;
+constexpr int kCmdNoteClass = 16398;
+constexpr int kCmdNoteComment = 16401;
+constexpr int kCmdGraphDistribution = 16350;
+constexpr int kCmdGraphProgress = 16351;
+constexpr int kCmdGraphScatter = 16352;
+constexpr int kCmdGraphComparison = 16353;
+constexpr int kCmdPrintAll = 18770;
+constexpr int kCmdPrintOne = 18771;
+constexpr int kCmdPrintToPdf = 22049;
+constexpr int kCmdSmaller = 16017;
+constexpr int kCmdLarger = 16018;
+constexpr int kCmdGridLines = 16035;
+constexpr int kCmdShadeLines = 16036;
+constexpr int kCmdAlternate = 18800;
+constexpr int kCmdDetailed = 18801;
+constexpr int kCmdSplitPage = 16375;
+constexpr int kCmdSeparateItems = 16131;
+constexpr int kCmdLandscape = 16042;
+constexpr int kCmdNameWidth = 16130;
+constexpr int kCmdColumnCount = 16315;
+constexpr int kCmdFullSize = 18671;
+constexpr int kCmdWholePage = 18672;
+constexpr int kCmdFitWidth = 18673;
+constexpr int kCmdFirstPage = 18772;
+constexpr int kCmdPreviousPage = 22046;
+constexpr int kCmdNextPage = 22047;
+constexpr int kCmdLastPage = 22048;
+
+// Report kinds the Print menu names that other makers register.
+constexpr int kReportStatistics = 2;
+constexpr int kReportStudentStatistics = 3;
+constexpr int kReportClassRoll = 5;
+constexpr int kReportGraphComparison = 10;
+constexpr int kReportGraphDistribution = 11;
+constexpr int kReportGraphScatter = 12;
+constexpr int kReportGraphProgress = 13;
+
+QString text(int number) {
+    return fromCp1252(message(number));
+}
+
+// The trace line of a printing step: the catalogue's "...-A" with the step's letter.
+std::string traceLine(int number, char step) {
+    std::string line = message(number);
+    if (!line.empty()) line.back() = step;
+    return line;
+}
+
+// While pages are made: Escape asks to stop, and no other input reaches the window.
+class StopFilter : public QObject {
+public:
+    explicit StopFilter(bool& stop) : m_stop(stop) {}
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) m_stop = true;
+                return true;
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+private:
+    bool& m_stop;
+};
+
+// The help pages' own command behind a View or Print item, for when the Help page is shown;
+// none for the items that act on the preview alone.
+std::optional<TmainQOT32::HelpPageCommand> helpCounterpart(int command) {
+    using Help = TmainQOT32::HelpPageCommand;
+    switch (command) {
+        case kCmdFirstPage:
+            return Help::FirstPage;
+        case kCmdPreviousPage:
+            return Help::PreviousPage;
+        case kCmdNextPage:
+            return Help::NextPage;
+        case kCmdLastPage:
+            return Help::LastPage;
+        case kCmdFullSize:
+            return Help::FullSize;
+        case kCmdWholePage:
+            return Help::WholePage;
+        case kCmdFitWidth:
+            return Help::FitWidth;
+        case kCmdSmaller:
+            return Help::Smaller;
+        case kCmdLarger:
+            return Help::Larger;
+        case kCmdPrintAll:
+            return Help::PrintAll;
+        case kCmdPrintOne:
+            return Help::PrintPage;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+PreviewCommands::PreviewCommands(TmainQOT32& window, QWidget* page,
+                                 std::unique_ptr<PrinterService> service)
+    : QObject(&window),
+      m_window(window),
+      m_store(window.store()),
+      m_service(service ? std::move(service) : std::make_unique<QtPrinterService>()),
+      m_printers(std::make_unique<JPrinterList>(&window.preferences())),
+      m_preview(std::make_unique<JQotPreview>()) {
+    registerMarksReports(*m_preview, m_ticks);
+    registerParagraphReports(*m_preview);
+    JDelphiPreferences& prefs = window.preferenceView();
+    m_ticks.rank = prefs.restoreMenuCheck("MarksWithRank", false);
+    m_ticks.studentID = prefs.restoreMenuCheck("MarksWithStudentID", false);
+    m_ticks.className = prefs.restoreMenuCheck("MarksWithClassName", false);
+    m_ticks.teacherName = m_ticks.className && prefs.restoreMenuCheck("MarksWithTeacher", false);
+    m_printers->createPrinterItems(m_service.get());
+    m_preview->setPrinter(&m_printers->activePrinter());
+    buildPage(page);
+}
+
+PreviewCommands::~PreviewCommands() {
+    m_pane->setPages(nullptr);
+}
+
+// ---- the page ----
+
+void PreviewCommands::buildPage(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolBar = new QToolBar(page);
+    m_toolBar->setObjectName(QStringLiteral("previewToolBar"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(m_toolBar);
+    m_pane = new PagePane(page);
+    m_pane->setObjectName(QStringLiteral("previewPane"));
+    layout->addWidget(m_pane, 1);
+    m_pane->setPages(&m_preview->pages());
+    connect(m_pane, &PagePane::pageChanged, this, [this] { updatePageLabel(); });
+
+    m_grid = option("gridLinesAction", kMsgGridButton, kMsgGridLines,
+                    QKeySequence(Qt::SHIFT | Qt::Key_F5), kCmdGridLines, false);
+    m_shade = option("shadeLinesAction", kMsgShadeButton, kMsgShadeLines,
+                     QKeySequence(Qt::SHIFT | Qt::Key_F6), kCmdShadeLines, false);
+    m_alternate = option("alternateAction", kMsgAlternateButton, kMsgAlternate,
+                         QKeySequence(Qt::SHIFT | Qt::Key_F7), kCmdAlternate, true);
+    m_detailed = option("detailedAction", kMsgDetailedButton, kMsgDetailed,
+                        QKeySequence(Qt::SHIFT | Qt::Key_F8), kCmdDetailed, true);
+    m_split = option("splitPageAction", kMsgSplitButton, kMsgSplitPage, {}, kCmdSplitPage, true);
+    m_separate = option("separateItemsAction", kMsgSeparateButton, kMsgSeparateItems, {},
+                        kCmdSeparateItems, false);
+    m_toolBar->addSeparator();
+
+    // The two orientation buttons follow each other and the Landscape menu item.
+    auto* orientation = new QActionGroup(this);
+    m_portraitButton = m_toolBar->addAction(text(kMsgPortrait));
+    m_portraitButton->setObjectName(QStringLiteral("portraitButton"));
+    m_landscapeButton = m_toolBar->addAction(text(kMsgLandscape));
+    m_landscapeButton->setObjectName(QStringLiteral("landscapeButton"));
+    for (QAction* button : {m_portraitButton, m_landscapeButton}) {
+        button->setCheckable(true);
+        orientation->addAction(button);
+    }
+    connect(m_portraitButton, &QAction::triggered, this, [this] { setLandscape(false); });
+    connect(m_landscapeButton, &QAction::triggered, this, [this] { setLandscape(true); });
+    m_toolBar->addSeparator();
+
+    // The column-count choice "Auto", "1" ... "40" and the name-width choice "Auto", "50%" ...
+    // "200%": their indexes are what the markbook keeps.
+    m_toolBar->addWidget(new QLabel(text(kMsgColumns) + QLatin1Char(' '), m_toolBar));
+    m_columnCount = new QComboBox(m_toolBar);
+    m_columnCount->setObjectName(QStringLiteral("columnCountChoice"));
+    m_columnCount->addItem(text(kMsgAuto));
+    for (int i = 1; i <= 40; ++i) m_columnCount->addItem(QString::number(i));
+    m_toolBar->addWidget(m_columnCount);
+    m_toolBar->addWidget(
+        new QLabel(QLatin1Char(' ') + text(kMsgNames) + QLatin1Char(' '), m_toolBar));
+    m_nameWidth = new QComboBox(m_toolBar);
+    m_nameWidth->setObjectName(QStringLiteral("nameWidthChoice"));
+    m_nameWidth->addItem(text(kMsgAuto));
+    for (int i = 1; i <= 16; ++i)
+        m_nameWidth->addItem(QStringLiteral("%1%").arg(namePercentForIndex(i)));
+    m_toolBar->addWidget(m_nameWidth);
+    connect(m_columnCount, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        m_window.runCommand(kCmdColumnCount, 0, [this, index] {
+            m_preview->setColumnCount(index, m_store);
+            const int kind = m_preview->lastReportKind();
+            if (kind < kReportGraphComparison || kind > kReportGraphProgress)
+                rendering([this] { m_preview->rerun(m_store); });
+        });
+    });
+    connect(m_nameWidth, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        m_window.runCommand(kCmdNameWidth, 0, [this, index] {
+            m_preview->setNamePercent(namePercentForIndex(index), m_store);
+            const int kind = m_preview->lastReportKind();
+            if (kind < kReportGraphComparison || kind > kReportGraphProgress)
+                rendering([this] { m_preview->rerun(m_store); });
+        });
+    });
+    m_toolBar->addSeparator();
+    m_pageLabel = new QLabel(m_toolBar);
+    m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
+    m_toolBar->addWidget(m_pageLabel);
+    updatePageLabel();
+}
+
+QAction* PreviewCommands::option(const char* name, int caption, int hint, const QKeySequence& key,
+                                 int command, bool rerunOnly) {
+    // A short caption on the button, the full text as its hint.
+    QAction* action = m_toolBar->addAction(text(caption));
+    action->setToolTip(text(hint));
+    action->setObjectName(QString::fromLatin1(name));
+    action->setCheckable(true);
+    if (!key.isEmpty()) action->setShortcut(key);
+    connect(action, &QAction::triggered, this,
+            [this, command, rerunOnly] { optionChanged(command, rerunOnly); });
+    return action;
+}
+
+void PreviewCommands::optionChanged(int command, bool rerunOnly) {
+    PreviewControls& controls = m_preview->controls;
+    const PreviewControls before = controls;
+    controls.gridLines = m_grid->isChecked();
+    controls.shadeLines = m_shade->isChecked();
+    controls.alternate = m_alternate->isChecked();
+    controls.detailed = m_detailed->isChecked();
+    controls.splitPage = m_split->isChecked();
+    controls.separateItems = m_separate->isChecked();
+    bool ran = false;
+    m_window.runCommand(command, kGatePreview, [&] {
+        ran = true;
+        rendering([&] {
+            if (rerunOnly)
+                m_preview->rerun(m_store);
+            else
+                m_preview->refresh(m_store, controls.separateItems);
+        });
+    });
+    if (ran) return;
+    // A refused option leaves the buttons as they were.
+    controls = before;
+    m_grid->setChecked(before.gridLines);
+    m_shade->setChecked(before.shadeLines);
+    m_alternate->setChecked(before.alternate);
+    m_detailed->setChecked(before.detailed);
+    m_split->setChecked(before.splitPage);
+    m_separate->setChecked(before.separateItems);
+}
+
+void PreviewCommands::updatePageLabel() {
+    if (m_pageLabel == nullptr) return;
+    const int count = m_pane->pageCount();
+    m_pageLabel->setText(
+        count == 0 ? QString()
+                   : fromCp1252(formatMessage(kMsgPageOf, {m_pane->pageIndex() + 1, count})));
+}
+
+// ---- menus ----
+
+void PreviewCommands::buildMenus(QMenu* print, QMenu* view) {
+    auto report = [this](QMenu* menu, int caption, int command, uint32_t gate, int kind,
+                         const char* name, const QKeySequence& key = {}) {
+        QAction* action = menu->addAction(text(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) action->setShortcut(key);
+        connect(action, &QAction::triggered, this, [this, command, gate, kind] {
+            m_window.runCommand(command, gate | kGateBusyOk, [this, kind] { printReport(kind); });
+        });
+        return action;
+    };
+    report(print, kMsgMarks, kCmdMarks, 0, kReportMarks, "printMarksAction",
+           QKeySequence(Qt::CTRL | Qt::Key_K));
+    QMenu* with = print->addMenu(text(kMsgMarksWith));
+    with->setObjectName(QStringLiteral("marksWithMenu"));
+    report(with, kMsgExtraColumns, kCmdMarksExtra, 0, kReportMarksExtra, "marksExtraAction");
+    // The ticks toggle themselves, are remembered, and make the sheet with extra columns.
+    struct Tick {
+        int caption;
+        int command;
+        const char* name;
+        const char* key;
+        bool MarksExtraTicks::*tick;
+    };
+    const Tick ticks[] = {
+        {kMsgRank, 16260, "marksRankAction", "MarksWithRank", &MarksExtraTicks::rank},
+        {kMsgStudentId, 16261, "marksStudentIdAction", "MarksWithStudentID",
+         &MarksExtraTicks::studentID},
+        {kMsgClassName, 16262, "marksClassNameAction", "MarksWithClassName",
+         &MarksExtraTicks::className},
+        {kMsgTeacherName, 16263, "marksTeacherAction", "MarksWithTeacher",
+         &MarksExtraTicks::teacherName},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const Tick& t = ticks[i];
+        QAction* action = with->addAction(text(t.caption));
+        action->setObjectName(QString::fromLatin1(t.name));
+        action->setCheckable(true);
+        action->setChecked(m_ticks.*t.tick);
+        m_tickActions[i] = action;
+        connect(action, &QAction::triggered, this, [this, t] {
+            m_window.runCommand(t.command, kGateBusyOk, [this, t] {
+                m_ticks.toggle(t.command);
+                printReport(kReportMarksExtra);
+            });
+            const Tick all[] = {
+                {0, 0, nullptr, "MarksWithRank", &MarksExtraTicks::rank},
+                {0, 0, nullptr, "MarksWithStudentID", &MarksExtraTicks::studentID},
+                {0, 0, nullptr, "MarksWithClassName", &MarksExtraTicks::className},
+                {0, 0, nullptr, "MarksWithTeacher", &MarksExtraTicks::teacherName},
+            };
+            for (int j = 0; j < 4; ++j) {
+                m_tickActions[j]->setChecked(m_ticks.*all[j].tick);
+                m_window.preferenceView().saveMenuCheck(all[j].key, m_ticks.*all[j].tick);
+            }
+        });
+    }
+    report(print, kMsgStatistics, kCmdStatistics, 0, kReportStatistics, "printStatisticsAction");
+    report(print, kMsgStudentStatistics, kCmdStudentStatistics, 0, kReportStudentStatistics,
+           "printStudentStatisticsAction");
+    report(print, kMsgOutcomes, kCmdOutcomes, 0, kReportOutcomes, "printOutcomesAction");
+    report(print, kMsgClassRoll, kCmdClassRoll, 0, kReportClassRoll, "printClassRollAction");
+    report(print, kMsgStudentReport, kCmdStudentReport, 0, kReportStudentReport,
+           "printStudentReportAction");
+    QMenu* notes = print->addMenu(text(kMsgNotes));
+    notes->setObjectName(QStringLiteral("printNotesMenu"));
+    report(notes, kMsgNoteStudent, kCmdNoteStudent, kGateStudent, kReportStudentNotes,
+           "printStudentNotesAction");
+    report(notes, kMsgNoteTask, kCmdNoteTask, kGateTask, kReportTaskNotes, "printTaskNotesAction");
+    report(notes, kMsgNoteClass, kCmdNoteClass, 0, kReportClassNotes, "printClassNotesAction");
+    report(notes, kMsgNoteComment, kCmdNoteComment, 0, kReportComments, "printCommentsAction");
+    QMenu* graphs = print->addMenu(text(kMsgGraphs));
+    graphs->setObjectName(QStringLiteral("printGraphsMenu"));
+    report(graphs, kMsgClassComparison, kCmdGraphComparison, kGateTask, kReportGraphComparison,
+           "graphComparisonAction");
+    report(graphs, kMsgDistribution, kCmdGraphDistribution, kGateTask, kReportGraphDistribution,
+           "graphDistributionAction");
+    report(graphs, kMsgScatter, kCmdGraphScatter, kGateTask, kReportGraphScatter,
+           "graphScatterAction");
+    report(graphs, kMsgProgress, kCmdGraphProgress, kGateTask | kGateStudent, kReportGraphProgress,
+           "graphProgressAction");
+    print->addSeparator();
+
+    auto command = [this](QMenu* menu, int caption, int number, uint32_t gate, const char* name,
+                          const QKeySequence& key, std::function<void()> work) {
+        QAction* action = menu->addAction(text(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) action->setShortcut(key);
+        connect(action, &QAction::triggered, this, [this, number, gate, work = std::move(work)] {
+            // On the Help page the paging, zoom, font and print items act on the help pages.
+            const auto help = helpCounterpart(number);
+            if (help && m_window.currentPage() == TmainQOT32::kPageHelp) {
+                m_window.runHelpPageCommand(*help);
+                return;
+            }
+            m_window.runCommand(number, gate, work);
+        });
+        return action;
+    };
+    command(print, kMsgPrintAll, kCmdPrintAll, kGatePreview, "printAllAction",
+            QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printPages(false); });
+    command(print, kMsgPrintOne, kCmdPrintOne, kGatePreview, "printOneAction", {},
+            [this] { printPages(true); });
+    command(print, kMsgPrintToPdf, kCmdPrintToPdf, kGatePreview, "printToPdfAction", {},
+            [this] { printToPdf(); });
+    QMenu* font = print->addMenu(text(kMsgFont));
+    font->setObjectName(QStringLiteral("printFontMenu"));
+    command(font, kMsgSmaller, kCmdSmaller, kGatePreview, "fontSmallerAction", {},
+            [this] { rendering([this] { m_preview->stepFontSize(m_store, *m_printers, -1); }); });
+    command(font, kMsgLarger, kCmdLarger, kGatePreview, "fontLargerAction", {},
+            [this] { rendering([this] { m_preview->stepFontSize(m_store, *m_printers, 1); }); });
+    m_landscapeItem = print->addAction(text(kMsgLandscapeItem));
+    m_landscapeItem->setObjectName(QStringLiteral("landscapeAction"));
+    m_landscapeItem->setCheckable(true);
+    connect(m_landscapeItem, &QAction::triggered, this,
+            [this](bool checked) { setLandscape(checked); });
+    m_printerMenu = print->addMenu(text(kMsgPrinter));
+    m_printerMenu->setObjectName(QStringLiteral("printerMenu"));
+    buildPrinterMenu();
+
+    // View: the pages of the preview, and how they are shown.
+    view->addSeparator();
+    command(view, kMsgFirstPage, kCmdFirstPage, kGatePreview, "firstPageAction", {},
+            [this] { m_pane->firstPage(); });
+    command(view, kMsgPreviousPage, kCmdPreviousPage, kGatePreview, "previousPageAction",
+            QKeySequence(Qt::CTRL | Qt::Key_B), [this] { m_pane->previousPage(); });
+    command(view, kMsgNextPage, kCmdNextPage, kGatePreview, "nextPageAction",
+            QKeySequence(Qt::CTRL | Qt::Key_N), [this] { m_pane->nextPage(); });
+    command(view, kMsgLastPage, kCmdLastPage, kGatePreview, "lastPageAction", {},
+            [this] { m_pane->lastPage(); });
+    view->addSeparator();
+    auto* zooms = new QActionGroup(this);
+    QAction* firstButton = m_toolBar->actions().value(0);
+    const struct {
+        int caption;
+        int number;
+        int mode;
+        const char* name;
+        Qt::Key key;
+    } modes[] = {
+        {kMsgFullSize, kCmdFullSize, PagePane::kFullSize, "fullSizeAction", Qt::Key_F10},
+        {kMsgWholePage, kCmdWholePage, PagePane::kWholePage, "wholePageAction", Qt::Key_F11},
+        {kMsgFitWidth, kCmdFitWidth, PagePane::kFitWidth, "fitWidthAction", Qt::Key_F12}};
+    for (const auto& m : modes) {
+        const int mode = m.mode;
+        QAction* action =
+            command(view, m.caption, m.number, kGateNoBusyCursor, m.name,
+                    QKeySequence(Qt::SHIFT | m.key), [this, mode] { setZoomMode(mode); });
+        action->setCheckable(true);
+        action->setChecked(mode == m_pane->zoomMode());
+        zooms->addAction(action);
+        m_toolBar->insertAction(firstButton, action);
+    }
+    m_toolBar->insertSeparator(firstButton);
+    // The display options keep their Shift keys while the preview's toolbar is hidden.
+    view->addSeparator();
+    for (QAction* action : {m_grid, m_shade, m_alternate, m_detailed, m_split, m_separate})
+        view->addAction(action);
+    showPageSetUp();
+}
+
+void PreviewCommands::buildPrinterMenu() {
+    for (QAction* action : m_printerActions) delete action;
+    m_printerActions.clear();
+    delete m_printerGroup;
+    m_printerGroup = new QActionGroup(this);
+    std::vector<JItem*> items(m_printers->items().begin(), m_printers->items().end());
+    items.push_back(&m_printers->noPrinter());
+    const JItem* active = &m_printers->activePrinter();
+    for (JItem* item : items) {
+        const QString caption =
+            item == &m_printers->noPrinter() ? text(kMsgNoPrinter) : fromCp1252(item->name());
+        QAction* action = m_printerMenu->addAction(
+            QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        action->setCheckable(true);
+        action->setChecked(item == active);
+        m_printerGroup->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, item] { m_window.runGuarded([this, item] { choosePrinter(*item); }); });
+        m_printerActions.push_back(action);
+    }
+}
+
+void PreviewCommands::choosePrinter(JItem& item) {
+    m_printers->selectPrinter(item, *m_service);
+    m_window.hub().post(kChannelWindow, kNotifyPrinterChanged);
+    const JItem* active = &m_printers->activePrinter();
+    for (std::size_t i = 0; i < m_printerActions.size(); ++i) {
+        const JItem* shown = i < static_cast<std::size_t>(m_printers->items().count())
+                                 ? m_printers->items().at(static_cast<int>(i))
+                                 : &m_printers->noPrinter();
+        m_printerActions[i]->setChecked(shown == active);
+    }
+}
+
+void PreviewCommands::storePrinterSettings() {
+    m_printers->storeAll();
+}
+
+void PreviewCommands::showPageSetUp() {
+    const bool landscape = m_printers->activePrinter().hasBits(kPrinterFlags, kPrinterLandscape);
+    if (m_landscapeItem != nullptr) m_landscapeItem->setChecked(landscape);
+    m_landscapeButton->setChecked(landscape);
+    m_portraitButton->setChecked(!landscape);
+    const int32_t column = m_store.preferenceInt(kPrefClassRoll, kPrefIntD);
+    m_columnCount->setCurrentIndex(column >= 0 && column <= 40 ? column : 0);
+    m_nameWidth->setCurrentIndex(
+        namePercentIndex(m_store.preferenceInt(kPrefClassRoll, kPrefIntC)));
+}
+
+void PreviewCommands::setLandscape(bool on) {
+    m_window.runCommand(kCmdLandscape, 0, [this, on] {
+        JItem& printer = m_printers->activePrinter();
+        if (on)
+            printer.setBits(kPrinterFlags, kPrinterLandscape);
+        else
+            printer.clearBits(kPrinterFlags, kPrinterLandscape);
+        m_printers->store(printer);
+        // With items on separate pages the report is made again: its pages were made by the
+        // report itself and cannot be rebuilt from a kept table.
+        rendering([this] { m_preview->refresh(m_store, m_preview->controls.separateItems); });
+    });
+    showPageSetUp();
+    m_window.helpPageSetupChanged();
+}
+
+void PreviewCommands::setZoomMode(int mode) {
+    m_pane->setZoomMode(mode);
+}
+
+// ---- notifications ----
+
+void PreviewCommands::handleNotifications(JNotifyView& hub) {
+    if (hub.testAndClear(kChannelWindow, kNotifyPrinterChanged)) {
+        m_preview->setPrinter(&m_printers->activePrinter());
+        m_window.helpPageSetupChanged();
+        hub.post(kChannelWindow, kNotifyOrientationChanged);
+    }
+    if (hub.testAndClear(kChannelWindow, kNotifyOrientationChanged)) showPageSetUp();
+    // A rebuild asked for while pages are being made waits for the next round.
+    if (!m_rendering && hub.testAndClear(kChannelStore, kStorePreviewRebuild)) makePreview();
+    if (hub.testAndClear(kChannelWindow, kNotifyShellRefresh)) m_pane->pagesChanged();
+}
+
+void PreviewCommands::pageSelected() {
+    if (!m_rendering && m_window.hub().testAndClear(kChannelStore, kStorePreviewRebuild))
+        makePreview();
+    else
+        m_pane->pagesChanged();
+}
+
+bool PreviewCommands::makePreview() {
+    bool made = false;
+    rendering([&] { made = m_preview->makePreview(m_store); });
+    m_pane->pagesChanged();
+    return made;
+}
+
+template <typename Work>
+void PreviewCommands::rendering(Work&& work) {
+    if (m_rendering) return;
+    JAppGraphicsPages& pages = m_preview->pages();
+    m_rendering = true;
+    m_stop = false;
+    StopFilter filter(m_stop);
+    qApp->installEventFilter(&filter);
+    pages.stopRequested = [this] { return m_stop; };
+    // The status line says how far the pages are; the window keeps drawing meanwhile.
+    pages.onPageAdded = [](int count) {
+        if (count % 10 == 0) QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    };
+    struct Done {
+        PreviewCommands& self;
+        StopFilter& filter;
+        ~Done() {
+            qApp->removeEventFilter(&filter);
+            self.m_preview->pages().stopRequested = nullptr;
+            self.m_preview->pages().onPageAdded = nullptr;
+            self.m_rendering = false;
+        }
+    } done{*this, filter};
+    work();
+}
+
+// ---- commands ----
+
+void PreviewCommands::printReport(int kind) {
+    bool ran = false;
+    rendering([&] { ran = m_preview->runReport(kind, m_store); });
+    if (ran) m_window.showPreviewPage();
+}
+
+bool PreviewCommands::printPages(bool currentOnly) {
+    JItem& printer = m_printers->activePrinter();
+    if (&printer == &m_printers->noPrinter()) {
+        m_store.hub().showError(message(kMsgNoPrinterChosen));
+        return false;
+    }
+    const bool debug =
+        (m_store.preferenceInt(kPrefAdvanced, kPrefFlags) & kAdvancedDebugPrinter) != 0;
+    auto trace = [&](int number, char step) {
+        if (debug) m_store.undoList().actionLog().add(traceLine(number, step));
+    };
+    trace(kMsgTracePreview, 'A');
+    trace(kMsgTraceControl, 'A');
+    m_service->setLandscape(printer.hasBits(kPrinterFlags, kPrinterLandscape));
+    std::string error;
+    std::unique_ptr<JPrintJob> job = m_service->openJob(message(kMsgJobTitle), error);
+    if (!job) {
+        trace(kMsgTraceControl, 'E');
+        m_store.hub().showError(formatMessage(kMsgJobRefused, {}, {printer.name()}));
+        return false;
+    }
+    trace(kMsgTraceControl, 'B');
+    trace(kMsgTracePreview, 'B');
+    try {
+        if (currentOnly)
+            m_preview->printPage(m_store, *job);
+        else
+            m_preview->printAll(m_store, *job);
+    } catch (const std::exception& e) {
+        trace(kMsgTracePreview, 'C');
+        m_store.hub().showError(e.what());
+        return false;
+    }
+    trace(kMsgTracePreview, 'D');
+    m_store.hub().showStatus(formatMessage(kMsgPagesPrinted, {job->pageCount()}, {printer.name()}));
+    return true;
+}
+
+bool PreviewCommands::printToPdf(const std::string& chosen) {
+    std::string path = chosen;
+    if (path.empty()) {
+        FileDialog dialog;
+        dialog.title = message(kMsgPdfTitle);
+        dialog.filter = message(kMsgPdfFilter);
+        dialog.defaultExtension = "pdf";
+        const std::string& markbook = m_store.fileName();
+        if (!markbook.empty()) {
+            const QFileInfo info(fromPath(markbook));
+            dialog.initialFolder = toPath(info.absolutePath());
+            dialog.fileName = toPath(info.completeBaseName() + QStringLiteral(".pdf"));
+        }
+        if (!m_window.dialogs().chooseSaveFile(dialog)) return false;
+        path = dialog.fileName;
+    }
+    const JItem& printer = m_printers->activePrinter();
+    // The pages go to a temporary file beside the chosen one, which replaces it only once
+    // every page is written: a failure leaves an older file as it was.
+    QSaveFile file(fromPath(path));
+    auto fail = [&](const std::string& reason) {
+        m_store.hub().showError(formatMessage(kMsgPdfNotWritten, {}, {path, reason}));
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly)) return fail(toCp1252(file.errorString()));
+    int32_t pages = 0;
+    try {
+        PdfPrintJob job(message(kMsgJobTitle), printer.getInt(kPrinterWidth),
+                        printer.getInt(kPrinterHeight),
+                        printer.hasBits(kPrinterFlags, kPrinterLandscape), 300, &file);
+        m_preview->printAll(m_store, job);
+        pages = job.pageCount();
+    } catch (const std::exception& e) {
+        file.cancelWriting();
+        return fail(e.what());
+    }
+    if (!file.commit()) return fail(toCp1252(file.errorString()));
+    m_store.hub().showStatus(formatMessage(kMsgPagesWritten, {pages}, {path}));
+    return true;
+}
+
+void PreviewCommands::copyToClipboard() {
+    JStringTable table;
+    m_preview->pages().exportForClipboard(table);
+    JStringTableClipboardWriter writer;
+    table.write(writer, true);
+}
+
+}  // namespace qo::gui
