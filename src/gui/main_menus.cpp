@@ -336,6 +336,8 @@ void TmainQOT32::buildEditMenu(QMenu* edit) {
             gridTool().copyOutcomes();
         else if (currentPage() == kPagePreview)
             m_print->copyToClipboard();
+        else if (currentPage() == kPageHelp)
+            helpCopy();
         else
             gridTool().copy();
     })->setObjectName(QStringLiteral("copyAction"));

@@ -32,6 +32,7 @@
 #include "gui/app_icons.h"
 #include "gui/cp1252.h"
 #include "gui/file_lock_dialog.h"
+#include "gui/help_page.h"
 #include "gui/marks_grid.h"
 #include "gui/outcomes_grid.h"
 #include "gui/page_pane.h"
@@ -260,6 +261,7 @@ void TmainQOT32::buildPages() {
     }
     buildOutcomesPage();
     m_print = std::make_unique<PreviewCommands>(*this, m_pages->widget(kPagePreview));
+    buildHelpPage(m_pages->widget(kPageHelp));
 
     m_tabs = new QTabBar(central);
     m_tabs->setObjectName(QStringLiteral("tabStrip"));
@@ -430,6 +432,7 @@ void TmainQOT32::buildMenus() {
     buildOutcomeCommands(edit, create, action, tools, help);
     buildPrintAssistantCommand(help);
     buildCalculationHelpers(edit, help);
+    buildHelpMenu(help);
     updateUndoAction();
 }
 
@@ -761,6 +764,7 @@ void TmainQOT32::startupComplete() {
         !m_commandLine.markbook.empty())
         m_hub.postText(kChannelStore, kStoreOpenRequest, m_commandLine.markbook);
     m_hub.post(kChannelStore, kStoreRefreshView);
+    showStartupTip();
     if (m_startupAction) {
         const auto action = m_startupAction;
         action();
@@ -939,6 +943,7 @@ GateState TmainQOT32::gateState() const {
         state.hasCurrentTask && (m_store->currentTask().getInt(kTaskFlags) & kTaskLocked) != 0;
     state.hasCurrentOutcome = state.outcomesPageShown && m_store->currentOutcome() != nullptr;
     state.previewHasPages = m_print != nullptr && m_print->preview().pages().pageCount() > 0;
+    state.helpHasPages = m_helpPage != nullptr && m_helpPage->hasPages();
     return state;
 }
 

@@ -43,6 +43,9 @@ class JDelphiPreferences;
 class JNotifyView;
 class JPreferenceFile;
 class JPreferenceList;
+class JPrinterList;
+class PrinterService;
+class JItem;
 class JQotBuffer;
 class JQotPreview;
 class MarkbookFiles;
@@ -51,6 +54,7 @@ class PreferenceDialogFolders;
 
 namespace qo::gui {
 
+class HelpPage;
 class OutcomesGrid;
 class PreviewCommands;
 class QtFileLockPort;
@@ -108,6 +112,39 @@ public:
     MarksGrid* splitGrid() const { return m_grids.split; }
     // The Outcomes page's grid.
     OutcomesGrid* outcomesGrid() const { return m_outcomesGrid; }
+    // The Help page. The help file is read once, after the window is made and before start-up
+    // completes; without one the help commands say that it is missing.
+    HelpPage* helpPage() const;
+    void loadHelp(const std::string& path);
+    // The Help menu's commands (run through the gate by their menu items).
+    void helpContents();
+    void helpIndex();
+    void helpBrowseAll();
+    // Help|Find text through the gate: also Enter in the help page's find box.
+    void helpFindText();
+    // The help pages' own commands: paging, zoom, font size and printing, each through the
+    // gate under its "Help|..." name and only while the help has pages. The View menu's page
+    // items and the Show keys use them while the Help page is shown.
+    enum class HelpPageCommand {
+        FirstPage,
+        PreviousPage,
+        NextPage,
+        LastPage,
+        FullSize,
+        WholePage,
+        FitWidth,
+        Smaller,
+        Larger,
+        PrintAll,
+        PrintPage
+    };
+    void runHelpPageCommand(HelpPageCommand command);
+    // Edit > Copy on the Help page.
+    void helpCopy();
+    // Replaces the system's printers for the help pages (not owned): tests print on their own.
+    void setPrinterService(PrinterService* service);
+    // The printer or its page set-up changed: the help pages are laid out again.
+    void helpPageSetupChanged();
     // The Print Preview page with the Print menu's commands and the printers.
     PreviewCommands& printing() { return *m_print; }
     // Selects the Print Preview tab (a report made switches to it).
@@ -231,6 +268,18 @@ private:
     void settle();
     void showNameModeChecks();
     void buildPages();
+    void buildHelpPage(QWidget* page);
+    void buildHelpMenu(QMenu* help);
+    // Whether the help has topics; otherwise the missing help file is said.
+    bool helpRead();
+    void showHelpPage();
+    void showStartupTip();
+    // The help pages' font: the active printer's information font size, one point smaller or
+    // larger within 6 to 24.
+    void stepHelpFontSize(int step);
+    // Help|Print all, or Help|Print one page with currentOnly.
+    void printHelp(bool currentOnly);
+    const JItem& helpPrinter();
     void buildOutcomesPage();
     // The outcome, statistics and estimate commands, added to the menus built before.
     void buildOutcomeCommands(QMenu* edit, QMenu* create, QMenu* action, QMenu* tools, QMenu* help);
@@ -296,6 +345,8 @@ private:
     QAction* m_outcomeModeAction = nullptr;
     QAction* m_cutoffsAction = nullptr;
     OutcomesGrid* m_outcomesGrid = nullptr;
+    HelpPage* m_helpPage = nullptr;
+    PrinterService* m_printerService = nullptr;
     std::unique_ptr<PreviewCommands> m_print;
     QAction* m_sortActions[6] = {};
     QAction* m_splitAction = nullptr;

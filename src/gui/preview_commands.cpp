@@ -1,5 +1,7 @@
 #include "gui/preview_commands.h"
 
+#include <optional>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -183,6 +185,38 @@ protected:
 private:
     bool& m_stop;
 };
+
+// The help pages' own command behind a View or Print item, for when the Help page is shown;
+// none for the items that act on the preview alone.
+std::optional<TmainQOT32::HelpPageCommand> helpCounterpart(int command) {
+    using Help = TmainQOT32::HelpPageCommand;
+    switch (command) {
+        case kCmdFirstPage:
+            return Help::FirstPage;
+        case kCmdPreviousPage:
+            return Help::PreviousPage;
+        case kCmdNextPage:
+            return Help::NextPage;
+        case kCmdLastPage:
+            return Help::LastPage;
+        case kCmdFullSize:
+            return Help::FullSize;
+        case kCmdWholePage:
+            return Help::WholePage;
+        case kCmdFitWidth:
+            return Help::FitWidth;
+        case kCmdSmaller:
+            return Help::Smaller;
+        case kCmdLarger:
+            return Help::Larger;
+        case kCmdPrintAll:
+            return Help::PrintAll;
+        case kCmdPrintOne:
+            return Help::PrintPage;
+        default:
+            return std::nullopt;
+    }
+}
 
 }  // namespace
 
@@ -438,6 +472,12 @@ void PreviewCommands::buildMenus(QMenu* print, QMenu* view) {
         action->setObjectName(QString::fromLatin1(name));
         if (!key.isEmpty()) action->setShortcut(key);
         connect(action, &QAction::triggered, this, [this, number, gate, work = std::move(work)] {
+            // On the Help page the paging, zoom, font and print items act on the help pages.
+            const auto help = helpCounterpart(number);
+            if (help && m_window.currentPage() == TmainQOT32::kPageHelp) {
+                m_window.runHelpPageCommand(*help);
+                return;
+            }
             m_window.runCommand(number, gate, work);
         });
         return action;
@@ -566,6 +606,7 @@ void PreviewCommands::setLandscape(bool on) {
         rendering([this] { m_preview->refresh(m_store, m_preview->controls.separateItems); });
     });
     showPageSetUp();
+    m_window.helpPageSetupChanged();
 }
 
 void PreviewCommands::setZoomMode(int mode) {
@@ -577,6 +618,7 @@ void PreviewCommands::setZoomMode(int mode) {
 void PreviewCommands::handleNotifications(JNotifyView& hub) {
     if (hub.testAndClear(kChannelWindow, kNotifyPrinterChanged)) {
         m_preview->setPrinter(&m_printers->activePrinter());
+        m_window.helpPageSetupChanged();
         hub.post(kChannelWindow, kNotifyOrientationChanged);
     }
     if (hub.testAndClear(kChannelWindow, kNotifyOrientationChanged)) showPageSetUp();

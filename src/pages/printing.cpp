@@ -229,11 +229,13 @@ RenderEnd JAppGraphicsPages::renderTable(const JRendererFlags& flags,
 
 RenderEnd JAppGraphicsPages::renderContent(int kind, const JRendererFlags& flags, PageText content,
                                            JPaginateRendererFactory& bodyFactory,
-                                           JHeaderRendererFactory& header) {
+                                           JHeaderRendererFactory& header,
+                                           JFooterRendererFactory* footer) {
     m_kind = kind;
-    JFooterRendererFactory footer;
+    JFooterRendererFactory pageNumber;
     const int columns = flags.testAll(kOptionSplitPage) ? 2 : 1;
-    return renderAll(std::move(content), columns, bodyFactory, &footer, &header, 1);
+    return renderAll(std::move(content), columns, bodyFactory,
+                     footer != nullptr ? footer : &pageNumber, &header, 1);
 }
 
 RenderEnd JAppGraphicsPages::renderParagraphs(int messageNumber, const JRendererFlags& flags,

@@ -162,10 +162,11 @@ public:
     // Appends the pages of one table; the generic table body when no factory is given.
     RenderEnd renderTable(const JRendererFlags& flags, JPaginateRendererFactory* bodyFactory,
                           JTableParameters& parameters);
-    // Appends the pages of any other content with its body and header: the way paragraph,
-    // graph and help documents are rendered.
+    // Appends the pages of any other content with its body and header, and its own footer or
+    // else the page number: the way paragraph, graph and help documents are rendered.
     RenderEnd renderContent(int kind, const JRendererFlags& flags, PageText content,
-                            JPaginateRendererFactory& bodyFactory, JHeaderRendererFactory& header);
+                            JPaginateRendererFactory& bodyFactory, JHeaderRendererFactory& header,
+                            JFooterRendererFactory* footer = nullptr);
     // Paragraph pages under the text of a message (a blank for -1), and graph pages under the
     // owner text, each with the body factory of its content.
     RenderEnd renderParagraphs(int messageNumber, const JRendererFlags& flags, PageText content,

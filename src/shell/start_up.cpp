@@ -7,6 +7,7 @@
 #include "files/markbook_files.h"
 #include "foundation/resource_strings.h"
 #include "foundation/trace_log.h"
+#include "help/help_list.h"
 #include "shell/delphi_preferences.h"
 #include "spelling/spell_checker.h"
 
@@ -31,6 +32,17 @@ std::string findDictionary(const std::string& programFiles, const std::string& b
     std::error_code ec;
     if (buildFolder.empty() || fs::is_regular_file(installed, ec)) return installed;
     return formatMessage(kMsgDictionaryFile, {}, {buildFolder});
+}
+
+std::string findHelpFile(const std::string& executableFolder, const std::string& programFiles,
+                         const std::string& buildFolder, const std::string& baseName) {
+    std::error_code ec;
+    for (const std::string* folder : {&executableFolder, &programFiles, &buildFolder}) {
+        if (folder->empty()) continue;
+        const std::string path = helpFileName(*folder, baseName);
+        if (fs::is_regular_file(path, ec)) return path;
+    }
+    return helpFileName(programFiles.empty() ? executableFolder : programFiles, baseName);
 }
 
 void setUpSpellChecker(JSpellChecker& checker, const std::string& programFiles,

@@ -21,6 +21,11 @@ std::string findProgramFiles(const std::string& programFolder, const std::string
 // The dictionary "QOWORDS.DCT": in the program's files when it is there, otherwise in the
 // build folder given (a program run from its build, where the dictionary is made).
 std::string findDictionary(const std::string& programFiles, const std::string& buildFolder);
+// The help file "<base name>help.shp": beside the program itself, in the program's installed
+// files, or in the build folder given (a program run from its build, where the help file is
+// made). The first that exists; the one in the program's files when none does.
+std::string findHelpFile(const std::string& executableFolder, const std::string& programFiles,
+                         const std::string& buildFolder, const std::string& baseName);
 // Sets the checker's dictionary and the user dictionary "custom.dct" in the data folder.
 void setUpSpellChecker(JSpellChecker& checker, const std::string& programFiles,
                        const std::string& buildFolder, const std::string& dataFolder);

@@ -50,6 +50,23 @@ TEST(StartUp, ProgramFilesAreFoundInstalledThenInTheSourceTree) {
     EXPECT_EQ(findProgramFiles(bin + "/", source), share);
 }
 
+TEST(StartUp, TheHelpFileIsFoundBesideTheProgramInstalledOrInTheBuild) {
+    test::TempDir root;
+    const std::string bin = root.file("bin");
+    const std::string share = root.file("share");
+    const std::string build = root.file("build");
+    for (const std::string& folder : {bin, share, build})
+        std::filesystem::create_directories(folder);
+    // None there: the installed place, so the missing file is named where it belongs.
+    EXPECT_EQ(findHelpFile(bin, share, build, "qotally"), share + "/qotallyhelp.shp");
+    writeBytes(build + "/qotallyhelp.shp", "S\r\nT\r\nx\r\n");
+    EXPECT_EQ(findHelpFile(bin, share, build, "qotally"), build + "/qotallyhelp.shp");
+    writeBytes(share + "/qotallyhelp.shp", "S\r\nT\r\nx\r\n");
+    EXPECT_EQ(findHelpFile(bin, share, build, "qotally"), share + "/qotallyhelp.shp");
+    writeBytes(bin + "/qotallyhelp.shp", "S\r\nT\r\nx\r\n");
+    EXPECT_EQ(findHelpFile(bin, share, build, "qotally"), bin + "/qotallyhelp.shp");
+}
+
 TEST(StartUp, ExportFoldersLiveInThePreferenceView) {
     JPreferenceList list;
     JDelphiPreferences view(list);

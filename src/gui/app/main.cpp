@@ -135,6 +135,7 @@ int main(int argc, char* argv[]) {
     qo::TdialQOBox::setHelpHidden(true);
     qo::gui::TmainQOT32 window(qo::notifyView(), settingsFolder, dataFolder, program);
     window.setCommandLine(line);
+    window.loadHelp(qo::findHelpFile(programFolder(), program, QO_BUILD_FILES, "qotally"));
     app.setWindow(&window);
     window.show();
     const int status = QApplication::exec();
