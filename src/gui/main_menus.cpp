@@ -22,9 +22,9 @@
 #include "gui/main_window.h"
 #include "gui/marks_grid.h"
 #include "gui/outcomes_grid.h"
+#include "gui/preferences_dialog.h"
 #include "gui/preview_commands.h"
 #include "gui/print_assistant_dialog.h"
-#include "gui/preferences_dialog.h"
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
 #include "pages/printing.h"
@@ -663,9 +663,13 @@ void TmainQOT32::findStudent(bool again) {
 void TmainQOT32::buildCalculationHelpers(QMenu* edit, QMenu* help) {
     edit->addSeparator();
     addCommand(edit, kMsgMenuPreferences, kCmdPreferences, 0, {}, [this] {
-        // The printer items join when the window keeps a printer list.
-        PreferencesDialog dialog(*m_store, m_preferences.get(), {}, this);
+        JPrinterList& printers = m_print->printers();
+        std::vector<JItem*> printerItems;
+        for (int i = 0; i < printers.items().count(); ++i)
+            printerItems.push_back(printers.items().at(i));
+        PreferencesDialog dialog(*m_store, m_preferences.get(), printerItems, this);
         if (dialog.exec() != QDialog::Accepted) return;
+        printers.storeAll();
         if (!m_store->fileName().empty()) m_store->setModified(true);
         savePreferences();  // the user's new defaults, with a message when they cannot be kept
         m_editDelay = m_store->preferenceInt(kPrefAdvanced, kPrefIntA);
