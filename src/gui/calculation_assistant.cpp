@@ -16,6 +16,7 @@
 
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
+#include "gui/toolkit_dialogs.h"
 #include "model/item.h"
 
 namespace qo::gui {
@@ -23,18 +24,12 @@ namespace qo::gui {
 namespace {
 
 constexpr int kMsgTitle = 18463;  // "Calculation Assistant"
-constexpr int kMsgBack = 18366;
 constexpr int kMsgNext = 15098;
 constexpr int kMsgFinish = 15150;
-constexpr int kMsgCancel = 18219;
 constexpr int kMsgTaskHeading = 18464;
 constexpr int kMsgWeightHeading = 21111;
 constexpr int kMsgStandardise = 18272;
 constexpr int kMsgClassesHeading = 18395;  // "Calculation Classes"
-
-QString text(int number) {
-    return fromCp1252(message(number));
-}
 
 QLabel* wrapped(const QString& caption, QWidget* parent) {
     auto* label = new QLabel(caption, parent);
@@ -48,7 +43,7 @@ CalculationAssistantDialog::CalculationAssistantDialog(JQotBuffer& store, Questi
                                                        QWidget* parent)
     : QDialog(parent), m_assistant(store, questions) {
     setObjectName(QStringLiteral("calculationAssistant"));
-    setWindowTitle(text(kMsgTitle));
+    setWindowTitle(messageText(kMsgTitle));
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("pages"));
     TdialQOTCalculationHelper& a = m_assistant;
@@ -70,7 +65,7 @@ CalculationAssistantDialog::CalculationAssistantDialog(JQotBuffer& store, Questi
     m_maximum = new QLineEdit(newTask);
     m_maximum->setObjectName(QStringLiteral("maximum"));
     for (const auto& [caption, edit] : {std::pair{18478, m_name}, std::pair{18479, m_maximum}}) {
-        QLabel* label = wrapped(text(caption), newTask);
+        QLabel* label = wrapped(messageText(caption), newTask);
         label->setBuddy(edit);
         newBox->addWidget(label);
         newBox->addWidget(edit);
@@ -98,7 +93,8 @@ CalculationAssistantDialog::CalculationAssistantDialog(JQotBuffer& store, Questi
     m_weights->setObjectName(QStringLiteral("weights"));
     m_weights->verticalHeader()->hide();
     m_weights->horizontalHeader()->setStretchLastSection(true);
-    m_weights->setHorizontalHeaderLabels({text(kMsgTaskHeading), text(kMsgWeightHeading)});
+    m_weights->setHorizontalHeaderLabels(
+        {messageText(kMsgTaskHeading), messageText(kMsgWeightHeading)});
     m_pages->addWidget(page(18505, {18506}, m_weights));
 
     auto* target = new QWidget(m_pages);
@@ -109,7 +105,7 @@ CalculationAssistantDialog::CalculationAssistantDialog(JQotBuffer& store, Questi
     m_sd = new QLineEdit(target);
     m_sd->setObjectName(QStringLiteral("sd"));
     for (const auto& [caption, edit] : {std::pair{18507, m_mean}, std::pair{18508, m_sd}}) {
-        QLabel* label = wrapped(text(caption), target);
+        QLabel* label = wrapped(messageText(caption), target);
         label->setBuddy(edit);
         targetBox->addWidget(label);
         targetBox->addWidget(edit);
@@ -123,30 +119,11 @@ CalculationAssistantDialog::CalculationAssistantDialog(JQotBuffer& store, Questi
     m_summary->setReadOnly(true);
     m_pages->addWidget(page(18515, {18516}, m_summary));
 
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("status"));
-    m_status->setWordWrap(true);
-    m_status->setStyleSheet(QStringLiteral("color: #a00000;"));
-    m_back = new QPushButton(text(kMsgBack), this);
-    m_back->setObjectName(QStringLiteral("back"));
-    m_next = new QPushButton(text(kMsgNext), this);
-    m_next->setObjectName(QStringLiteral("next"));
-    m_next->setDefault(true);
-    auto* cancel = new QPushButton(text(kMsgCancel), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    connect(m_back, &QPushButton::clicked, this, [this] { pressBack(); });
-    connect(m_next, &QPushButton::clicked, this, [this] { pressNext(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_back);
-    buttons->addWidget(m_next);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_pages, 1);
-    layout->addWidget(m_status);
-    layout->addLayout(buttons);
+    const AssistantFrame frame = buildAssistantFrame(
+        *this, nullptr, m_pages, [this] { pressBack(); }, [this] { pressNext(); });
+    m_status = frame.status;
+    m_back = frame.back;
+    m_next = frame.next;
     resize(540, 420);
 
     m_name->setText(fromCp1252(a.newName));
@@ -166,13 +143,13 @@ QWidget* CalculationAssistantDialog::page(int heading, const std::vector<int>& l
                                           QWidget* content) {
     auto* widget = new QWidget(m_pages);
     auto* box = new QVBoxLayout(widget);
-    auto* title = new QLabel(text(heading), widget);
+    auto* title = new QLabel(messageText(heading), widget);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     title->setFont(bold);
     box->addWidget(title);
-    for (int line : lines) box->addWidget(wrapped(text(line), widget));
+    for (int line : lines) box->addWidget(wrapped(messageText(line), widget));
     if (content != nullptr) {
         content->setParent(widget);
         box->addWidget(content, 1);
@@ -189,7 +166,7 @@ QWidget* CalculationAssistantDialog::choices(const char* name, const std::vector
     group = new QButtonGroup(widget);
     int id = 0;
     for (int caption : captions) {
-        auto* button = new QRadioButton(text(caption), widget);
+        auto* button = new QRadioButton(messageText(caption), widget);
         button->setObjectName(QString::fromLatin1(name) + QString::number(id));
         group->addButton(button, id++);
         box->addWidget(button);
@@ -308,7 +285,7 @@ void CalculationAssistantDialog::showPage() {
     }
     m_pages->setCurrentIndex(static_cast<int>(a.page()));
     m_back->setEnabled(a.canGoBack());
-    m_next->setText(text(a.isLastPage() ? kMsgFinish : kMsgNext));
+    m_next->setText(messageText(a.isLastPage() ? kMsgFinish : kMsgNext));
     showStatus();
 }
 

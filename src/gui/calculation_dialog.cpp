@@ -57,12 +57,8 @@ constexpr int kMsgNumber = 18502;
 constexpr int kMsgPercent = 18455;
 constexpr int kMsgCutoff = 18456;
 
-QString text(int number) {
-    return fromCp1252(message(number));
-}
-
 QPushButton* button(int caption, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(text(caption), parent);
+    auto* b = new QPushButton(messageText(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
@@ -142,7 +138,7 @@ QWidget* labelled(int caption, QWidget* widget, QWidget* parent) {
     auto* holder = new QWidget(parent);
     auto* box = new QVBoxLayout(holder);
     box->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(text(caption), holder);
+    auto* label = new QLabel(messageText(caption), holder);
     label->setBuddy(widget);
     box->addWidget(label);
     box->addWidget(widget, 1);
@@ -224,7 +220,7 @@ QLineEdit* CalcOptionsDialog::edit(int index) const {
 }
 
 QCheckBox* CalcOptionsDialog::addBox(QWidget* page, int caption, bool checked) {
-    auto* b = new QCheckBox(text(caption), page);
+    auto* b = new QCheckBox(messageText(caption), page);
     b->setObjectName(QStringLiteral("box%1").arg(m_boxes.size()));
     b->setChecked(checked);
     page->layout()->addWidget(b);
@@ -238,7 +234,7 @@ QLineEdit* CalcOptionsDialog::addEdit(QWidget* page, int caption, const std::str
     line->setContentsMargins(0, 0, 0, 0);
     auto* e = new QLineEdit(fromCp1252(value), row);
     e->setObjectName(QStringLiteral("edit%1").arg(m_edits.size()));
-    auto* label = new QLabel(text(caption), row);
+    auto* label = new QLabel(messageText(caption), row);
     label->setBuddy(e);
     label->setMinimumWidth(80);
     line->addWidget(label);
@@ -252,7 +248,7 @@ void CalcOptionsDialog::buildGrid(QWidget* page, int rows, int headingFirst, int
     m_grid = new QTableWidget(rows, 2, page);
     m_grid->setObjectName(QStringLiteral("grid"));
     if (headingFirst != 0) {
-        m_grid->setHorizontalHeaderLabels({text(headingFirst), text(headingSecond)});
+        m_grid->setHorizontalHeaderLabels({messageText(headingFirst), messageText(headingSecond)});
     } else {
         m_grid->horizontalHeader()->hide();
     }

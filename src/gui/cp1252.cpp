@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "foundation/code_page.h"
+#include "foundation/resource_strings.h"
 
 namespace qo::gui {
 
@@ -19,6 +20,10 @@ QString fromCp1252(std::string_view bytes) {
         text.append(QChar(static_cast<char16_t>(cp1252CharOf(static_cast<unsigned char>(c)))));
     }
     return text;
+}
+
+QString messageText(int number) {
+    return fromCp1252(message(number));
 }
 
 std::string toCp1252(const QString& text) {

@@ -24,6 +24,9 @@ std::string toCp1252(const QString& text);
 // Whether every character of the text has a Windows-1252 byte.
 bool fitsCp1252(const QString& text);
 
+// A message of the catalogue, as the widgets show it.
+QString messageText(int number);
+
 // File paths: shown with the file system's own decoding, taken back with its encoding.
 QString fromPath(const std::string& path);
 std::string toPath(const QString& path);

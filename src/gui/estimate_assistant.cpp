@@ -14,16 +14,15 @@
 
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
+#include "gui/toolkit_dialogs.h"
 #include "model/item.h"
 
 namespace qo::gui {
 
 namespace {
 
-constexpr int kMsgBack = 18366;    // "< &Back"
 constexpr int kMsgNext = 15098;    // "&Next >"
 constexpr int kMsgFinish = 15150;  // "&Finish"
-constexpr int kMsgCancel = 18219;
 
 QString text(const std::string& bytes) {
     return fromCp1252(bytes);
@@ -117,29 +116,11 @@ EstimateAssistantDialog::EstimateAssistantDialog(JQotBuffer& store, QWidget* par
     detailsBox->addWidget(m_details, 1);
     m_pages->addWidget(details);
 
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("status"));
-    m_status->setStyleSheet(QStringLiteral("color: #a00000;"));
-    m_back = new QPushButton(text(message(kMsgBack)), this);
-    m_back->setObjectName(QStringLiteral("back"));
-    m_next = new QPushButton(text(message(kMsgNext)), this);
-    m_next->setObjectName(QStringLiteral("next"));
-    m_next->setDefault(true);
-    auto* cancel = new QPushButton(text(message(kMsgCancel)), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    connect(m_back, &QPushButton::clicked, this, [this] { pressBack(); });
-    connect(m_next, &QPushButton::clicked, this, [this] { pressNext(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_back);
-    buttons->addWidget(m_next);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_pages, 1);
-    layout->addWidget(m_status);
-    layout->addLayout(buttons);
+    const AssistantFrame frame = buildAssistantFrame(
+        *this, nullptr, m_pages, [this] { pressBack(); }, [this] { pressNext(); });
+    m_status = frame.status;
+    m_back = frame.back;
+    m_next = frame.next;
     resize(520, 400);
 
     m_allStudents->button(0)->setChecked(true);

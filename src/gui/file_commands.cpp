@@ -43,10 +43,6 @@ constexpr int kMsgMenuUpdate = 20828;
 constexpr int kMsgMenuAdminChange = 20829;
 constexpr int kMsgProtectionHelp = 20811;
 
-QString text(int number) {
-    return fromCp1252(message(number));
-}
-
 }  // namespace
 
 void TmainQOT32::buildFileCommands(QMenu* file) {
@@ -63,7 +59,7 @@ void TmainQOT32::buildFileCommands(QMenu* file) {
         updateTitle();
         m_hub.post(kChannelStore, kStoreRefreshView | kStoreRedrawMarks | kStoreStatusLine);
     })->setObjectName(QStringLiteral("renameAction"));
-    QAction* remove = file->addAction(text(kMsgMenuDelete));
+    QAction* remove = file->addAction(messageText(kMsgMenuDelete));
     remove->setObjectName(QStringLiteral("deleteMarkbookAction"));
     connect(remove, &QAction::triggered, this, [this] { fileDelete(); });
     addCommand(file, kMsgMenuBackups, kCmdBackups, kGateNamed | kGateNoBusyCursor, {}, [this] {
@@ -107,8 +103,8 @@ void TmainQOT32::buildAdvancedFileCommands(QMenu* advanced) {
     })->setObjectName(QStringLiteral("updateFromCopyAction"));
     // Protection is obfuscation, and the menu says so where the teacher chooses it.
     if (auto* protect = advanced->findChild<QAction*>(QStringLiteral("protectAction"))) {
-        protect->setToolTip(text(kMsgProtectionHelp));
-        protect->setStatusTip(text(kMsgProtectionHelp));
+        protect->setToolTip(messageText(kMsgProtectionHelp));
+        protect->setStatusTip(messageText(kMsgProtectionHelp));
     }
     advanced->setToolTipsVisible(true);
 }

@@ -83,10 +83,6 @@ constexpr HelpPageItem kHelpPageItems[] = {
 // The program's base name, which names the help file.
 const char* const kProgramBaseName = "qotally";
 
-QString text(int number) {
-    return fromCp1252(message(number));
-}
-
 }  // namespace
 
 void TmainQOT32::buildHelpPage(QWidget* page) {
@@ -116,7 +112,7 @@ void TmainQOT32::buildHelpMenu(QMenu* help) {
     addCommand(&items, kMsgMenuBrowseAll, kCmdHelpBrowseAll, 0, {}, [this] {
         helpBrowseAll();
     })->setObjectName(QStringLiteral("helpBrowseAllAction"));
-    QAction* find = items.addAction(text(kMsgMenuFindText));
+    QAction* find = items.addAction(messageText(kMsgMenuFindText));
     find->setObjectName(QStringLiteral("helpFindTextAction"));
     connect(find, &QAction::triggered, this, [this] { helpFindText(); });
     for (QAction* action : items.actions()) {
@@ -130,7 +126,7 @@ void TmainQOT32::buildHelpMenu(QMenu* help) {
     QToolBar* bar = m_helpPage->toolBar();
     for (const HelpPageItem& item : kHelpPageItems) {
         if (item.separatorBefore) bar->addSeparator();
-        QAction* action = bar->addAction(text(item.caption));
+        QAction* action = bar->addAction(messageText(item.caption));
         const HelpPageCommand command = item.command;
         connect(action, &QAction::triggered, this,
                 [this, command] { runHelpPageCommand(command); });

@@ -156,15 +156,11 @@ constexpr int kCmdCalculationAssistant = 18217;
 constexpr int kMsgMenuPreferences = 22100;
 constexpr int kMsgMenuCalculationAssistant = 22101;
 
-QString text(int number) {
-    return fromCp1252(message(number));
-}
-
 }  // namespace
 
 QAction* TmainQOT32::addCommand(QMenu* menu, int caption, int command, uint32_t flags,
                                 const QKeySequence& key, std::function<void()> work) {
-    return addCommand(menu, text(caption), command, flags, key, std::move(work));
+    return addCommand(menu, messageText(caption), command, flags, key, std::move(work));
 }
 
 QAction* TmainQOT32::addCommand(QMenu* menu, const QString& caption, int command, uint32_t flags,
@@ -181,7 +177,7 @@ JQotUITool& TmainQOT32::gridTool() {
 }
 
 void TmainQOT32::buildImportMenu(QMenu* file) {
-    QMenu* imports = file->addMenu(text(kMsgMenuImport));
+    QMenu* imports = file->addMenu(messageText(kMsgMenuImport));
     addCommand(imports, kMsgMenuImportDots, kCmdImport, 0, {}, [this] {
         fileImport(false);
     })->setObjectName(QStringLiteral("importAction"));
@@ -341,7 +337,7 @@ void TmainQOT32::buildEditMenu(QMenu* edit) {
         else
             gridTool().copy();
     })->setObjectName(QStringLiteral("copyAction"));
-    QMenu* copyOnly = edit->addMenu(text(kMsgMenuCopyOnly));
+    QMenu* copyOnly = edit->addMenu(messageText(kMsgMenuCopyOnly));
     addCommand(copyOnly, kMsgMenuResults, kCmdCopyResults, 0, {}, [this] {
         gridTool().copyResults();
     })->setObjectName(QStringLiteral("copyResultsAction"));
@@ -351,21 +347,21 @@ void TmainQOT32::buildEditMenu(QMenu* edit) {
     addCommand(edit, kMsgMenuPaste, kCmdPaste, 0, QKeySequence(Qt::CTRL | Qt::Key_V), [this] {
         gridTool().paste();
     })->setObjectName(QStringLiteral("pasteAction"));
-    edit->addAction(text(kMsgMenuDelete), QKeySequence(Qt::CTRL | Qt::Key_Delete), this,
+    edit->addAction(messageText(kMsgMenuDelete), QKeySequence(Qt::CTRL | Qt::Key_Delete), this,
                     [this] { editDelete(); })
         ->setObjectName(QStringLiteral("deleteAction"));
     edit->addSeparator();
 
-    QMenu* places = edit->addMenu(text(kMsgMenuDecimalPlaces));
+    QMenu* places = edit->addMenu(messageText(kMsgMenuDecimalPlaces));
     for (int n = 0; n <= 4; ++n)
         addCommand(places, QStringLiteral("&%1").arg(n), kNoLoggedName, 0, {},
                    [this, n] { gridTool().setDecimalPlaces(n); });
-    QMenu* gender = edit->addMenu(text(kMsgMenuGender));
+    QMenu* gender = edit->addMenu(messageText(kMsgMenuGender));
     addCommand(gender, kMsgMenuFemale, kCmdFemale, kGateStudent, {},
                [this] { gridTool().setSex(false); });
     addCommand(gender, kMsgMenuMale, kCmdMale, kGateStudent, QKeySequence(Qt::CTRL | Qt::Key_M),
                [this] { gridTool().setSex(true); });
-    QMenu* note = edit->addMenu(text(kMsgMenuNote));
+    QMenu* note = edit->addMenu(messageText(kMsgMenuNote));
     addCommand(note, kMsgMenuStudentDots, kCmdNoteStudent, kGateStudent | kGateStudentLock,
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5),
                [this] { gridTool().editNote(NoteOf::Student); })
@@ -380,7 +376,7 @@ void TmainQOT32::buildEditMenu(QMenu* edit) {
                [this] { gridTool().editComment(); })
         ->setObjectName(QStringLiteral("reportCommentAction"));
 
-    QMenu* advanced = edit->addMenu(text(kMsgMenuAdvanced));
+    QMenu* advanced = edit->addMenu(messageText(kMsgMenuAdvanced));
     addCommand(advanced, kMsgMenuPasteOver, kCmdPaste, 0, {}, [this] {
         gridTool().paste(true);
     })->setObjectName(QStringLiteral("pasteOverAction"));
@@ -411,7 +407,7 @@ void TmainQOT32::buildNewMenu(QMenu* menu) {
 }
 
 void TmainQOT32::buildActionMenu(QMenu* action) {
-    QMenu* remove = action->addMenu(text(kMsgMenuDelete));
+    QMenu* remove = action->addMenu(messageText(kMsgMenuDelete));
     addCommand(remove, kMsgMenuStudents, kCmdDeleteStudents, kGateDelete | kGateStudentLock, {},
                [this] { gridTool().deleteTaggedStudents(); })
         ->setObjectName(QStringLiteral("deleteStudentsAction"));
@@ -424,7 +420,7 @@ void TmainQOT32::buildActionMenu(QMenu* action) {
                    updateUndoAction();
                })
         ->setObjectName(QStringLiteral("deleteCalculationsAction"));
-    QMenu* move = action->addMenu(text(kMsgMenuMove));
+    QMenu* move = action->addMenu(messageText(kMsgMenuMove));
     addCommand(move, kMsgMenuStudents, kCmdMoveStudents, kGateStudentLock, {}, [this] {
         gridTool().moveStudents();
     })->setObjectName(QStringLiteral("moveStudentsAction"));
@@ -479,7 +475,7 @@ void TmainQOT32::buildToolsMenu(QMenu* tools) {
     })->setObjectName(QStringLiteral("undeleteAction"));
     tools->addSeparator();
 
-    QMenu* sort = tools->addMenu(text(kMsgMenuSortStudents));
+    QMenu* sort = tools->addMenu(messageText(kMsgMenuSortStudents));
     sort->setObjectName(QStringLiteral("sortMenu"));
     auto* orders = new QActionGroup(sort);
     const struct {
@@ -498,7 +494,7 @@ void TmainQOT32::buildToolsMenu(QMenu* tools) {
     };
     for (std::size_t i = 0; i < std::size(items); ++i) {
         const auto item = items[i];
-        QAction* action = sort->addAction(text(kMsgMenuSortFirst + static_cast<int>(i)));
+        QAction* action = sort->addAction(messageText(kMsgMenuSortFirst + static_cast<int>(i)));
         action->setCheckable(true);
         if (!item.check) orders->addAction(action);
         m_sortActions[i] = action;
@@ -522,7 +518,7 @@ void TmainQOT32::buildToolsMenu(QMenu* tools) {
     connect(sort, &QMenu::aboutToShow, this, [this] { updateSortChecks(); });
     updateSortChecks();
 
-    QMenu* advanced = tools->addMenu(text(kMsgMenuAdvanced));
+    QMenu* advanced = tools->addMenu(messageText(kMsgMenuAdvanced));
     advanced->setObjectName(QStringLiteral("toolsAdvancedMenu"));
     addCommand(advanced, kMsgMenuConvertQot, kCmdConvertQot, 0, {}, [this] {
         JFileOpenPopup dialog(m_dialogs, message(kCmdConvertQot), message(kMsgQotFilter));
@@ -549,7 +545,7 @@ void TmainQOT32::updateSortChecks() {
 
 void TmainQOT32::buildSplitItem(QMenu* view) {
     m_viewSeparator = view->addSeparator();
-    m_splitAction = view->addAction(text(kMsgMenuSplitScreen));
+    m_splitAction = view->addAction(messageText(kMsgMenuSplitScreen));
     m_splitAction->setObjectName(QStringLiteral("splitScreenAction"));
     m_splitAction->setCheckable(true);
     connect(m_splitAction, &QAction::triggered, this, [this](bool on) { setSplitView(on); });
@@ -706,20 +702,20 @@ void TmainQOT32::showGridMenu(const QPoint& globalPosition, int row, int column)
     // Edit and New follow the clicked area: the task columns' header rows stand for tasks.
     const bool taskArea = row < kGridFirstStudentRow && column >= kGridFirstTaskColumn;
     if (taskArea) {
-        menu.addAction(text(kMsgMenuEditTaskNames), this, [this] {
+        menu.addAction(messageText(kMsgMenuEditTaskNames), this, [this] {
             m_nameModeActions[static_cast<int>(NameEditMode::Task)]->trigger();
         });
-        menu.addAction(text(kMsgMenuNewTask), this,
+        menu.addAction(messageText(kMsgMenuNewTask), this,
                        [this] { findChild<QAction*>(QStringLiteral("newTaskAction"))->trigger(); });
     } else {
-        menu.addAction(text(kMsgMenuEditStudentNames), this, [this] {
+        menu.addAction(messageText(kMsgMenuEditStudentNames), this, [this] {
             m_nameModeActions[static_cast<int>(NameEditMode::Student)]->trigger();
         });
-        menu.addAction(text(kMsgMenuNewStudent), this, [this] {
+        menu.addAction(messageText(kMsgMenuNewStudent), this, [this] {
             findChild<QAction*>(QStringLiteral("newStudentAction"))->trigger();
         });
     }
-    menu.addAction(text(kMsgMenuNewCalculation), this, [this] { editCalculation(); })
+    menu.addAction(messageText(kMsgMenuNewCalculation), this, [this] { editCalculation(); })
         ->setObjectName(QStringLiteral("newCalculationAction"));
     menu.addSeparator();
     const int placesCaptions[] = {kMsgPlacesZero, kMsgPlacesOne, kMsgPlacesOne + 1,
@@ -727,7 +723,7 @@ void TmainQOT32::showGridMenu(const QPoint& globalPosition, int row, int column)
     const bool hasTask = m_store->hasCurrentTask();
     const int currentPlaces = hasTask ? m_store->currentTask().getInt(kTaskDecimalPlaces) : -1;
     for (int n = 0; n <= 4; ++n) {
-        QAction* places = menu.addAction(text(placesCaptions[n]), this, [this, n] {
+        QAction* places = menu.addAction(messageText(placesCaptions[n]), this, [this, n] {
             runCommand(kNoLoggedName, 0, [this, n] { gridTool().setDecimalPlaces(n); });
         });
         places->setCheckable(true);
@@ -744,7 +740,7 @@ void TmainQOT32::showGridMenu(const QPoint& globalPosition, int row, int column)
                       {kMsgMenuRight, kTaskAlignRight}};
     for (const auto& a : alignments) {
         const int32_t bit = a.bit;
-        QAction* item = menu.addAction(text(a.caption), this, [this, bit] {
+        QAction* item = menu.addAction(messageText(a.caption), this, [this, bit] {
             runCommand(kNoLoggedName, 0, [this, bit] { gridTool().setAlignment(bit); });
         });
         item->setCheckable(true);

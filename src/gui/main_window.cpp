@@ -125,10 +125,6 @@ constexpr uint32_t kStoreKinds = 1 | 2 | 4 | 8 | 16 | 32 | 64 | 1024 | 4096 | 81
                                  0x8000 | 0x40000 | 0x80000 | 0x100000 | 0x200000 | 0x400000 |
                                  0x800000;
 
-QString text(int number) {
-    return fromCp1252(message(number));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -290,7 +286,7 @@ void TmainQOT32::buildPages() {
 void TmainQOT32::buildFileMenu(QMenu* file) {
     auto add = [this, file](int caption, const char* name, const QKeySequence& keys,
                             std::function<void()> work) {
-        QAction* action = file->addAction(text(caption));
+        QAction* action = file->addAction(messageText(caption));
         action->setObjectName(QString::fromLatin1(name));
         if (!keys.isEmpty()) action->setShortcut(keys);
         connect(action, &QAction::triggered, this, [work = std::move(work)] { work(); });
@@ -298,7 +294,7 @@ void TmainQOT32::buildFileMenu(QMenu* file) {
     };
     add(kMsgMenuNew, "newAction", {}, [this] { fileNew(); });
     add(kMsgMenuOpen, "openAction", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { fileOpen(); });
-    m_recentMenu = file->addMenu(text(kMsgMenuRecent));
+    m_recentMenu = file->addMenu(messageText(kMsgMenuRecent));
     m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
     for (int i = 0; i < JDelphiPreferences::kMaxRecentFiles; ++i) {
         QAction* action = m_recentMenu->addAction(QString());
@@ -306,7 +302,7 @@ void TmainQOT32::buildFileMenu(QMenu* file) {
         connect(action, &QAction::triggered, this, [this, i] { fileOpenRecent(i); });
         m_recentActions.push_back(action);
     }
-    m_recentNone = m_recentMenu->addAction(text(kMsgRecentNone));
+    m_recentNone = m_recentMenu->addAction(messageText(kMsgRecentNone));
     m_recentNone->setEnabled(false);
     add(kMsgMenuSave, "saveAction", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { fileSave(); });
     add(kMsgMenuSaveAs, "saveAsAction", {}, [this] { fileSaveAs(); });
@@ -314,9 +310,9 @@ void TmainQOT32::buildFileMenu(QMenu* file) {
     add(kMsgMenuCloseWithoutSaving, "closeWithoutSavingAction", {},
         [this] { fileCloseWithoutSaving(); });
     buildFileCommands(file);
-    QMenu* advanced = file->addMenu(text(kMsgMenuAdvanced));
+    QMenu* advanced = file->addMenu(messageText(kMsgMenuAdvanced));
     advanced->setObjectName(QStringLiteral("fileAdvancedMenu"));
-    QAction* forceOpen = advanced->addAction(text(kMsgMenuForceOpen));
+    QAction* forceOpen = advanced->addAction(messageText(kMsgMenuForceOpen));
     forceOpen->setObjectName(QStringLiteral("forceOpenAction"));
     connect(forceOpen, &QAction::triggered, this, [this] { fileOpen(true); });
     constexpr uint32_t kProtectionGate = kGateNamed | kGateAdmin | kGateNoBusyCursor;
@@ -334,7 +330,7 @@ void TmainQOT32::buildFileMenu(QMenu* file) {
     file->addSeparator();
 
     buildImportMenu(file);
-    QMenu* exports = file->addMenu(text(kMsgMenuExport));
+    QMenu* exports = file->addMenu(messageText(kMsgMenuExport));
     exports->setObjectName(QStringLiteral("exportMenu"));
     struct ExportItem {
         int caption;
@@ -349,7 +345,7 @@ void TmainQOT32::buildFileMenu(QMenu* file) {
         {kMsgMenuExportReport, kCmdExportReport, "exportReportAction", &JExports::exportReportFile},
     };
     for (const ExportItem& item : items) {
-        QAction* action = exports->addAction(text(item.caption));
+        QAction* action = exports->addAction(messageText(item.caption));
         action->setObjectName(QString::fromLatin1(item.name));
         connect(action, &QAction::triggered, this, [this, item] {
             runCommand(item.command, 0, [this, item] {
@@ -360,51 +356,51 @@ void TmainQOT32::buildFileMenu(QMenu* file) {
     }
     file->addSeparator();
 
-    QAction* exit = file->addAction(text(kMsgMenuExit));
+    QAction* exit = file->addAction(messageText(kMsgMenuExit));
     exit->setObjectName(QStringLiteral("exitAction"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
     rebuildRecentMenu();
 }
 
 void TmainQOT32::buildMenus() {
-    QMenu* file = menuBar()->addMenu(text(kMsgMenuFile));
+    QMenu* file = menuBar()->addMenu(messageText(kMsgMenuFile));
     file->setObjectName(QStringLiteral("fileMenu"));
     buildFileMenu(file);
 
-    QMenu* edit = menuBar()->addMenu(text(kMsgMenuEdit));
+    QMenu* edit = menuBar()->addMenu(messageText(kMsgMenuEdit));
     edit->setObjectName(QStringLiteral("editMenu"));
-    m_undoAction = edit->addAction(text(kMsgMenuUndo));
+    m_undoAction = edit->addAction(messageText(kMsgMenuUndo));
     m_undoAction->setObjectName(QStringLiteral("undoAction"));
     m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(m_undoAction, &QAction::triggered, this, [this] { editUndo(); });
     buildEditMenu(edit);
 
-    QMenu* create = menuBar()->addMenu(text(kMsgMenuNew));
+    QMenu* create = menuBar()->addMenu(messageText(kMsgMenuNew));
     create->setObjectName(QStringLiteral("newMenu"));
     buildNewMenu(create);
 
-    m_viewMenu = menuBar()->addMenu(text(kMsgMenuView));
+    m_viewMenu = menuBar()->addMenu(messageText(kMsgMenuView));
     m_viewMenu->setObjectName(QStringLiteral("viewMenu"));
     m_viewGroup = new QActionGroup(this);
     m_viewGroup->setExclusive(true);
     buildSplitItem(m_viewMenu);
 
-    QMenu* action = menuBar()->addMenu(text(kMsgMenuAction));
+    QMenu* action = menuBar()->addMenu(messageText(kMsgMenuAction));
     action->setObjectName(QStringLiteral("actionMenu"));
     buildActionMenu(action);
-    QMenu* print = menuBar()->addMenu(text(kMsgMenuPrint));
+    QMenu* print = menuBar()->addMenu(messageText(kMsgMenuPrint));
     print->setObjectName(QStringLiteral("printMenu"));
     m_print->buildMenus(print, m_viewMenu);
-    QMenu* tools = menuBar()->addMenu(text(kMsgMenuTools));
+    QMenu* tools = menuBar()->addMenu(messageText(kMsgMenuTools));
     tools->setObjectName(QStringLiteral("toolsMenu"));
     buildToolsMenu(tools);
-    QMenu* options = menuBar()->addMenu(text(kMsgMenuOptions));
+    QMenu* options = menuBar()->addMenu(messageText(kMsgMenuOptions));
     options->setObjectName(QStringLiteral("optionsMenu"));
     buildOptionsMenu(options);
 
-    QMenu* help = menuBar()->addMenu(text(kMsgMenuHelp));
+    QMenu* help = menuBar()->addMenu(messageText(kMsgMenuHelp));
     help->setObjectName(QStringLiteral("helpMenu"));
-    QAction* about = help->addAction(text(kMsgMenuAbout));
+    QAction* about = help->addAction(messageText(kMsgMenuAbout));
     about->setObjectName(QStringLiteral("aboutAction"));
     connect(about, &QAction::triggered, this, [this] { runGuarded([this] { showAbout(); }); });
 
@@ -424,7 +420,7 @@ void TmainQOT32::buildMenus() {
          {ClipboardButton{"copyAction", kMsgHintCopy, "edit-copy"},
           ClipboardButton{"pasteAction", kMsgHintPaste, "edit-paste"}}) {
         if (auto* item = edit->findChild<QAction*>(QString::fromLatin1(button.name))) {
-            item->setToolTip(text(button.hint));
+            item->setToolTip(messageText(button.hint));
             item->setIcon(themedIcon(button.icon));
             m_toolBar->addAction(item);
         }
@@ -450,7 +446,7 @@ void TmainQOT32::updateUndoAction() {
     const JUndoList& undo = m_store->undoList();
     m_undoAction->setEnabled(undo.canUndo());
     const QString caption = fromCp1252(undo.undoCaption());
-    m_undoAction->setToolTip(caption.isEmpty() ? text(kMsgMenuUndo).remove(QLatin1Char('&'))
+    m_undoAction->setToolTip(caption.isEmpty() ? messageText(kMsgMenuUndo).remove(QLatin1Char('&'))
                                                : caption);
 }
 
@@ -469,7 +465,7 @@ void TmainQOT32::rebuildTabs() {
     while (m_tabs->count() > 0) m_tabs->removeTab(0);
     m_tabTargets.clear();
 
-    m_tabs->addTab(text(kMsgTabAllStudents));
+    m_tabs->addTab(messageText(kMsgTabAllStudents));
     m_tabTargets.push_back({kPageMarks, -1});
     const JItemList& classes = m_store->classes();
     for (int i = 0; i < classes.count(); ++i) {
@@ -481,11 +477,11 @@ void TmainQOT32::rebuildTabs() {
         m_tabs->addTab(fromCp1252(label));
         m_tabTargets.push_back({kPageMarks, klass->key()});
     }
-    m_tabs->addTab(text(kMsgTabOutcomes));
+    m_tabs->addTab(messageText(kMsgTabOutcomes));
     m_tabTargets.push_back({kPageOutcomes, -1});
-    m_tabs->addTab(text(kMsgTabPreview));
+    m_tabs->addTab(messageText(kMsgTabPreview));
     m_tabTargets.push_back({kPagePreview, -1});
-    m_tabs->addTab(text(kMsgTabHelp));
+    m_tabs->addTab(messageText(kMsgTabHelp));
     m_tabTargets.push_back({kPageHelp, -1});
 
     // The current tab is kept when it still exists; a class that went leaves All Students.
@@ -519,11 +515,11 @@ void TmainQOT32::rebuildViewMenu() {
         if (target.page == kPageHelp) continue;  // the Help tab has its own menu
         QString caption;
         if (target.page == kPageOutcomes) {
-            caption = text(kMsgMenuOutcomes);
+            caption = messageText(kMsgMenuOutcomes);
         } else if (target.page == kPagePreview) {
-            caption = text(kMsgMenuPreview);
+            caption = messageText(kMsgMenuPreview);
         } else if (target.classKey < 0) {
-            caption = text(kMsgMenuAllStudents);
+            caption = messageText(kMsgMenuAllStudents);
         } else {
             caption = m_tabs->tabText(i).trimmed();
             caption.replace(QChar('&'), QStringLiteral("&&"));
@@ -579,7 +575,7 @@ int TmainQOT32::currentPage() const {
 
 QString TmainQOT32::titleText() const {
     const std::string& path = m_store->fileName();
-    if (path.empty()) return text(kMsgTitleUntitled);
+    if (path.empty()) return messageText(kMsgTitleUntitled);
     // The path is the file system's, not markbook text: only the template crosses the table.
     const std::string templ = message(kMsgTitle);
     const auto mark = templ.find('$');
@@ -1089,7 +1085,7 @@ void TmainQOT32::fileSaveAs() {
 }
 
 void TmainQOT32::showAbout() {
-    QMessageBox::about(this, text(17001), text(kMsgReleaseText));
+    QMessageBox::about(this, messageText(17001), messageText(kMsgReleaseText));
 }
 
 }  // namespace qo::gui

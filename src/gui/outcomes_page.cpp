@@ -50,10 +50,6 @@ constexpr int kCmdCountGrades = 18775;
 constexpr int kCmdCountResults = 18776;
 constexpr int kCmdEstimateAssistant = 18797;
 
-QString text(int number) {
-    return fromCp1252(message(number));
-}
-
 QMenu* submenuTitled(QMenu* menu, const QString& title) {
     for (QAction* a : menu->actions())
         if (a->menu() != nullptr && a->text() == title) return a->menu();
@@ -90,7 +86,7 @@ void TmainQOT32::buildOutcomeCommands(QMenu* edit, QMenu* create, QMenu* action,
     connect(m_outcomeModeAction, &QAction::triggered, this, [this] { showNameModeChecks(); });
     // One item for both pages: the task's calculation on the marks page, the descriptor
     // cut-offs on the Outcomes page, each through the gate with its own name and conditions.
-    m_cutoffsAction = edit->addAction(text(kMsgMenuCalculation));
+    m_cutoffsAction = edit->addAction(messageText(kMsgMenuCalculation));
     m_cutoffsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
     connect(m_cutoffsAction, &QAction::triggered, this, [this] {
         if (currentPage() != kPageOutcomes) {
@@ -108,13 +104,13 @@ void TmainQOT32::buildOutcomeCommands(QMenu* edit, QMenu* create, QMenu* action,
     m_cutoffsAction->setIcon(themedIcon("accessories-calculator"));
     const auto showHint = [this](int page) {
         m_cutoffsAction->setToolTip(
-            text(page == kPageOutcomes ? kMsgHintCutoffs : kMsgHintCalculation));
+            messageText(page == kPageOutcomes ? kMsgHintCutoffs : kMsgHintCalculation));
         m_cutoffsAction->setEnabled(page == kPageOutcomes || page == kPageMarks);
     };
     showHint(currentPage());
     connect(m_pages, &QStackedWidget::currentChanged, this, showHint);
     if (m_toolBar != nullptr) m_toolBar->addAction(m_cutoffsAction);
-    if (QMenu* note = submenuTitled(edit, text(kMsgMenuNote)))
+    if (QMenu* note = submenuTitled(edit, messageText(kMsgMenuNote)))
         addCommand(note, kMsgMenuOutcomeDots, kCmdNoteOutcome, kGateOutcome | kGateOutcomeLock,
                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F8),
                    [this] { gridTool().editNote(NoteOf::Outcome); })

@@ -22,10 +22,6 @@ constexpr int kMsgOk = 18218;
 constexpr int kMsgCancel = 18219;
 constexpr int kNodeRole = Qt::UserRole;
 
-QString text(int number) {
-    return fromCp1252(message(number));
-}
-
 }  // namespace
 
 PreferencesDialog::PreferencesDialog(JQotBuffer& store, JPreferenceList* userDefaults,
@@ -81,10 +77,10 @@ PreferencesDialog::PreferencesDialog(JQotBuffer& store, JPreferenceList* userDef
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({190, 420});
 
-    auto* ok = new QPushButton(text(kMsgOk), this);
+    auto* ok = new QPushButton(messageText(kMsgOk), this);
     ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(text(kMsgCancel), this);
+    auto* cancel = new QPushButton(messageText(kMsgCancel), this);
     cancel->setObjectName(QStringLiteral("cancel"));
     connect(ok, &QPushButton::clicked, this, [this] { pressOk(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

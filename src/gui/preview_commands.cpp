@@ -147,10 +147,6 @@ constexpr int kCmdPreviousPage = 22046;
 constexpr int kCmdNextPage = 22047;
 constexpr int kCmdLastPage = 22048;
 
-QString text(int number) {
-    return fromCp1252(message(number));
-}
-
 // The trace line of a printing step: the catalogue's "...-A" with the step's letter.
 std::string traceLine(int number, char step) {
     std::string line = message(number);
@@ -283,9 +279,9 @@ void PreviewCommands::buildPage(QWidget* page) {
 
     // The two orientation buttons follow each other and the Landscape menu item.
     auto* orientation = new QActionGroup(this);
-    m_portraitButton = m_toolBar->addAction(text(kMsgPortrait));
+    m_portraitButton = m_toolBar->addAction(messageText(kMsgPortrait));
     m_portraitButton->setObjectName(QStringLiteral("portraitButton"));
-    m_landscapeButton = m_toolBar->addAction(text(kMsgLandscape));
+    m_landscapeButton = m_toolBar->addAction(messageText(kMsgLandscape));
     m_landscapeButton->setObjectName(QStringLiteral("landscapeButton"));
     for (QAction* button : {m_portraitButton, m_landscapeButton}) {
         button->setCheckable(true);
@@ -297,17 +293,17 @@ void PreviewCommands::buildPage(QWidget* page) {
 
     // The column-count choice "Auto", "1" ... "40" and the name-width choice "Auto", "50%" ...
     // "200%": their indexes are what the markbook keeps.
-    m_toolBar->addWidget(new QLabel(text(kMsgColumns) + QLatin1Char(' '), m_toolBar));
+    m_toolBar->addWidget(new QLabel(messageText(kMsgColumns) + QLatin1Char(' '), m_toolBar));
     m_columnCount = new QComboBox(m_toolBar);
     m_columnCount->setObjectName(QStringLiteral("columnCountChoice"));
-    m_columnCount->addItem(text(kMsgAuto));
+    m_columnCount->addItem(messageText(kMsgAuto));
     for (int i = 1; i <= 40; ++i) m_columnCount->addItem(QString::number(i));
     m_toolBar->addWidget(m_columnCount);
     m_toolBar->addWidget(
-        new QLabel(QLatin1Char(' ') + text(kMsgNames) + QLatin1Char(' '), m_toolBar));
+        new QLabel(QLatin1Char(' ') + messageText(kMsgNames) + QLatin1Char(' '), m_toolBar));
     m_nameWidth = new QComboBox(m_toolBar);
     m_nameWidth->setObjectName(QStringLiteral("nameWidthChoice"));
-    m_nameWidth->addItem(text(kMsgAuto));
+    m_nameWidth->addItem(messageText(kMsgAuto));
     for (int i = 1; i <= 16; ++i)
         m_nameWidth->addItem(QStringLiteral("%1%").arg(namePercentForIndex(i)));
     m_toolBar->addWidget(m_nameWidth);
@@ -333,8 +329,8 @@ void PreviewCommands::buildPage(QWidget* page) {
 QAction* PreviewCommands::option(const char* name, int caption, int hint, const QKeySequence& key,
                                  int command, bool rerunOnly) {
     // A short caption on the button, the full text as its hint.
-    QAction* action = m_toolBar->addAction(text(caption));
-    action->setToolTip(text(hint));
+    QAction* action = m_toolBar->addAction(messageText(caption));
+    action->setToolTip(messageText(hint));
     action->setObjectName(QString::fromLatin1(name));
     action->setCheckable(true);
     if (!key.isEmpty()) action->setShortcut(key);
@@ -386,7 +382,7 @@ void PreviewCommands::updatePageLabel() {
 void PreviewCommands::buildMenus(QMenu* print, QMenu* view) {
     auto report = [this](QMenu* menu, int caption, int command, uint32_t gate, int kind,
                          const char* name, const QKeySequence& key = {}) {
-        QAction* action = menu->addAction(text(caption));
+        QAction* action = menu->addAction(messageText(caption));
         action->setObjectName(QString::fromLatin1(name));
         if (!key.isEmpty()) action->setShortcut(key);
         connect(action, &QAction::triggered, this, [this, command, gate, kind] {
@@ -396,7 +392,7 @@ void PreviewCommands::buildMenus(QMenu* print, QMenu* view) {
     };
     report(print, kMsgMarks, kCmdMarks, 0, kReportMarks, "printMarksAction",
            QKeySequence(Qt::CTRL | Qt::Key_K));
-    QMenu* with = print->addMenu(text(kMsgMarksWith));
+    QMenu* with = print->addMenu(messageText(kMsgMarksWith));
     with->setObjectName(QStringLiteral("marksWithMenu"));
     report(with, kMsgExtraColumns, kCmdMarksExtra, 0, kReportMarksExtra, "marksExtraAction");
     // The ticks toggle themselves, are remembered, and make the sheet with extra columns.
@@ -418,7 +414,7 @@ void PreviewCommands::buildMenus(QMenu* print, QMenu* view) {
     };
     for (int i = 0; i < 4; ++i) {
         const Tick& t = ticks[i];
-        QAction* action = with->addAction(text(t.caption));
+        QAction* action = with->addAction(messageText(t.caption));
         action->setObjectName(QString::fromLatin1(t.name));
         action->setCheckable(true);
         action->setChecked(m_ticks.*t.tick);
@@ -447,14 +443,14 @@ void PreviewCommands::buildMenus(QMenu* print, QMenu* view) {
     report(print, kMsgClassRoll, kCmdClassRoll, 0, kReportClassRoll, "printClassRollAction");
     report(print, kMsgStudentReport, kCmdStudentReport, 0, kReportStudentReport,
            "printStudentReportAction");
-    QMenu* notes = print->addMenu(text(kMsgNotes));
+    QMenu* notes = print->addMenu(messageText(kMsgNotes));
     notes->setObjectName(QStringLiteral("printNotesMenu"));
     report(notes, kMsgNoteStudent, kCmdNoteStudent, kGateStudent, kReportStudentNotes,
            "printStudentNotesAction");
     report(notes, kMsgNoteTask, kCmdNoteTask, kGateTask, kReportTaskNotes, "printTaskNotesAction");
     report(notes, kMsgNoteClass, kCmdNoteClass, 0, kReportClassNotes, "printClassNotesAction");
     report(notes, kMsgNoteComment, kCmdNoteComment, 0, kReportComments, "printCommentsAction");
-    QMenu* graphs = print->addMenu(text(kMsgGraphs));
+    QMenu* graphs = print->addMenu(messageText(kMsgGraphs));
     graphs->setObjectName(QStringLiteral("printGraphsMenu"));
     report(graphs, kMsgClassComparison, kCmdGraphComparison, kGateTask, kReportGraphComparison,
            "graphComparisonAction");
@@ -468,7 +464,7 @@ void PreviewCommands::buildMenus(QMenu* print, QMenu* view) {
 
     auto command = [this](QMenu* menu, int caption, int number, uint32_t gate, const char* name,
                           const QKeySequence& key, std::function<void()> work) {
-        QAction* action = menu->addAction(text(caption));
+        QAction* action = menu->addAction(messageText(caption));
         action->setObjectName(QString::fromLatin1(name));
         if (!key.isEmpty()) action->setShortcut(key);
         connect(action, &QAction::triggered, this, [this, number, gate, work = std::move(work)] {
@@ -488,18 +484,18 @@ void PreviewCommands::buildMenus(QMenu* print, QMenu* view) {
             [this] { printPages(true); });
     command(print, kMsgPrintToPdf, kCmdPrintToPdf, kGatePreview, "printToPdfAction", {},
             [this] { printToPdf(); });
-    QMenu* font = print->addMenu(text(kMsgFont));
+    QMenu* font = print->addMenu(messageText(kMsgFont));
     font->setObjectName(QStringLiteral("printFontMenu"));
     command(font, kMsgSmaller, kCmdSmaller, kGatePreview, "fontSmallerAction", {},
             [this] { rendering([this] { m_preview->stepFontSize(m_store, *m_printers, -1); }); });
     command(font, kMsgLarger, kCmdLarger, kGatePreview, "fontLargerAction", {},
             [this] { rendering([this] { m_preview->stepFontSize(m_store, *m_printers, 1); }); });
-    m_landscapeItem = print->addAction(text(kMsgLandscapeItem));
+    m_landscapeItem = print->addAction(messageText(kMsgLandscapeItem));
     m_landscapeItem->setObjectName(QStringLiteral("landscapeAction"));
     m_landscapeItem->setCheckable(true);
     connect(m_landscapeItem, &QAction::triggered, this,
             [this](bool checked) { setLandscape(checked); });
-    m_printerMenu = print->addMenu(text(kMsgPrinter));
+    m_printerMenu = print->addMenu(messageText(kMsgPrinter));
     m_printerMenu->setObjectName(QStringLiteral("printerMenu"));
     buildPrinterMenu();
 
@@ -553,8 +549,8 @@ void PreviewCommands::buildPrinterMenu() {
     items.push_back(&m_printers->noPrinter());
     const JItem* active = &m_printers->activePrinter();
     for (JItem* item : items) {
-        const QString caption =
-            item == &m_printers->noPrinter() ? text(kMsgNoPrinter) : fromCp1252(item->name());
+        const QString caption = item == &m_printers->noPrinter() ? messageText(kMsgNoPrinter)
+                                                                 : fromCp1252(item->name());
         QAction* action = m_printerMenu->addAction(
             QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setCheckable(true);

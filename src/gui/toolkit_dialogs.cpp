@@ -21,6 +21,10 @@ namespace qo::gui {
 
 namespace {
 
+constexpr int kMsgAssistantBack = 18366;  // "< &Back"
+constexpr int kMsgAssistantNext = 15098;  // "&Next >"
+constexpr int kMsgAssistantCancel = 18219;
+
 constexpr int kMsgOk = 18218;
 constexpr int kMsgCancel = 18219;
 constexpr int kMsgHelp = 18220;
@@ -426,6 +430,37 @@ bool StringGridDialog::check() {
     if (m_box.ok(status())) return true;
     if (m_box.errorRow() >= 0) m_grid->setCurrentCell(m_box.errorRow(), 1);
     return false;
+}
+
+AssistantFrame buildAssistantFrame(QDialog& dialog, QWidget* title, QWidget* pages,
+                                   std::function<void()> back, std::function<void()> next) {
+    AssistantFrame frame;
+    frame.status = new QLabel(&dialog);
+    frame.status->setObjectName(QStringLiteral("status"));
+    frame.status->setWordWrap(true);
+    frame.status->setStyleSheet(QStringLiteral("color: #a00000;"));
+    frame.back = new QPushButton(messageText(kMsgAssistantBack), &dialog);
+    frame.back->setObjectName(QStringLiteral("back"));
+    frame.next = new QPushButton(messageText(kMsgAssistantNext), &dialog);
+    frame.next->setObjectName(QStringLiteral("next"));
+    frame.next->setDefault(true);
+    auto* cancel = new QPushButton(messageText(kMsgAssistantCancel), &dialog);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    QObject::connect(frame.back, &QPushButton::clicked, &dialog, std::move(back));
+    QObject::connect(frame.next, &QPushButton::clicked, &dialog, std::move(next));
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(frame.back);
+    buttons->addWidget(frame.next);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(&dialog);
+    if (title != nullptr) layout->addWidget(title);
+    layout->addWidget(pages, 1);
+    layout->addWidget(frame.status);
+    layout->addLayout(buttons);
+    return frame;
 }
 
 }  // namespace qo::gui

@@ -233,4 +233,14 @@ private:
     QPushButton* m_copy;
 };
 
+// The frame the step-by-step assistants share: an optional title over the pages, a status line
+// for refusals, and Back, Next (the default button) and Cancel, which rejects the dialog.
+struct AssistantFrame {
+    QLabel* status = nullptr;
+    QPushButton* back = nullptr;
+    QPushButton* next = nullptr;
+};
+AssistantFrame buildAssistantFrame(QDialog& dialog, QWidget* title, QWidget* pages,
+                                   std::function<void()> back, std::function<void()> next);
+
 }  // namespace qo::gui
