@@ -573,7 +573,7 @@ bool TdialQOTCalculationHelper::finish() {
         }
     } else if (existingChosen >= 0 && existingChosen < static_cast<int>(m_existing.size())) {
         result = static_cast<JMkTaskItem*>(m_existing[static_cast<std::size_t>(existingChosen)]);
-        m_store.recordEdit(*result);
+        m_store.recordCalculationEdit(*result);
     }
     if (result == nullptr) {
         undo.endGroup();

@@ -769,7 +769,7 @@ bool editCalculation(JQotBuffer& store, JMkTaskItem& task, QuestionPort& questio
     JUndoList& undo = store.undoList();
     undo.beginGroup();
     const int before = undo.recordCount();
-    store.recordEdit(task);
+    store.recordCalculationEdit(task);
     bool stored = false;
     {
         TdialQOTCalculation dialog(store, task, questions);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/insertion_order.h"
@@ -675,6 +677,28 @@ void JQotBuffer::recordEdit(const JItem& item) {
     m_undo->recordEdit(item);
 }
 
+void JQotBuffer::recordCalculationEdit(const JItem& task) {
+    UndoRecord* record = m_undo->recordEdit(task);
+    if (record == nullptr || !isResultTaskKey(task.key())) return;
+    record->hasColumn = true;
+    const int slot = resultSlot(task.key());
+    for (const JItem* s : *m_students)
+        if (const std::string& text = s->getValue(slot); !text.empty())
+            record->column.emplace_back(s->getInt(kStudentCreateID), text);
+}
+
+void JQotBuffer::restoreColumn(const JItem& task,
+                               const std::vector<std::pair<int32_t, std::string>>& column) {
+    if (!isResultTaskKey(task.key())) return;
+    const std::unordered_map<int32_t, std::string> texts(column.begin(), column.end());
+    const int slot = resultSlot(task.key());
+    for (JItem* s : *m_students) {
+        const auto found = texts.find(s->getInt(kStudentCreateID));
+        s->set(slot, found == texts.end() ? std::string() : found->second);
+    }
+    setModeBits(kModeRecalcPending | kModeStatisticsStale);
+}
+
 JItemList* JQotBuffer::listOfKind(int32_t kind) const {
     switch (kind) {
         case kKindStudent:
@@ -742,6 +766,7 @@ void JQotBuffer::undoRecord(UndoRecord& record, JItem*& student, JItem*& klass, 
         live->copyFrom(copy);
         live->clearFlags(kItemShown);
         if (auto* t = dynamic_cast<JMkTaskItem*>(live)) discardTaskMaximum(*t);
+        if (record.hasColumn) restoreColumn(*live, record.column);
         post(kStoreRefreshView | kStoreRedrawMarks | kStoreRedrawOutcomes);
         m_modified = true;
         switch (copy.kind()) {

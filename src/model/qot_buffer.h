@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/item_list.h"
@@ -178,6 +179,8 @@ public:
     // A student about to be edited, with the class and task current at that moment.
     void recordStudentEdit(const JItem& student);
     void recordEdit(const JItem& item);
+    // A task whose calculation is about to be defined, with its results: undo gives back both.
+    void recordCalculationEdit(const JItem& task);
     // Takes back the last group of changes; does nothing when there is none.
     void undo();
 
@@ -265,6 +268,9 @@ private:
     JItem* neighbour(const JItemList& list, int formerIndex) const;
     void setStudentResult(JItem& student, JMkTaskItem& task, std::string_view text);
     void saveSortMode();
+    // Every student's result in the task's slot set back to the recorded column.
+    void restoreColumn(const JItem& task,
+                       const std::vector<std::pair<int32_t, std::string>>& column);
     void undoRecord(UndoRecord& record, JItem*& student, JItem*& klass, JItem*& task,
                     bool& classSet);
     JItemList* listOfKind(int32_t kind) const;

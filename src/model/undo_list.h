@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/collections.h"
@@ -43,6 +44,10 @@ struct UndoRecord {
     int32_t taskKey = -1;       // -1: no current task
     int32_t taskCreateID = 0;
     int32_t position = -1;  // a deleted item's place in its list, where undo puts it back
+    // A task whose calculation is edited also keeps its column: the results that a new
+    // definition writes over, by student CreateID (students without a result are not listed).
+    bool hasColumn = false;
+    std::vector<std::pair<int32_t, std::string>> column;
 
     int32_t action() const;
     bool startsGroup() const;

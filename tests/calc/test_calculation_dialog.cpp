@@ -406,6 +406,46 @@ TEST_F(CalcDialog, CommandAsksAboutTypedResultsAndUndoesAsOneGroup) {
     EXPECT_EQ(get(first, r), "12");
 }
 
+// Undo of a definition brings the column back as it was before the command, whether it held
+// typed results or another calculation's, once the refresh that undo asks for has run.
+TEST_F(CalcDialog, UndoOfADefinitionBringsTheColumnBack) {
+    installRecalculation(*store);
+    const std::vector<JItem*> students(store->students().begin(), store->students().end());
+    for (std::size_t i = 0; i < students.size(); ++i) {
+        set(students[i], t1, std::to_string(10 * (i + 1)));
+        set(students[i], t2, std::to_string(20 * (i + 1)));
+    }
+    const std::string combine = tokens("Combine", {}, {t1, t2});
+    for (const std::string& before : {std::string(), combine}) {
+        SCOPED_TRACE(before);
+        if (before.empty()) {
+            set(students[0], r, "12");
+            set(students[2], r, "Abs");
+        } else {
+            define(r, before);
+        }
+        store->refreshView();
+        std::vector<std::string> column;
+        for (JItem* s : students) column.push_back(get(s, r));
+        const int32_t flags = r->getInt(kTaskFlags);
+
+        ScriptedDialog port;
+        port.script = [this](TdialQOTCalculation& d) {
+            d.selectKind(kCalcAverage);
+            include(d, {t1, t2, t3});
+            return d.ok(status) == CalculationOk::Stored;
+        };
+        answers.setAnswer(18397, true);
+        ASSERT_TRUE(editCalculation(*store, *r, answers, port));
+        ASSERT_NE(get(students[1], r), column[1]);
+        store->undo();
+        store->refreshView();
+        EXPECT_EQ(r->getValue(kTaskCalculationArgs), before);
+        EXPECT_EQ(r->getInt(kTaskFlags), flags);
+        for (std::size_t i = 0; i < students.size(); ++i) EXPECT_EQ(get(students[i], r), column[i]);
+    }
+}
+
 TEST(CalcDialogNumbers, GridsAndEditsShowTheirDecimals) {
     EXPECT_EQ(gridNumberText(25), "25");
     EXPECT_EQ(gridNumberText(12.345), "12.35");
