@@ -102,11 +102,8 @@ int runMergeCopy(const std::vector<std::string>& arguments) {
         if (!openForBatch(job.files, job.store, book, true)) return false;
         const std::string copy = inFolder(folder, job.store.fileName());
         // The results brought in are saved (recalculated) before the copy forgets which they were.
-        const std::optional<int> results = job.copies.updateFrom(copy, [&job] {
-            if (!job.store.isModified()) return true;  // nothing was brought in
-            job.store.refreshView();
-            return saveOpenMarkbookTo(job.files, job.store, job.store.fileName());
-        });
+        const std::optional<int> results =
+            job.copies.updateFrom(copy, [&job] { return job.copies.saveBroughtIn(); });
         if (!results) return false;
         std::printf("%s\n", trim(formatMessage(kMsgUpdatedResults, {*results}, {copy})).c_str());
         return true;

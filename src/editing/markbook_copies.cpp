@@ -153,7 +153,13 @@ bool MarkbookCopies::updateFromCopy() {
         source = dialog.fileName();
         if (m_folders) m_folders->remember(title, folderOf(source));
     }
-    return updateFrom(source).has_value();
+    return updateFrom(source, [this] { return saveBroughtIn(); }).has_value();
+}
+
+bool MarkbookCopies::saveBroughtIn() {
+    if (!m_store.isModified()) return true;
+    m_store.refreshView();
+    return m_files.saveFile();
 }
 
 std::optional<int> MarkbookCopies::updateFrom(const std::string& copyPath,

@@ -50,8 +50,12 @@ public:
     // overwrite question is answered Yes, and never while another copy of the program has it open.
     bool copyTo(const std::string& target);
 
-    // Advanced > Update from the copy in the copy folder (or the one chosen).
+    // Advanced > Update from the copy in the copy folder (or the one chosen). The results
+    // brought in are saved into the markbook before the copy forgets which they were: when that
+    // save fails the copy keeps its marks, so the next update brings them again.
     bool updateFromCopy();
+    // The markbook saved with what an update brought in, recalculated; true when nothing was.
+    bool saveBroughtIn();
     // The update from a copy at a path. The copy is opened with its lock marker claimed, so a
     // copy that is open elsewhere is refused; the merge is the store's; the copy, its change
     // marks cleared, is written back with the safe save. beforeWriteBack (optional) runs after

@@ -101,7 +101,7 @@ TEST_F(Copies, UpdateBringsBackChangedStudentsCrossedWithChangedTasksOnce) {
     EXPECT_EQ(result(w.store, 1, "Test 2"), "17");
     EXPECT_EQ(result(w.store, 1, "Test 1"), "35");
     EXPECT_EQ(result(w.store, 0, "Test 2"), "");  // empty in the copy: nothing to bring
-    EXPECT_TRUE(w.store.isModified());
+    EXPECT_FALSE(w.store.isModified());           // saved before the copy lost its marks
     EXPECT_FALSE(fileExists(copyFolder + "/~Marks.tmp"));
 
     // The copy's marks were cleared on its disk: a second update brings nothing.
@@ -109,6 +109,29 @@ TEST_F(Copies, UpdateBringsBackChangedStudentsCrossedWithChangedTasksOnce) {
     ASSERT_TRUE(copies.updateFromCopy());
     EXPECT_EQ(result(w.store, 0, "Test 1"), "1");
     EXPECT_EQ(w.messages.statusLines().back(), " 0 results were brought in from " + copy + ".");
+    w.files.resetMarkbook();
+    Workbench again;
+    ASSERT_TRUE(again.files.openMarkbook(book));
+    EXPECT_EQ(result(again.store, 1, "Test 2"), "17");
+    again.files.resetMarkbook();
+}
+
+TEST_F(Copies, UpdateLeavesTheCopyMarkedWhileTheMarkbookCannotBeSaved) {
+    Workbench w;
+    open(w);
+    ASSERT_TRUE(MarkbookCopies(w.files, w.store, w.answers).copyMarkbook());
+    editCopy([](JQotBuffer& s) { edit(s, 0, "Test 2", "23"); });
+    ::chmod(book.c_str(), 0444);
+    EXPECT_FALSE(MarkbookCopies(w.files, w.store, w.answers).updateFromCopy());
+    EXPECT_EQ(result(w.store, 0, "Test 2"), "23");
+    EXPECT_TRUE(w.store.isModified());
+    ::chmod(book.c_str(), 0644);
+    {
+        Workbench c;
+        ASSERT_TRUE(c.files.openMarkbook(copy));
+        EXPECT_TRUE(student(c.store, 0).hasBits(kStudentFlags, kStudentResultsChanged));
+        c.files.resetMarkbook();
+    }
     w.files.resetMarkbook();
 }
 
