@@ -387,9 +387,9 @@ int runPrint(const std::vector<std::string>& arguments) {
                 }))
                 store.tagAllStudents(true);
             if (isParagraphReport(kind))
-                printParagraphReport(store, preview, kind);
+                printContentReport(store, preview, kind);
             else if (isGraphReport(kind))
-                printGraphReport(store, preview, kind);
+                printContentReport(store, preview, kind, kDocumentGraphs, makeGraphReport);
             else if (kind == kReportStatistics)
                 makeStatisticsReport(store, preview, true);
             else if (kind == kReportStudentStatistics)

@@ -507,25 +507,12 @@ ParagraphReport makeGraphReport(JQotBuffer& store, const JRendererFlags& flags, 
     }
 }
 
-void printGraphReport(JQotBuffer& store, JQotPreview& preview, int kind) {
-    preview.pages().clear();
-    preview.release();
-    preview.readOptions(store);
-    ParagraphReport report = makeGraphReport(store, preview.flags(), kind);
-    preview.setLastReportKind(kind);
-    preview.keepContent(
-        kDocumentGraphs, std::move(report.content),
-        [](const JRendererFlags* flags) -> std::unique_ptr<JPaginateRendererFactory> {
-            return std::make_unique<JGraphRendererFactory>(flags);
-        });
-    preview.show(store);
-}
-
 void registerGraphReports(JQotPreview& preview) {
     for (int kind : {kReportGraphComparison, kReportGraphDistribution, kReportGraphScatter,
                      kReportGraphProgress}) {
-        preview.setReportCommand(
-            kind, [kind](JQotBuffer& store, JQotPreview& p) { printGraphReport(store, p, kind); });
+        preview.setReportCommand(kind, [kind](JQotBuffer& store, JQotPreview& p) {
+            printContentReport(store, p, kind, kDocumentGraphs, makeGraphReport);
+        });
     }
 }
 

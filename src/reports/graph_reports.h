@@ -106,9 +106,6 @@ FrequencyAxis frequencyAxis(int peak);
 // maker for the options and answers the content.
 ParagraphReport makeGraphReport(JQotBuffer& store, const JRendererFlags& flags, int kind);
 
-// Hands the graph report of the kind to the preview, made with the preview's options and drawn
-// with the graph renderer, and asks for the preview to be shown.
-void printGraphReport(JQotBuffer& store, JQotPreview& preview, int kind);
 // Lets the Print menu's graph items and the preview's option buttons run each graph report.
 void registerGraphReports(JQotPreview& preview);
 

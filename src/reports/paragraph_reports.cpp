@@ -471,15 +471,18 @@ ParagraphReport makeParagraphReport(JQotBuffer& store, const JRendererFlags& fla
     }
 }
 
-void printParagraphReport(JQotBuffer& store, JQotPreview& preview, int kind) {
+void printContentReport(JQotBuffer& store, JQotPreview& preview, int kind, int documentKind,
+                        ContentReportMaker make) {
     preview.pages().clear();
     preview.release();
     preview.readOptions(store);
-    ParagraphReport report = makeParagraphReport(store, preview.flags(), kind);
+    ParagraphReport report = make(store, preview.flags(), kind);
     preview.setLastReportKind(kind);
+    const bool graphs = documentKind == kDocumentGraphs;
     preview.keepContent(
-        kDocumentParagraphs, std::move(report.content),
-        [](const JRendererFlags* flags) -> std::unique_ptr<JPaginateRendererFactory> {
+        documentKind, std::move(report.content),
+        [graphs](const JRendererFlags* flags) -> std::unique_ptr<JPaginateRendererFactory> {
+            if (graphs) return std::make_unique<JGraphRendererFactory>(flags);
             return std::make_unique<JParagraphRendererFactory>(flags);
         });
     preview.show(store);
@@ -489,7 +492,7 @@ void registerParagraphReports(JQotPreview& preview) {
     for (int kind : {kReportStudentNotes, kReportTaskNotes, kReportClassNotes, kReportComments,
                      kReportStudentReport}) {
         preview.setReportCommand(kind, [kind](JQotBuffer& store, JQotPreview& p) {
-            printParagraphReport(store, p, kind);
+            printContentReport(store, p, kind);
         });
     }
 }

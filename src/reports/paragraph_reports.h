@@ -172,9 +172,15 @@ ParagraphReport makeStudentReport(JQotBuffer& store, const JRendererFlags& flags
 // The outcomes report with the alternate option: the levels as paragraphs.
 ParagraphReport makeOutcomeParagraphs(JQotBuffer& store, const JRendererFlags& flags);
 
-// Hands the paragraph report of the kind to the preview, made with the preview's options and
-// drawn with the paragraph renderer, and asks for the preview to be shown.
-void printParagraphReport(JQotBuffer& store, JQotPreview& preview, int kind);
+// Makes the content of a report of the kind with the report options.
+using ContentReportMaker = ParagraphReport (*)(JQotBuffer& store, const JRendererFlags& flags,
+                                               int kind);
+// Hands the report of the kind to the preview, made by make with the preview's options and drawn
+// as the document kind says (paragraphs, or graphs with the graph renderer), and asks for the
+// preview to be shown. Paragraph and graph reports differ only in these two.
+void printContentReport(JQotBuffer& store, JQotPreview& preview, int kind,
+                        int documentKind = kDocumentParagraphs,
+                        ContentReportMaker make = makeParagraphReport);
 // Lets the preview run each paragraph report again when an option changes.
 void registerParagraphReports(JQotPreview& preview);
 

@@ -587,7 +587,7 @@ void makeOutcomesReport(JQotBuffer& store, JQotPreview& preview, int namePercent
     preview.setNamePercent(namePercentForIndex(namePercentIndex), store);
     preview.setColumnCount(columnCountIndex, store);
     if (preview.flags().testAll(kOptionAlternate)) {
-        printParagraphReport(store, preview, kReportOutcomes);
+        printContentReport(store, preview, kReportOutcomes);
         return;
     }
     recalculateAll(store);

@@ -299,7 +299,7 @@ TEST_F(GraphReports, RegisteredCommandsRunEachGraphReportIntoThePreview) {
     registerGraphReports(preview);
     for (int kind : {kReportGraphComparison, kReportGraphDistribution, kReportGraphScatter}) {
         SCOPED_TRACE(kind);
-        printGraphReport(*store, preview, kind);
+        printContentReport(*store, preview, kind, kDocumentGraphs, makeGraphReport);
         EXPECT_EQ(preview.lastReportKind(), kind);
         ASSERT_TRUE(preview.makePreview(*store));
         preview.rerun(*store);
