@@ -586,7 +586,7 @@ void PreviewCommands::showPageSetUp() {
     const int32_t column = m_store.preferenceInt(kPrefClassRoll, kPrefIntD);
     m_columnCount->setCurrentIndex(column >= 0 && column <= 40 ? column : 0);
     m_nameWidth->setCurrentIndex(
-        namePercentIndexOf(m_store.preferenceInt(kPrefClassRoll, kPrefIntC)));
+        namePercentIndexOf(m_store.preferenceInt(kPrefAdvanced, kAdvancedNamePercent)));
 }
 
 void PreviewCommands::setLandscape(bool on) {

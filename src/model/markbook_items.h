@@ -338,7 +338,8 @@ inline constexpr int32_t kAdvancedKeepStudentsSorted = 16;
 inline constexpr int32_t kAdvancedImportLongNames = 32;
 inline constexpr int32_t kAdvancedDebugPrinter = 128;
 inline constexpr int32_t kAdvancedPromptToSave = 256;
-inline constexpr int32_t kAdvancedSortModeShift = 20;  // mode bits 1..16 at 0x100000..0x1000000
+inline constexpr int kAdvancedNamePercent = kPrefIntD;  // the printed name width chosen last
+inline constexpr int32_t kAdvancedSortModeShift = 20;   // mode bits 1..16 at 0x100000..0x1000000
 inline constexpr int32_t kAdvancedSortModeMask = 0x1F00000;
 inline constexpr int32_t kAdvancedDefaultFlags = 44;
 

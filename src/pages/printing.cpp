@@ -412,11 +412,15 @@ void JQotPreview::readOptions(JQotBuffer& store) {
 }
 
 // A report made with the choices the markbook already keeps leaves it unmodified.
+// The sheets lay out with the class roll's percentage; the markbook's Advanced item keeps the
+// choice as the name width to offer next time.
 void JQotPreview::setNamePercent(int32_t percent, JQotBuffer& store) {
     // A stored percentage below 1 stands for 100, as the sheet reads it.
     const int32_t stored = store.preferenceInt(kPrefClassRoll, kPrefIntC);
     if ((stored < 1 ? 100 : stored) != percent)
         store.setPreferenceInt(kPrefClassRoll, kPrefIntC, percent);
+    if (store.preferenceInt(kPrefAdvanced, kAdvancedNamePercent) != percent)
+        store.setPreferenceInt(kPrefAdvanced, kAdvancedNamePercent, percent);
 }
 
 void JQotPreview::setColumnCount(int32_t index, JQotBuffer& store) {

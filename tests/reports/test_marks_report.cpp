@@ -283,6 +283,16 @@ TEST_F(MarksReport, PreviewOptionsRerunOrRebuildTheKeptReport) {
     EXPECT_NE(errors.back().find("Print Assistant"), std::string::npos);
 }
 
+TEST_F(MarksReport, NameWidthIsKeptInTheAdvancedItemAndTheClassRoll) {
+    addStudent(addClass("7A"), "Brown");
+    preview.setNamePercent(70, *store);
+    EXPECT_EQ(store->preferenceInt(kPrefAdvanced, kAdvancedNamePercent), 70);
+    EXPECT_EQ(store->preferenceInt(kPrefClassRoll, kPrefIntC), 70);
+    store->setModified(false);
+    preview.setNamePercent(70, *store);  // the same choice again changes nothing
+    EXPECT_FALSE(store->isModified());
+}
+
 TEST_F(MarksReport, LineSaverStopsFillingAndClassColumnNeedsAllStudents) {
     JItem* klass = addClass("7A");
     addStudent(klass, "Brown");
