@@ -725,6 +725,10 @@ bool PreviewCommands::printToPdf(const std::string& chosen) {
         if (!m_window.dialogs().chooseSaveFile(dialog)) return false;
         path = dialog.fileName;
     }
+    // The chooser leaves the question to us, so it is asked the same way as everywhere else.
+    if (QFileInfo::exists(fromPath(path)) &&
+        !askOverwrite(m_window.dialogs(), kMsgOverwritePath, {path}))
+        return false;
     const JItem& printer = m_printers->activePrinter();
     // The pages go to a temporary file beside the chosen one, which replaces it only once
     // every page is written: a failure leaves an older file as it was.

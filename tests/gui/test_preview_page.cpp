@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollBar>
 
 #include "files/markbook_fixture.h"
@@ -236,6 +238,25 @@ TEST_F(PreviewPage, PrintToPdfWritesEveryPageThroughTheWindowsCommand) {
     EXPECT_EQ(pages, preview().pages().pageCount());
     // Printing leaves the markbook as it was.
     EXPECT_FALSE(window->store().isModified());
+
+    // The file is there now: it is replaced only when the teacher says Yes.
+    pdf.close();
+    for (const bool replace : {false, true}) {
+        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        pdf.write("earlier");
+        pdf.close();
+        gui::test::whenShown<QFileDialog>([&path, replace](QFileDialog& d) {
+            d.selectFile(QString::fromStdString(path));
+            gui::test::whenShown<QMessageBox>([replace](QMessageBox& box) {
+                box.button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            });
+            static_cast<QDialog&>(d).accept();
+        });
+        trigger("printToPdfAction");
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_EQ(pdf.readAll().startsWith("%PDF"), replace);
+        pdf.close();
+    }
 }
 
 }  // namespace
