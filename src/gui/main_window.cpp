@@ -547,6 +547,7 @@ void TmainQOT32::selectTab(int index) {
     const TabTarget target = m_tabTargets[static_cast<std::size_t>(index)];
     commitEdits(m_grids);
     m_tabs->setCurrentIndex(index);
+    if (target.page == kPagePreview) m_print->pane();  // made on first show
     m_pages->setCurrentIndex(target.page);
     if (target.page == kPageMarks) {
         JItem* klass = target.classKey < 0 ? nullptr : m_store->classes().findKey(target.classKey);
