@@ -37,6 +37,10 @@ QO_BUILD_PACKAGES=("${QO_APP_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmar
                    desktop-file-utils shared-mime-info libxml2-utils poppler-utils cups-daemon
                    cups-client)
 
+# The benchmarks: the above with the profilers that tell where a benchmark's time goes (perf
+# for samples and counters, strace for the system calls).
+QO_BENCH_PACKAGES=("${QO_BUILD_PACKAGES[@]}" linux-perf strace)
+
 # ccache keeps compilations under ~/.cache; paths below the project folder count relative to it,
 # so another clone of the project reuses them.
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"

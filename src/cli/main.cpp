@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "files/markbook_files.h"
+#include "foundation/heap.h"
 
 namespace qo::cli {
 
@@ -176,6 +177,7 @@ void printHelp(std::FILE* out) {
 }  // namespace qo::cli
 
 int main(int argc, char** argv) {
+    qo::preferLargeHeapPages();
     using namespace qo::cli;
     std::vector<std::string> args(argv + 1, argv + argc);
     // Ctrl-C or a closed terminal must not leave an opened markbook shut for everybody.

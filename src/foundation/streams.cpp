@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <vector>
 
 #include "foundation/resource_strings.h"
 #include "foundation/trace_log.h"
@@ -564,10 +565,16 @@ bool compareFiles(const std::string& a, const std::string& b) {
         JBufferedInputStream ba(fa);
         JBufferedInputStream bb(fb);
         if (ba.available() != bb.available()) return false;
-        while (ba.available() > 0) {
-            if (ba.read() != bb.read()) return false;
+        // Block by block: every save and every open compares a whole markbook.
+        std::vector<char> blockA(kStreamBufferSize);
+        std::vector<char> blockB(kStreamBufferSize);
+        for (;;) {
+            const int32_t n = ba.readArray(blockA.data(), kStreamBufferSize);
+            if (bb.readArray(blockB.data(), kStreamBufferSize) != n) return false;
+            if (n <= 0) return true;
+            if (std::memcmp(blockA.data(), blockB.data(), static_cast<std::size_t>(n)) != 0)
+                return false;
         }
-        return bb.read() < 0;
     } catch (const JIOException& e) {
         logFailure("compareFiles: ", e);
         return false;

@@ -223,7 +223,8 @@ PreviewCommands::PreviewCommands(TmainQOT32& window, QWidget* page,
       m_store(window.store()),
       m_service(service ? std::move(service) : std::make_unique<QtPrinterService>()),
       m_printers(std::make_unique<JPrinterList>(&window.preferences())),
-      m_preview(std::make_unique<JQotPreview>()) {
+      m_preview(std::make_unique<JQotPreview>()),
+      m_page(page) {
     registerMarksReports(*m_preview, m_ticks);
     registerParagraphReports(*m_preview);
     registerStatisticsReports(*m_preview);
@@ -235,16 +236,54 @@ PreviewCommands::PreviewCommands(TmainQOT32& window, QWidget* page,
     m_ticks.teacherName = m_ticks.className && prefs.restoreMenuCheck("MarksWithTeacher", false);
     m_printers->createPrinterItems(m_service.get());
     m_preview->setPrinter(&m_printers->activePrinter());
-    buildPage(page);
+    createOptions();
 }
 
 PreviewCommands::~PreviewCommands() {
-    m_pane->setPages(nullptr);
+    if (m_pane != nullptr) m_pane->setPages(nullptr);
+}
+
+PagePane* PreviewCommands::pane() {
+    if (m_pane == nullptr) buildPage();
+    return m_pane;
+}
+
+QToolBar* PreviewCommands::toolBar() {
+    if (m_toolBar == nullptr) buildPage();
+    return m_toolBar;
 }
 
 // ---- the page ----
 
-void PreviewCommands::buildPage(QWidget* page) {
+void PreviewCommands::createOptions() {
+    m_grid = option("gridLinesAction", kMsgGridButton, kMsgGridLines,
+                    QKeySequence(Qt::SHIFT | Qt::Key_F5), kCmdGridLines, false);
+    m_shade = option("shadeLinesAction", kMsgShadeButton, kMsgShadeLines,
+                     QKeySequence(Qt::SHIFT | Qt::Key_F6), kCmdShadeLines, false);
+    m_alternate = option("alternateAction", kMsgAlternateButton, kMsgAlternate,
+                         QKeySequence(Qt::SHIFT | Qt::Key_F7), kCmdAlternate, true);
+    m_detailed = option("detailedAction", kMsgDetailedButton, kMsgDetailed,
+                        QKeySequence(Qt::SHIFT | Qt::Key_F8), kCmdDetailed, true);
+    m_split = option("splitPageAction", kMsgSplitButton, kMsgSplitPage, {}, kCmdSplitPage, true);
+    m_separate = option("separateItemsAction", kMsgSeparateButton, kMsgSeparateItems, {},
+                        kCmdSeparateItems, false);
+
+    // The two orientation buttons follow each other and the Landscape menu item.
+    auto* orientation = new QActionGroup(this);
+    m_portraitButton = new QAction(messageText(kMsgPortrait), this);
+    m_portraitButton->setObjectName(QStringLiteral("portraitButton"));
+    m_landscapeButton = new QAction(messageText(kMsgLandscape), this);
+    m_landscapeButton->setObjectName(QStringLiteral("landscapeButton"));
+    for (QAction* button : {m_portraitButton, m_landscapeButton}) {
+        button->setCheckable(true);
+        orientation->addAction(button);
+    }
+    connect(m_portraitButton, &QAction::triggered, this, [this] { setLandscape(false); });
+    connect(m_landscapeButton, &QAction::triggered, this, [this] { setLandscape(true); });
+}
+
+void PreviewCommands::buildPage() {
+    QWidget* page = m_page;
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -258,37 +297,20 @@ void PreviewCommands::buildPage(QWidget* page) {
     m_pane->setPages(&m_preview->pages());
     connect(m_pane, &PagePane::pageChanged, this, [this] { updatePageLabel(); });
 
-    // Which page is shown comes first, beside the zoom buttons, where a narrow window keeps it.
+    // The zoom buttons first, then which page is shown beside them, where a narrow window keeps
+    // it; the buttons are the View menu's and the option items', made with the window.
+    for (QAction* zoom : m_zoomActions) m_toolBar->addAction(zoom);
+    if (!m_zoomActions.empty()) m_toolBar->addSeparator();
     m_pageLabel = new QLabel(m_toolBar);
     m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
     m_pageLabel->setContentsMargins(6, 0, 6, 0);
     m_toolBar->addWidget(m_pageLabel);
     m_toolBar->addSeparator();
-    m_grid = option("gridLinesAction", kMsgGridButton, kMsgGridLines,
-                    QKeySequence(Qt::SHIFT | Qt::Key_F5), kCmdGridLines, false);
-    m_shade = option("shadeLinesAction", kMsgShadeButton, kMsgShadeLines,
-                     QKeySequence(Qt::SHIFT | Qt::Key_F6), kCmdShadeLines, false);
-    m_alternate = option("alternateAction", kMsgAlternateButton, kMsgAlternate,
-                         QKeySequence(Qt::SHIFT | Qt::Key_F7), kCmdAlternate, true);
-    m_detailed = option("detailedAction", kMsgDetailedButton, kMsgDetailed,
-                        QKeySequence(Qt::SHIFT | Qt::Key_F8), kCmdDetailed, true);
-    m_split = option("splitPageAction", kMsgSplitButton, kMsgSplitPage, {}, kCmdSplitPage, true);
-    m_separate = option("separateItemsAction", kMsgSeparateButton, kMsgSeparateItems, {},
-                        kCmdSeparateItems, false);
+    for (QAction* action : {m_grid, m_shade, m_alternate, m_detailed, m_split, m_separate})
+        m_toolBar->addAction(action);
     m_toolBar->addSeparator();
-
-    // The two orientation buttons follow each other and the Landscape menu item.
-    auto* orientation = new QActionGroup(this);
-    m_portraitButton = m_toolBar->addAction(messageText(kMsgPortrait));
-    m_portraitButton->setObjectName(QStringLiteral("portraitButton"));
-    m_landscapeButton = m_toolBar->addAction(messageText(kMsgLandscape));
-    m_landscapeButton->setObjectName(QStringLiteral("landscapeButton"));
-    for (QAction* button : {m_portraitButton, m_landscapeButton}) {
-        button->setCheckable(true);
-        orientation->addAction(button);
-    }
-    connect(m_portraitButton, &QAction::triggered, this, [this] { setLandscape(false); });
-    connect(m_landscapeButton, &QAction::triggered, this, [this] { setLandscape(true); });
+    m_toolBar->addAction(m_portraitButton);
+    m_toolBar->addAction(m_landscapeButton);
     m_toolBar->addSeparator();
 
     // The column-count choice "Auto", "1" ... "40" and the name-width choice "Auto", "50%" ...
@@ -324,12 +346,13 @@ void PreviewCommands::buildPage(QWidget* page) {
         });
     });
     updatePageLabel();
+    showPageSetUp();
 }
 
 QAction* PreviewCommands::option(const char* name, int caption, int hint, const QKeySequence& key,
                                  int command, bool rerunOnly) {
     // A short caption on the button, the full text as its hint.
-    QAction* action = m_toolBar->addAction(messageText(caption));
+    auto* action = new QAction(messageText(caption), this);
     action->setToolTip(messageText(hint));
     action->setObjectName(QString::fromLatin1(name));
     action->setCheckable(true);
@@ -420,7 +443,7 @@ void PreviewCommands::buildMenus(QMenu* print, QMenu* view) {
         action->setChecked(m_ticks.*t.tick);
         m_tickActions[i] = action;
         connect(action, &QAction::triggered, this, [this, t] {
-            m_window.runCommand(t.command, kGateBusyOk, [this, t] {
+            m_window.runCommand(t.command, kGatePreview, [this, t] {
                 m_ticks.toggle(t.command);
                 printReport(kReportMarksExtra);
             });
@@ -498,20 +521,25 @@ void PreviewCommands::buildMenus(QMenu* print, QMenu* view) {
     m_printerMenu = print->addMenu(messageText(kMsgPrinter));
     m_printerMenu->setObjectName(QStringLiteral("printerMenu"));
     buildPrinterMenu();
+    // Printers come and go while the program runs: the menu lists them as they are now.
+    connect(m_printerMenu, &QMenu::aboutToShow, this, [this] {
+        m_window.runGuarded([this] {
+            if (!refreshPrinters()) buildPrinterMenu();
+        });
+    });
 
     // View: the pages of the preview, and how they are shown.
     view->addSeparator();
     command(view, kMsgFirstPage, kCmdFirstPage, kGatePreview, "firstPageAction", {},
-            [this] { m_pane->firstPage(); });
+            [this] { pane()->firstPage(); });
     command(view, kMsgPreviousPage, kCmdPreviousPage, kGatePreview, "previousPageAction",
-            QKeySequence(Qt::CTRL | Qt::Key_B), [this] { m_pane->previousPage(); });
+            QKeySequence(Qt::CTRL | Qt::Key_B), [this] { pane()->previousPage(); });
     command(view, kMsgNextPage, kCmdNextPage, kGatePreview, "nextPageAction",
-            QKeySequence(Qt::CTRL | Qt::Key_N), [this] { m_pane->nextPage(); });
+            QKeySequence(Qt::CTRL | Qt::Key_N), [this] { pane()->nextPage(); });
     command(view, kMsgLastPage, kCmdLastPage, kGatePreview, "lastPageAction", {},
-            [this] { m_pane->lastPage(); });
+            [this] { pane()->lastPage(); });
     view->addSeparator();
     auto* zooms = new QActionGroup(this);
-    QAction* firstButton = m_toolBar->actions().value(0);
     const struct {
         int caption;
         int number;
@@ -525,14 +553,13 @@ void PreviewCommands::buildMenus(QMenu* print, QMenu* view) {
     for (const auto& m : modes) {
         const int mode = m.mode;
         QAction* action =
-            command(view, m.caption, m.number, kGateNoBusyCursor, m.name,
+            command(view, m.caption, m.number, kGatePreview | kGateNoBusyCursor, m.name,
                     QKeySequence(Qt::SHIFT | m.key), [this, mode] { setZoomMode(mode); });
         action->setCheckable(true);
-        action->setChecked(mode == m_pane->zoomMode());
+        action->setChecked(mode == m_preview->pages().zoomMode());
         zooms->addAction(action);
-        m_toolBar->insertAction(firstButton, action);
+        m_zoomActions.push_back(action);
     }
-    m_toolBar->insertSeparator(firstButton);
     // The display options keep their Shift keys while the preview's toolbar is hidden.
     view->addSeparator();
     for (QAction* action : {m_grid, m_shade, m_alternate, m_detailed, m_split, m_separate})
@@ -562,6 +589,40 @@ void PreviewCommands::buildPrinterMenu() {
     }
 }
 
+bool PreviewCommands::refreshPrinters() {
+    // The queues the list holds, in the system's order, against the system's list now.
+    m_service->refreshPrinters();
+    const std::vector<std::string> names = m_service->printerNames();
+    std::vector<std::string> listed(static_cast<std::size_t>(m_printers->items().count()));
+    for (const JItem* item : m_printers->items()) {
+        const int index = item->getInt(kPrinterIndex);
+        if (index < 0 || index >= static_cast<int>(listed.size())) return replacePrinters();
+        listed[static_cast<std::size_t>(index)] = item->getValue(kPrinterQueue);
+    }
+    if (listed == names) return false;
+    return replacePrinters();
+}
+
+bool PreviewCommands::replacePrinters() {
+    // Each printer's set-up is kept before its item goes; a queue that is still there finds
+    // it again. "No Printer" chosen stays chosen.
+    const bool none = &m_printers->activePrinter() == &m_printers->noPrinter();
+    m_printers->storeAll();
+    m_printers->createPrinterItems(m_service.get());
+    if (none) m_printers->selectPrinter(m_printers->noPrinter(), *m_service);
+    // The pages must not keep the printer item that went.
+    m_preview->setPrinter(&m_printers->activePrinter());
+    m_window.helpPageSetupChanged();
+    buildPrinterMenu();
+    showPageSetUp();
+    return true;
+}
+
+void PreviewCommands::replacePrinterService(std::unique_ptr<PrinterService> service) {
+    m_service = std::move(service);
+    replacePrinters();
+}
+
 void PreviewCommands::choosePrinter(JItem& item) {
     m_printers->selectPrinter(item, *m_service);
     m_window.hub().post(kChannelWindow, kNotifyPrinterChanged);
@@ -583,6 +644,7 @@ void PreviewCommands::showPageSetUp() {
     if (m_landscapeItem != nullptr) m_landscapeItem->setChecked(landscape);
     m_landscapeButton->setChecked(landscape);
     m_portraitButton->setChecked(!landscape);
+    if (m_columnCount == nullptr) return;  // the page is not made yet: it shows them when made
     const int32_t column = m_store.preferenceInt(kPrefClassRoll, kPrefIntD);
     m_columnCount->setCurrentIndex(column >= 0 && column <= 40 ? column : 0);
     m_nameWidth->setCurrentIndex(
@@ -606,7 +668,7 @@ void PreviewCommands::setLandscape(bool on) {
 }
 
 void PreviewCommands::setZoomMode(int mode) {
-    m_pane->setZoomMode(mode);
+    pane()->setZoomMode(mode);
 }
 
 // ---- notifications ----
@@ -620,20 +682,21 @@ void PreviewCommands::handleNotifications(JNotifyView& hub) {
     if (hub.testAndClear(kChannelWindow, kNotifyOrientationChanged)) showPageSetUp();
     // A rebuild asked for while pages are being made waits for the next round.
     if (!m_rendering && hub.testAndClear(kChannelStore, kStorePreviewRebuild)) makePreview();
-    if (hub.testAndClear(kChannelWindow, kNotifyShellRefresh)) m_pane->pagesChanged();
+    if (hub.testAndClear(kChannelWindow, kNotifyShellRefresh) && m_pane != nullptr)
+        m_pane->pagesChanged();
 }
 
 void PreviewCommands::pageSelected() {
     if (!m_rendering && m_window.hub().testAndClear(kChannelStore, kStorePreviewRebuild))
         makePreview();
     else
-        m_pane->pagesChanged();
+        pane()->pagesChanged();
 }
 
 bool PreviewCommands::makePreview() {
     bool made = false;
     rendering([&] { made = m_preview->makePreview(m_store); });
-    m_pane->pagesChanged();
+    if (m_pane != nullptr) m_pane->pagesChanged();
     return made;
 }
 

@@ -39,8 +39,8 @@ class TmainQOT32;
 class PreviewCommands : public QObject {
     Q_OBJECT
 public:
-    // The page is the preview's place in the window; the service lists the printers (the
-    // system's when none is given).
+    // The page is the preview's place in the window, filled the first time it is shown or a
+    // command needs its pane; the service lists the printers (the system's when none is given).
     PreviewCommands(TmainQOT32& window, QWidget* page,
                     std::unique_ptr<PrinterService> service = nullptr);
     ~PreviewCommands() override;
@@ -51,8 +51,9 @@ public:
     JQotPreview& preview() { return *m_preview; }
     JPrinterList& printers() { return *m_printers; }
     PrinterService& printerService() { return *m_service; }
-    PagePane* pane() const { return m_pane; }
-    QToolBar* toolBar() const { return m_toolBar; }
+    // The page's pane and tool bar, made on first use.
+    PagePane* pane();
+    QToolBar* toolBar();
 
     // Takes the preview rebuild, the printer change, the page set-up and the repaint kinds.
     void handleNotifications(JNotifyView& hub);
@@ -73,12 +74,20 @@ public:
     void choosePrinter(JItem& item);
     // The settings of every printer into the preference file.
     void storePrinterSettings();
+    // The system's printers read again; when they changed, the printer items and the Print >
+    // Printer menu are made again. Answers whether they changed.
+    bool refreshPrinters();
+    // Another printer service (tests list printers of their own): the printers are read again.
+    void replacePrinterService(std::unique_ptr<PrinterService> service);
     // The Print > Printer items, as shown.
     std::vector<QAction*> printerActions() const { return m_printerActions; }
 
 private:
-    void buildPage(QWidget* page);
+    // The display options and orientation buttons, which the View menu holds too.
+    void createOptions();
+    void buildPage();
     void buildPrinterMenu();
+    bool replacePrinters();
     void updatePageLabel();
     // The landscape item and both buttons follow the active printer.
     void showPageSetUp();
@@ -99,6 +108,8 @@ private:
     std::unique_ptr<JQotPreview> m_preview;
     MarksExtraTicks m_ticks;
 
+    QWidget* m_page;
+    std::vector<QAction*> m_zoomActions;
     PagePane* m_pane = nullptr;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_pageLabel = nullptr;

@@ -99,6 +99,8 @@ protected:
 
 TEST_F(PreviewPage, PrintMarksFillsThePreviewAndSwitchesToIt) {
     ASSERT_EQ(window->store().students().count(), 75);
+    // The page is made when it is first shown, not with the window.
+    EXPECT_EQ(window->findChild<PagePane*>(QStringLiteral("previewPane")), nullptr);
     printMarks();
     EXPECT_EQ(sheetsMade, 1);
     EXPECT_EQ(pane().pageCount(), preview().pages().pageCount());
