@@ -132,6 +132,8 @@ constexpr int kCmdSortNumerically = 18973;
 constexpr int kCmdSortUnsorted = 18974;
 constexpr int kCmdSortReverse = 18975;
 constexpr int kCmdSortGroupByClass = 18976;
+constexpr int kCmdButtonAlphabetical = 18783;  // "Toolbar|Sort Alphabetical"
+constexpr int kCmdButtonNumerical = 22819;     // … "Toolbar|Group by sex" 22823
 constexpr int kNoLoggedName = -1;
 constexpr int kCmdImport = 16200;  // "File|Import|Import"
 constexpr int kCmdUpdate = 16201;  // "File|Import|Update"
@@ -177,10 +179,29 @@ constexpr int kCmdPreferences = 18433;  // "Edit|Preferences"
 constexpr int kCmdCalculationAssistant = 18217;
 constexpr int kMsgMenuPreferences = 22100;
 constexpr int kMsgMenuCalculationAssistant = 22101;
-constexpr int kMsgMenuSystemLog = 22700;
 constexpr int kMsgMenuOutcomesDots = 18208;  // "&Outcomes"
 constexpr int kCmdDeleteOutcome = 18210;
 constexpr int kCmdMoveOutcomes = 18213;
+constexpr int kMsgMenuSystemLog = 22800;  // "&System log..."
+
+// The Sort students items in menu order, which the toolbar's sort buttons share.
+struct SortItem {
+    int command;        // logged from the menu
+    int buttonCommand;  // logged from the toolbar
+    uint32_t flags;
+    int32_t set;    // the order bits this item sets
+    int32_t clear;  // and clears
+    bool check;     // a check mark of its own
+};
+constexpr SortItem kSortItems[] = {
+    {kCmdSortAlphabetically, kCmdButtonAlphabetical, 0, 0, kModeUnsorted | kModeByTask, false},
+    {kCmdSortNumerically, kCmdButtonNumerical, kGateTask, kModeByTask, kModeUnsorted, false},
+    {kCmdSortUnsorted, kCmdButtonNumerical + 1, 0, kModeUnsorted, kModeByTask, false},
+    {kCmdSortReverse, kCmdButtonNumerical + 2, 0, kModeReverse, 0, true},
+    {kCmdSortGroupByClass, kCmdButtonNumerical + 3, 0, kModeGroupByClass, 0, true},
+    {kCmdSortGroupBySex, kCmdButtonNumerical + 4, 0, kModeGroupByGender, 0, true},
+};
+static_assert(std::size(kSortItems) == TmainQOT32::kSortCount);
 
 }  // namespace
 
@@ -574,41 +595,13 @@ void TmainQOT32::buildToolsMenu(QMenu* tools) {
     QMenu* sort = tools->addMenu(messageText(kMsgMenuSortStudents));
     sort->setObjectName(QStringLiteral("sortMenu"));
     auto* orders = new QActionGroup(sort);
-    const struct {
-        int command;
-        uint32_t flags;
-        int32_t set;    // the order bits this item sets
-        int32_t clear;  // and clears
-        bool check;     // a check mark of its own
-    } items[] = {
-        {kCmdSortAlphabetically, 0, 0, kModeUnsorted | kModeByTask, false},
-        {kCmdSortNumerically, kGateTask, kModeByTask, kModeUnsorted, false},
-        {kCmdSortUnsorted, 0, kModeUnsorted, kModeByTask, false},
-        {kCmdSortReverse, 0, kModeReverse, 0, true},
-        {kCmdSortGroupByClass, 0, kModeGroupByClass, 0, true},
-        {kCmdSortGroupBySex, 0, kModeGroupByGender, 0, true},
-    };
-    for (std::size_t i = 0; i < std::size(items); ++i) {
-        const auto item = items[i];
-        QAction* action = sort->addAction(messageText(kMsgMenuSortFirst + static_cast<int>(i)));
+    for (int i = 0; i < kSortCount; ++i) {
+        QAction* action = sort->addAction(messageText(kMsgMenuSortFirst + i));
         action->setCheckable(true);
-        if (!item.check) orders->addAction(action);
+        if (!kSortItems[i].check) orders->addAction(action);
         m_sortActions[i] = action;
-        connect(action, &QAction::triggered, this, [this, item, action] {
-            runCommand(item.command, item.flags, [this, item, action] {
-                int32_t bits = m_store->mode() & kModeSortBits;
-                if (item.check) {
-                    // The check mark, as the click left it, makes the grouping bit.
-                    bits = action->isChecked() ? bits | item.set : bits & ~item.set;
-                } else {
-                    bits = (bits | item.set) & ~item.clear;
-                }
-                // Every sort command takes the Reverse check into bit 1.
-                bits = m_sortActions[3]->isChecked() ? bits | kModeReverse : bits & ~kModeReverse;
-                m_store->setSortMode(bits);
-            });
-            updateSortChecks();
-        });
+        connect(action, &QAction::triggered, this,
+                [this, i](bool checked) { sortStudents(i, checked, false); });
         if (i == 2) sort->addSeparator();
     }
     connect(sort, &QMenu::aboutToShow, this, [this] { updateSortChecks(); });
@@ -627,19 +620,46 @@ void TmainQOT32::buildToolsMenu(QMenu* tools) {
         convertLegacyMarkbooks(dialog.dialog().files, *m_files, m_dialogs, m_hub, options);
     })->setObjectName(QStringLiteral("convertQotAction"));
     buildAdministratorCommand(advanced);
-    addCommand(advanced, kMsgMenuSystemLog, kNoLoggedName, 0, {}, [this] {
+    advanced->addSeparator();
+    addCommand(advanced, kMsgMenuSystemLog, kNoLoggedName, kGateNoBusyCursor, {}, [this] {
         showSystemLog();
     })->setObjectName(QStringLiteral("systemLogAction"));
 }
 
+void TmainQOT32::sortStudents(int index, bool checked, bool fromToolBar) {
+    const SortItem item = kSortItems[index];
+    runCommand(fromToolBar ? item.buttonCommand : item.command, item.flags,
+               [this, item, index, checked] {
+                   int32_t bits = m_store->mode() & kModeSortBits;
+                   if (item.check) {
+                       // The check mark, as the click left it, makes the grouping bit.
+                       bits = checked ? bits | item.set : bits & ~item.set;
+                   } else {
+                       bits = (bits | item.set) & ~item.clear;
+                   }
+                   // The orders keep the Reverse check as it is.
+                   if (index != kSortReverse)
+                       bits = m_sortActions[kSortReverse]->isChecked() ? bits | kModeReverse
+                                                                       : bits & ~kModeReverse;
+                   m_store->setSortMode(bits);
+               });
+    // The menu and the buttons show the order now in force, also after a refusal.
+    updateSortChecks();
+}
+
 void TmainQOT32::updateSortChecks() {
     const int32_t mode = m_store->mode();
-    m_sortActions[0]->setChecked((mode & (kModeUnsorted | kModeByTask)) == 0);
-    m_sortActions[1]->setChecked((mode & kModeByTask) != 0 && (mode & kModeUnsorted) == 0);
-    m_sortActions[2]->setChecked((mode & kModeUnsorted) != 0);
-    m_sortActions[3]->setChecked((mode & kModeReverse) != 0);
-    m_sortActions[4]->setChecked((mode & kModeGroupByClass) != 0);
-    m_sortActions[5]->setChecked((mode & kModeGroupByGender) != 0);
+    const bool checks[kSortCount] = {
+        (mode & (kModeUnsorted | kModeByTask)) == 0,
+        (mode & kModeByTask) != 0 && (mode & kModeUnsorted) == 0,
+        (mode & kModeUnsorted) != 0,
+        (mode & kModeReverse) != 0,
+        (mode & kModeGroupByClass) != 0,
+        (mode & kModeGroupByGender) != 0,
+    };
+    for (int i = 0; i < kSortCount; ++i)
+        for (QAction* action : {m_sortActions[i], m_sortButtons[i]})
+            if (action != nullptr) action->setChecked(checks[i]);
 }
 
 void TmainQOT32::buildSplitItem(QMenu* view) {

@@ -29,6 +29,7 @@
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "foundation/trace_log.h"
+#include "gui/about_box.h"
 #include "gui/app_icons.h"
 #include "gui/cp1252.h"
 #include "gui/file_lock_dialog.h"
@@ -62,7 +63,6 @@ constexpr int kMsgCrashLog = 18718;       // "$/QOTALLY2.LOG"
 constexpr int kMsgUnhandledException = 18059;
 constexpr int kMsgAddress = 18060;
 constexpr int kMsgInternalError = 16555;
-constexpr int kMsgReleaseText = 18887;  // "QO-Tally 2.0 for Linux"
 constexpr int kMsgMenuFile = 18894;
 constexpr int kMsgMenuExit = 18895;
 constexpr int kMsgMenuView = 18896;
@@ -86,8 +86,6 @@ constexpr int kMsgMenuRemoveProtection = 20810;
 constexpr int kMsgMenuEdit = 18917;
 constexpr int kMsgMenuUndo = 18918;
 constexpr int kMsgMenuAction = 18943;
-constexpr int kMsgHintCopy = 18587;   // "Copy to clipboard"
-constexpr int kMsgHintPaste = 18589;  // "Paste from clipboard"
 constexpr int kMsgMenuTools = 18959;
 constexpr int kMsgMenuOptions = 18988;
 constexpr int kMsgMenuPrint = 22000;
@@ -114,7 +112,7 @@ constexpr int kCmdFileRemoveProtection = 18222;
 constexpr int kCmdExportCsv = 18757;
 constexpr int kCmdExportOutcome = 18758;
 constexpr int kCmdExportReport = 18759;
-constexpr int kCmdHelpAbout = 18799;
+constexpr int kCmdHelpAbout = 18799;  // "Help|About"
 
 const char* const kMarkbookFilter = "Markbooks (*.mk)|*.mk|All files (*)|*";
 // Open also reads the legacy markbooks, which are then saved as ".mk".
@@ -404,33 +402,16 @@ void TmainQOT32::buildMenus() {
     QAction* about = help->addAction(messageText(kMsgMenuAbout));
     about->setObjectName(QStringLiteral("aboutAction"));
     connect(about, &QAction::triggered, this,
-            [this] { runCommand(kCmdHelpAbout, 0, [this] { showAbout(); }); });
+            [this] { runCommand(kCmdHelpAbout, kGateNoBusyCursor, [this] { showAbout(); }); });
 
     m_toolBar = addToolBar(QStringLiteral("Main"));
     m_toolBar->setObjectName(QStringLiteral("mainToolBar"));
     m_toolBar->setMovable(false);
-    // The buttons show icons only; the text is in the tooltip.
-    m_undoAction->setIcon(themedIcon("edit-undo"));
-    m_toolBar->addAction(m_undoAction);
-    // The clipboard's tool buttons, hinted as the catalogue names them.
-    struct ClipboardButton {
-        const char* name;
-        int hint;
-        const char* icon;
-    };
-    for (const ClipboardButton& button :
-         {ClipboardButton{"copyAction", kMsgHintCopy, "edit-copy"},
-          ClipboardButton{"pasteAction", kMsgHintPaste, "edit-paste"}}) {
-        if (auto* item = edit->findChild<QAction*>(QString::fromLatin1(button.name))) {
-            item->setToolTip(messageText(button.hint));
-            item->setIcon(themedIcon(button.icon));
-            m_toolBar->addAction(item);
-        }
-    }
     buildOutcomeCommands(edit, create, action, tools, help);
     buildPrintAssistantCommand(help);
     buildCalculationHelpers(edit, help);
     buildHelpMenu(help);
+    buildToolBar();
     updateUndoAction();
 }
 
@@ -647,6 +628,8 @@ void TmainQOT32::handleNotifications(JNotifyView& hub) {
     if (hub.testAndClear(kChannelWindow, kNotifyRepaintNow)) repaintNow();
     if (hub.testAndClear(kChannelWindow, kNotifyUndoChanged)) updateUndoAction();
     if (hub.testAndClear(kChannelStore, kStoreRebuildTabs)) rebuildTabs();
+    // An opened markbook or an undo brings its own order of students.
+    if (studentsRedrawn) updateSortChecks();
     if (hub.testAndClear(kChannelStore, kStoreMarkbookWritten)) updateTitle();
     if (hub.testAndClear(kChannelStore, kStoreStartupComplete))
         runGuarded([this] { startupComplete(); });
@@ -1089,11 +1072,8 @@ void TmainQOT32::fileSaveAs() {
 }
 
 void TmainQOT32::showAbout() {
-    QMessageBox::about(this, messageText(17001), messageText(kMsgReleaseText));
-}
-
-void TmainQOT32::showSystemLog() {
-    QMessageBox::information(this, messageText(17001), messageText(kMsgReleaseText));
+    AboutBox box(this);
+    box.exec();
 }
 
 }  // namespace qo::gui

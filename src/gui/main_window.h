@@ -72,6 +72,9 @@ class TmainQOT32 : public QMainWindow {
     Q_OBJECT
 public:
     enum Page { kPageMarks = 0, kPageOutcomes = 1, kPagePreview = 2, kPageHelp = 3 };
+    // Tools > Sort students and the toolbar's sort buttons, in menu order.
+    static constexpr int kSortCount = 6;
+    static constexpr int kSortReverse = 3;
 
     // How long an error line stays before the idle processing releases it.
     static constexpr int kErrorHoldMilliseconds = 5000;
@@ -255,6 +258,11 @@ private:
     // Edit > Preferences... and Help > Calculation assistant... (first of the assistants).
     void buildCalculationHelpers(QMenu* edit, QMenu* help);
     void updateSplitItem();
+    // The main toolbar, once the menus whose items it shows are built.
+    void buildToolBar();
+    // A Sort students item or sort button clicked, checked as the click left it.
+    void sortStudents(int index, bool checked, bool fromToolBar);
+    // The menu's and the buttons' checks from the store's order.
     void updateSortChecks();
     // A menu item that runs its work through the command gate.
     QAction* addCommand(QMenu* menu, int caption, int command, uint32_t flags,
@@ -350,7 +358,8 @@ private:
     HelpPage* m_helpPage = nullptr;
     PrinterService* m_printerService = nullptr;
     std::unique_ptr<PreviewCommands> m_print;
-    QAction* m_sortActions[6] = {};
+    QAction* m_sortActions[kSortCount] = {};
+    QAction* m_sortButtons[kSortCount] = {};
     QAction* m_splitAction = nullptr;
     QAction* m_viewSeparator = nullptr;
     std::string m_findText;

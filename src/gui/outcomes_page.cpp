@@ -109,7 +109,6 @@ void TmainQOT32::buildOutcomeCommands(QMenu* edit, QMenu* create, QMenu* action,
     };
     showHint(currentPage());
     connect(m_pages, &QStackedWidget::currentChanged, this, showHint);
-    if (m_toolBar != nullptr) m_toolBar->addAction(m_cutoffsAction);
     if (QMenu* note = submenuTitled(edit, messageText(kMsgMenuNote)))
         addCommand(note, kMsgMenuOutcomeDots, kCmdNoteOutcome, kGateOutcome | kGateOutcomeLock,
                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F8),

@@ -190,4 +190,16 @@ JImage JImage::load(const std::string& fileName) {
     return bmp ? decodeBmp(bytes) : decodeJpeg(bytes);
 }
 
+#define QO_STRINGIFY_VERSION(v) #v
+#define QO_VERSION_TEXT(v) QO_STRINGIFY_VERSION(v)
+
+std::string JImage::jpegLibraryVersion() {
+#ifdef LIBJPEG_TURBO_VERSION
+    return "libjpeg-turbo " QO_VERSION_TEXT(LIBJPEG_TURBO_VERSION);
+#else
+    return "libjpeg " + std::to_string(JPEG_LIB_VERSION / 10) + "." +
+           std::to_string(JPEG_LIB_VERSION % 10);
+#endif
+}
+
 }  // namespace qo

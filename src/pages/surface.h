@@ -79,6 +79,8 @@ public:
     static JImage load(const std::string& fileName);
     static JImage decodeBmp(std::string_view bytes);   // raises JIOException
     static JImage decodeJpeg(std::string_view bytes);  // raises JIOException
+    // The JPEG library the pictures are decoded with, as its name and version.
+    static std::string jpegLibraryVersion();
 
     bool hasPicture() const { return m_width > 0 && m_height > 0; }
     int32_t getWidth() const { return m_width; }

@@ -1090,4 +1090,8 @@ JCanvas& PdfPrintJob::nextPageCanvas() {
     return *m_canvas;
 }
 
+std::string zlibLibraryVersion() {
+    return zlibVersion();
+}
+
 }  // namespace qo

@@ -171,4 +171,7 @@ private:
     bool m_ended = false;
 };
 
+// The version of the compression library the PDF streams are packed with.
+std::string zlibLibraryVersion();
+
 }  // namespace qo

@@ -219,7 +219,9 @@ PathProbe fileSystemProbe() {
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, const PathProbe& probe) {
-    return Parser(arguments, probe).run();
+    CommandLine line = Parser(arguments, probe).run();
+    line.arguments = arguments;
+    return line;
 }
 
 }  // namespace qo

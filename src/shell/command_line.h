@@ -43,6 +43,8 @@ struct CommandLine {
     std::vector<std::string> ignored;
     int status = kStartReady;  // kStartFailure or kStartUsage: nothing may run
     std::string error;         // the message for a status other than ready
+    // The arguments as given, for the system log.
+    std::vector<std::string> arguments;
 
     bool isBatch() const { return exportFile || importFile || updateFile; }
 };

@@ -514,4 +514,8 @@ bool JSpellChecker::saveCustomWords() {
     return true;
 }
 
+std::string zipLibraryVersion() {
+    return zip_libzip_version();
+}
+
 }  // namespace qo

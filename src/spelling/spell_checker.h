@@ -144,4 +144,7 @@ private:
     std::string m_lastError;
 };
 
+// The version of the zip library the dictionary archive is read with.
+std::string zipLibraryVersion();
+
 }  // namespace qo

@@ -71,6 +71,7 @@ TEST(MainWindow, TheWindowAndItsToolbarButtonsHaveIcons) {
     const QList<QAction*> buttons = window.toolBar()->actions();
     ASSERT_GE(buttons.size(), 3);
     for (const QAction* button : buttons) {
+        if (button->isSeparator()) continue;
         EXPECT_FALSE(button->icon().pixmap(24).isNull()) << button->objectName().toStdString();
         EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
     }

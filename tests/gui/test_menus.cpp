@@ -21,12 +21,14 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolBar>
 
 #include "files/legacy_writer.h"
 #include "files/markbook_fixture.h"
 #include "files/markbook_protection.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
+#include "gui/about_box.h"
 #include "gui/cp1252.h"
 #include "gui/file_lock_dialog.h"
 #include "gui/main_window.h"
@@ -34,6 +36,7 @@
 #include "gui/modal_script.h"
 #include "gui/spell_dialogs.h"
 #include "gui/status_line.h"
+#include "gui/system_log.h"
 #include "gui/toolkit_dialogs.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
@@ -331,6 +334,94 @@ TEST_F(Menus, SortTagAndFindCommands) {
     trigger("findStudentAction");
     EXPECT_EQ(store.currentStudent().getValue(kStudentFamily), "Smith");
     EXPECT_EQ(window->tabStrip()->currentIndex(), 2);
+}
+
+TEST_F(Menus, SortButtonsSortUnderTheirOwnNamesAndShowTheMenusChecks) {
+    JQotBuffer& store = window->store();
+    QMenu* sort = window->menuBar()->findChild<QMenu*>("sortMenu");
+    ASSERT_NE(sort, nullptr);
+    QList<QAction*> items;
+    for (QAction* a : sort->actions())
+        if (!a->isSeparator()) items << a;
+    const char* const names[] = {"sortAlphabeticalButton", "sortNumericalButton",
+                                 "sortUnsortedButton",     "sortReverseButton",
+                                 "groupByClassButton",     "groupByGenderButton"};
+    QList<QAction*> buttons;
+    for (const char* name : names) buttons << window->toolBar()->findChild<QAction*>(name);
+    ASSERT_EQ(items.size(), 6);
+    for (QAction* b : buttons) ASSERT_NE(b, nullptr);
+    const auto inStep = [&] {
+        for (int i = 0; i < 6; ++i)
+            if (items[i]->isChecked() != buttons[i]->isChecked()) return false;
+        return true;
+    };
+    const auto lastLogged = [&store] {
+        const JActionList& log = store.undoList().actionLog();
+        return log.get(log.count() - 1);
+    };
+    EXPECT_TRUE(buttons[0]->isChecked());
+    EXPECT_TRUE(inStep());
+
+    buttons[3]->trigger();  // Reverse
+    idle();
+    EXPECT_TRUE(store.hasMode(kModeReverse));
+    EXPECT_EQ(viewFamilies(), (std::vector<std::string>{"Smith", "Brown"}));
+    EXPECT_EQ(lastLogged(), "Toolbar|Sort Reverse");
+    EXPECT_TRUE(items[3]->isChecked());
+    EXPECT_TRUE(inStep());
+
+    items[3]->trigger();  // the menu takes it back, and the button follows
+    idle();
+    EXPECT_EQ(viewFamilies(), (std::vector<std::string>{"Brown", "Smith"}));
+    EXPECT_FALSE(buttons[3]->isChecked());
+
+    buttons[2]->trigger();  // Unsorted
+    idle();
+    EXPECT_TRUE(store.hasMode(kModeUnsorted));
+    EXPECT_EQ(lastLogged(), "Toolbar|Sort Unsorted");
+    EXPECT_TRUE(items[2]->isChecked());
+    EXPECT_TRUE(inStep());
+
+    // By task needs a current task: refused without one, and the checks stay as the order is.
+    grid->selectCell(kGridFirstStudentRow, 0);
+    buttons[1]->trigger();
+    idle();
+    EXPECT_EQ(store.hasMode(kModeByTask), store.hasCurrentTask());
+    EXPECT_EQ(buttons[1]->isChecked(), store.hasMode(kModeByTask));
+    EXPECT_TRUE(inStep());
+
+    // A markbook opened with its own order shows it on the buttons.
+    store.setSortMode(kModeGroupByClass);
+    window->hub().post(kChannelStore, kStoreRefreshView);
+    idle();
+    EXPECT_TRUE(buttons[4]->isChecked());
+    EXPECT_TRUE(buttons[0]->isChecked());
+    EXPECT_TRUE(inStep());
+}
+
+TEST_F(Menus, AboutNamesTheLibrariesAndTheSystemLogTheOpenMarkbook) {
+    gui::test::whenShown<AboutBox>([](AboutBox& box) {
+        EXPECT_EQ(box.windowTitle(), "About QO-Tally");
+        EXPECT_TRUE(box.text().contains("QO-Tally")) << box.text().toStdString();
+        const QString details = box.informativeText();
+        EXPECT_TRUE(details.contains(QStringLiteral("Qt ") + qVersion())) << details.toStdString();
+        EXPECT_TRUE(details.contains("libzip ")) << details.toStdString();
+        box.accept();
+    });
+    trigger("aboutAction");
+    const JActionList& log = window->store().undoList().actionLog();
+    EXPECT_EQ(log.get(log.count() - 1), "Help|About");
+
+    gui::test::whenShown<SystemLogDialog>([this](SystemLogDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Error Log");
+        const QString text = dialog.text()->toPlainText();
+        EXPECT_TRUE(text.contains(QString::fromStdString("Markbook: " + book)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString("Parameter 1: " + book)));
+        EXPECT_TRUE(text.endsWith("Help|About")) << text.toStdString();
+        dialog.reject();
+    });
+    trigger("systemLogAction");
 }
 
 TEST_F(Menus, FileImportAppliesAChosenTableToTheOpenMarkbook) {

@@ -12,9 +12,11 @@
 #include <QScreen>
 #include <QTableWidget>
 
+#include "gui/about_box.h"
 #include "gui/calculation_dialog.h"
 #include "gui/cp1252.h"
 #include "gui/modal_script.h"
+#include "gui/system_log.h"
 #include "sample_window.h"
 
 using namespace qo;
@@ -225,5 +227,25 @@ TEST(Screenshot, CalculationDialogWithItsWeights) {
     ASSERT_NE(edit, nullptr);
     edit->trigger();
     EXPECT_TRUE(taken);
+    sample.window.close();
+}
+
+// The About box and the system log over the window, kept for a person to look at.
+TEST(Screenshot, AboutBoxAndSystemLog) {
+    if (!test::onX11()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+    test::SampleWindow sample;
+    ASSERT_TRUE(sample.open());
+    int taken = 0;
+    const auto shoot = [&](QDialog& d, const char* file) {
+        test::processEventsFor(400);
+        if (d.grab().save(screenshotFolder() + "/" + file, "PNG")) ++taken;
+        d.reject();
+    };
+    gui::test::whenShown<gui::AboutBox>([&](gui::AboutBox& d) { shoot(d, "about_box.png"); });
+    sample.window.findChild<QAction*>(QStringLiteral("aboutAction"))->trigger();
+    gui::test::whenShown<gui::SystemLogDialog>(
+        [&](gui::SystemLogDialog& d) { shoot(d, "system_log.png"); });
+    sample.window.findChild<QAction*>(QStringLiteral("systemLogAction"))->trigger();
+    EXPECT_EQ(taken, 2);
     sample.window.close();
 }
