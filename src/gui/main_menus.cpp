@@ -2,6 +2,7 @@
 // pop-up menu. Each item passes the command gate with its logged name and conditions and then
 // calls the grid tool or the store; the menus only route.
 #include <filesystem>
+#include <optional>
 
 #include <QAction>
 #include <QActionGroup>
@@ -14,6 +15,8 @@
 #include "dialogs/popups.h"
 #include "exchange/apply_table.h"
 #include "files/legacy_markbooks.h"
+#include "foundation/dates.h"
+#include "foundation/exceptions.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "gui/calculation_assistant.h"
@@ -147,6 +150,25 @@ constexpr int kCmdOptionShowID = 18788;  // also Show preferred name
 constexpr int kCmdOptionYear = 18793;
 constexpr int kCmdOptionCourse = 18794;
 constexpr int kCmdOptionPrompt = 18796;
+constexpr int kCmdOptionPrintNameWidth = 18789;
+constexpr int kCmdOptionPrintColumnCount = 18790;
+constexpr int kCmdOptionRollWeeks = 18791;
+constexpr int kCmdOptionRollStart = 18792;
+constexpr int kCmdOptionBackupFolder = 18795;
+constexpr int kMsgMenuPrintNameWidth = 22701;
+constexpr int kMsgMenuPrintColumnCount = 22702;
+constexpr int kMsgMenuRollWeeks = 22703;
+constexpr int kMsgMenuRollStart = 22704;
+constexpr int kMsgMenuBackupFolder = 22705;
+constexpr int kMsgPrintNameWidthCaption = 22706;    // caption, then label
+constexpr int kMsgPrintColumnCountCaption = 22708;  // caption, then label
+constexpr int kMsgRollWeeksCaption = 22710;         // caption, then label
+constexpr int kMsgRollStartCaption = 22712;         // caption, then label
+constexpr int kMsgBackupFolderCaption = 22714;      // caption, then label
+constexpr int kMsgNotADate = 22716;                 // " $ is not a date: ..."
+constexpr int kMaximumNamePercent = 200;
+constexpr int kMaximumPrintColumns = 40;
+constexpr int kMaximumRollWeeks = 53;
 constexpr int kMaximumColumnChars = 99;
 constexpr int kCmdConvertQot = 18784;  // "Tools|Advanced|Convert Qot markbooks", also the title
 constexpr int kMsgMenuConvertQot = 20703;
@@ -155,6 +177,10 @@ constexpr int kCmdPreferences = 18433;  // "Edit|Preferences"
 constexpr int kCmdCalculationAssistant = 18217;
 constexpr int kMsgMenuPreferences = 22100;
 constexpr int kMsgMenuCalculationAssistant = 22101;
+constexpr int kMsgMenuSystemLog = 22700;
+constexpr int kMsgMenuOutcomesDots = 18208;  // "&Outcomes"
+constexpr int kCmdDeleteOutcome = 18210;
+constexpr int kCmdMoveOutcomes = 18213;
 
 }  // namespace
 
@@ -216,27 +242,43 @@ void TmainQOT32::fileImport(bool update) {
 }
 
 void TmainQOT32::buildOptionsMenu(QMenu* options) {
-    // The column widths, in characters of the grid's font.
-    const struct {
+    // Every item sets a field of the markbook's own preferences, so each needs a markbook with
+    // a name and leaves it modified.
+    auto changed = [this](uint32_t redraw) {
+        m_store->setModified(true);
+        if (redraw != 0) m_hub.post(kChannelStore, redraw);
+    };
+    // The numbers asked for in an input box: caption and label, the item and field, the range.
+    struct NumberOption {
+        int menu;
         int command;
+        int caption;  // the box's caption; its label follows it
+        int item;
         int field;
-    } widths[] = {{kCmdOptionStudentWidth, kPrefIntA}, {kCmdOptionTaskWidth, kPrefIntB}};
-    for (int i = 0; i < 2; ++i) {
-        const auto w = widths[i];
-        addCommand(options, kMsgMenuOptionFirst + i, w.command, kGateNamed, {}, [this, w, i] {
+        int32_t minimum;
+        int32_t maximum;
+        uint32_t redraw;
+        const char* name;
+    };
+    auto addNumber = [this, options, changed](const NumberOption& n) {
+        addCommand(options, n.menu, n.command, kGateNamed, {}, [this, n, changed] {
             JInputPopup input(m_dialogs);
-            input.prepareNumber(message(kMsgWidthCaption + 2 * i),
-                                message(kMsgWidthCaption + 2 * i + 1), 0, 1, kMaximumColumnChars,
-                                m_store->preferenceInt(kPrefAppearance, w.field));
+            input.prepareNumber(message(n.caption), message(n.caption + 1), 0, n.minimum, n.maximum,
+                                m_store->preferenceInt(n.item, n.field));
             if (!input.run()) return;
-            m_store->setPreferenceInt(kPrefAppearance, w.field, input.number());
+            m_store->setPreferenceInt(n.item, n.field, input.number());
             // A new task width applies to every column, including those dragged to a width.
-            if (w.field == kPrefIntB)
+            if (n.item == kPrefAppearance && n.field == kPrefIntB)
                 for (JItem* task : m_store->tasks()) task->setInt(kTaskReservedD, 0);
-            m_store->setModified(true);
-            m_hub.post(kChannelStore, kStoreLayoutChange | kStoreRedrawMarks);
-        });
-    }
+            changed(n.redraw);
+        })->setObjectName(QString::fromLatin1(n.name));
+    };
+    // The column widths, in characters of the grid's font.
+    constexpr uint32_t kGridLayout = kStoreLayoutChange | kStoreRedrawMarks;
+    addNumber({kMsgMenuOptionFirst, kCmdOptionStudentWidth, kMsgWidthCaption, kPrefAppearance,
+               kPrefIntA, 0, kMaximumColumnChars, kGridLayout, "studentWidthAction"});
+    addNumber({kMsgMenuOptionFirst + 1, kCmdOptionTaskWidth, kMsgWidthCaption + 2, kPrefAppearance,
+               kPrefIntB, 0, kMaximumColumnChars, kGridLayout, "taskWidthAction"});
     // The columns the grid shows, switched by their Appearance bits.
     const struct {
         int command;
@@ -246,36 +288,84 @@ void TmainQOT32::buildOptionsMenu(QMenu* options) {
                  {kCmdOptionShowID, kAppearShowID, "showIDAction"},
                  {kCmdOptionShowID, kAppearShowPreferredName, "showPreferredAction"}};
     for (int i = 0; i < 3; ++i) {
-        const auto s = shows[i];
-        QAction* action =
-            addCommand(options, kMsgMenuOptionFirst + 2 + i, s.command, kGateNamed, {}, [this, s] {
+        const auto show = shows[i];
+        QAction* action = addCommand(
+            options, kMsgMenuOptionFirst + 2 + i, show.command, kGateNamed, {},
+            [this, show, changed] {
                 const int32_t flags = m_store->preferenceInt(kPrefAppearance, kPrefFlags);
-                m_store->setPreferenceInt(kPrefAppearance, kPrefFlags, flags ^ s.bit);
-                m_store->setModified(true);
-                m_hub.post(kChannelStore, kStoreLayoutChange | kStoreRedrawMarks);
+                m_store->setPreferenceInt(kPrefAppearance, kPrefFlags, flags ^ show.bit);
+                changed(kGridLayout);
             });
-        action->setObjectName(QString::fromLatin1(s.name));
+        action->setObjectName(QString::fromLatin1(show.name));
         action->setCheckable(true);
     }
     options->addSeparator();
+    // The printed pages: the name width as a percentage of the usual one and the number of
+    // task columns, 0 leaving each to the report; the class roll's weeks and first day.
+    addNumber({kMsgMenuPrintNameWidth, kCmdOptionPrintNameWidth, kMsgPrintNameWidthCaption,
+               kPrefClassRoll, kPrefIntC, 0, kMaximumNamePercent, 0, "printNameWidthAction"});
+    addNumber({kMsgMenuPrintColumnCount, kCmdOptionPrintColumnCount, kMsgPrintColumnCountCaption,
+               kPrefClassRoll, kPrefIntD, 0, kMaximumPrintColumns, 0, "printColumnCountAction"});
+    addNumber({kMsgMenuRollWeeks, kCmdOptionRollWeeks, kMsgRollWeeksCaption, kPrefClassRoll,
+               kPrefIntA, 1, kMaximumRollWeeks, 0, "rollWeeksAction"});
+    addCommand(options, kMsgMenuRollStart, kCmdOptionRollStart, kGateNamed, {}, [this, changed] {
+        JInputPopup input(m_dialogs);
+        input.prepare(message(kMsgRollStartCaption), message(kMsgRollStartCaption + 1), 0,
+                      m_store->preferenceText(kPrefClassRoll, kPrefStrA));
+        if (!input.run()) return;
+        // The class roll counts its weeks from this day: a text that is no date is refused
+        // rather than stored to fail every class roll after.
+        const JDateFormat form = JDateFormat::shortDate();
+        std::optional<std::string> date;
+        try {
+            date = form.format(JDate::fromText(input.result()));
+        } catch (const JDateException&) {
+        }
+        if (!date) {
+            m_hub.showError(formatMessage(kMsgNotADate, {}, {input.result(), form.pattern()}));
+            return;
+        }
+        m_store->setPreferenceText(kPrefClassRoll, kPrefStrA, *date);
+        changed(0);
+    })->setObjectName(QStringLiteral("rollStartAction"));
+    options->addSeparator();
     const struct {
+        int menu;
         int command;
+        int caption;
         int field;
-    } texts[] = {{kCmdOptionYear, kPrefStrB}, {kCmdOptionCourse, kPrefStrA}};
-    for (int i = 0; i < 2; ++i) {
-        const auto t = texts[i];
-        addCommand(options, kMsgMenuOptionFirst + 5 + i, t.command, kGateNamed, {}, [this, t, i] {
+        const char* name;
+    } texts[] = {
+        {kMsgMenuOptionFirst + 5, kCmdOptionYear, kMsgYearCaption, kPrefStrB, "yearAction"},
+        {kMsgMenuOptionFirst + 6, kCmdOptionCourse, kMsgYearCaption + 2, kPrefStrA,
+         "courseAction"}};
+    for (const auto& t : texts) {
+        addCommand(options, t.menu, t.command, kGateNamed, {}, [this, t, changed] {
             JInputPopup input(m_dialogs);
-            input.prepare(message(kMsgYearCaption + 2 * i), message(kMsgYearCaption + 2 * i + 1), 0,
+            input.prepare(message(t.caption), message(t.caption + 1), 0,
                           m_store->preferenceText(kPrefCourse, t.field));
-            if (input.run()) m_store->setPreferenceText(kPrefCourse, t.field, input.result());
-        });
+            if (!input.run()) return;
+            m_store->setPreferenceText(kPrefCourse, t.field, input.result());
+            changed(0);
+        })->setObjectName(QString::fromLatin1(t.name));
     }
-    QAction* prompt =
-        addCommand(options, kMsgMenuOptionFirst + 7, kCmdOptionPrompt, kGateNamed, {}, [this] {
+    addCommand(options, kMsgMenuBackupFolder, kCmdOptionBackupFolder, kGateNamed, {},
+               [this, changed] {
+                   JFolderPopup folder(m_dialogs);
+                   folder.prepare(message(kMsgBackupFolderCaption),
+                                  message(kMsgBackupFolderCaption + 1), 0,
+                                  m_store->preferenceText(kPrefFolders, kPrefStrA));
+                   if (!folder.run() || folder.result().empty()) return;
+                   m_store->setPreferenceText(kPrefFolders, kPrefStrA, folder.result());
+                   changed(0);
+               })
+        ->setObjectName(QStringLiteral("backupFolderAction"));
+    options->addSeparator();
+    QAction* prompt = addCommand(
+        options, kMsgMenuOptionFirst + 7, kCmdOptionPrompt, kGateNamed, {}, [this, changed] {
             const int32_t flags = m_store->preferenceInt(kPrefAdvanced, kPrefFlags);
             m_store->setPreferenceInt(kPrefAdvanced, kPrefFlags, flags ^ kAdvancedPromptToSave);
-            m_store->setModified(true);
+            changed(0);
         });
     prompt->setObjectName(QStringLiteral("promptToSaveAction"));
     prompt->setCheckable(true);
@@ -372,21 +462,23 @@ void TmainQOT32::buildEditMenu(QMenu* edit) {
     addCommand(note, kMsgMenuClassDots, kCmdNoteClass, kGateClass | kGateClassLock,
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F7),
                [this] { gridTool().editNote(NoteOf::Class); });
-    addCommand(note, kMsgMenuReportComment, kCmdReportComment, kGateStudent | kGateStudentLock, {},
-               [this] { gridTool().editComment(); })
-        ->setObjectName(QStringLiteral("reportCommentAction"));
+    addCommand(note, kMsgMenuReportComment, kCmdReportComment, kGateStudent, {}, [this] {
+        gridTool().editComment();
+    })->setObjectName(QStringLiteral("reportCommentAction"));
 
     QMenu* advanced = edit->addMenu(messageText(kMsgMenuAdvanced));
     addCommand(advanced, kMsgMenuPasteOver, kCmdPaste, 0, {}, [this] {
         gridTool().paste(true);
     })->setObjectName(QStringLiteral("pasteOverAction"));
     addCommand(advanced, kMsgMenuCopyMaximum, kCmdCopyMaximum, kGateTask | kGateResultLock, {},
-               [this] { gridTool().copyMaximumIntoWorkFile(); });
+               [this] { gridTool().copyMaximumIntoWorkFile(); })
+        ->setObjectName(QStringLiteral("copyMaximumAction"));
     addCommand(advanced, kMsgMenuFillDown, kCmdFillDown, 0, {}, [this] {
         gridTool().fillDown();
     })->setObjectName(QStringLiteral("fillDownAction"));
-    addCommand(advanced, kMsgMenuLockResults, kCmdLockResults, kGateTask | kGateAdmin, {},
-               [this] { gridTool().lockResults(); });
+    addCommand(advanced, kMsgMenuLockResults, kCmdLockResults, kGateTask | kGateAdmin, {}, [this] {
+        gridTool().lockResults();
+    })->setObjectName(QStringLiteral("lockResultsAction"));
 }
 
 void TmainQOT32::buildNewMenu(QMenu* menu) {
@@ -428,6 +520,10 @@ void TmainQOT32::buildActionMenu(QMenu* action) {
                [this] { gridTool().moveTasks(); });
     addCommand(move, kMsgMenuClasses, kCmdMoveClasses, kGateClassLock, {},
                [this] { gridTool().moveClasses(); });
+    addCommand(move, kMsgMenuOutcomesDots, kCmdMoveOutcomes, kGateOutcomeLock, {}, [this] {
+        gridTool().moveOutcomes();
+        m_hub.post(kChannelStore, kStoreRedrawOutcomes);
+    })->setObjectName(QStringLiteral("moveOutcomesAction"));
     action->addSeparator();
 
     // The tag items in the order of their logged names ("Action|Reverse student tag" …), with
@@ -531,6 +627,9 @@ void TmainQOT32::buildToolsMenu(QMenu* tools) {
         convertLegacyMarkbooks(dialog.dialog().files, *m_files, m_dialogs, m_hub, options);
     })->setObjectName(QStringLiteral("convertQotAction"));
     buildAdministratorCommand(advanced);
+    addCommand(advanced, kMsgMenuSystemLog, kNoLoggedName, 0, {}, [this] {
+        showSystemLog();
+    })->setObjectName(QStringLiteral("systemLogAction"));
 }
 
 void TmainQOT32::updateSortChecks() {
@@ -621,6 +720,17 @@ void TmainQOT32::showNameModeChecks() {
 }
 
 void TmainQOT32::editDelete() {
+    if (currentPage() == kPageOutcomes) {
+        runCommand(kCmdDeleteOutcome, kGateOutcomeLock, [this] {
+            JItem* outcome = m_store->currentOutcome();
+            if (outcome == nullptr) return;
+            m_store->undoList().beginGroup();
+            m_store->deleteOutcome(*outcome);
+            m_store->undoList().endGroup();
+            updateUndoAction();
+        });
+        return;
+    }
     const CellItem kind =
         JQotUITool::itemAtCell(m_grids.main->currentRow(), m_grids.main->currentColumn());
     int command = kCmdDeleteStudent;

@@ -114,6 +114,7 @@ constexpr int kCmdFileRemoveProtection = 18222;
 constexpr int kCmdExportCsv = 18757;
 constexpr int kCmdExportOutcome = 18758;
 constexpr int kCmdExportReport = 18759;
+constexpr int kCmdHelpAbout = 18799;
 
 const char* const kMarkbookFilter = "Markbooks (*.mk)|*.mk|All files (*)|*";
 // Open also reads the legacy markbooks, which are then saved as ".mk".
@@ -405,7 +406,8 @@ void TmainQOT32::buildMenus() {
     help->setObjectName(QStringLiteral("helpMenu"));
     QAction* about = help->addAction(messageText(kMsgMenuAbout));
     about->setObjectName(QStringLiteral("aboutAction"));
-    connect(about, &QAction::triggered, this, [this] { runGuarded([this] { showAbout(); }); });
+    connect(about, &QAction::triggered, this,
+            [this] { runCommand(kCmdHelpAbout, 0, [this] { showAbout(); }); });
 
     m_toolBar = addToolBar(QStringLiteral("Main"));
     m_toolBar->setObjectName(QStringLiteral("mainToolBar"));
@@ -617,7 +619,8 @@ void TmainQOT32::handleNotifications(JNotifyView& hub) {
         if (studentsRedrawn) hub.post(kChannelStore, kStoreRedrawOutcomes);
         m_outcomesGrid->handleNotifications(hub);
     }
-    if (splitViewOn() && m_store->tasks().count() <= 2) updateSplitItem();
+    // Split screen is offered only while there are more than two tasks.
+    updateSplitItem();
     if (hub.testAndClear(kChannelWindow, kNotifyErrorLine)) showErrorLine(hub.messageText());
     // What the system tells the teacher is kept in the action log, as the error lines are.
     if (hub.testAndClear(kChannelWindow, kNotifyStatusLine)) {
@@ -1089,6 +1092,10 @@ void TmainQOT32::fileSaveAs() {
 
 void TmainQOT32::showAbout() {
     QMessageBox::about(this, messageText(17001), messageText(kMsgReleaseText));
+}
+
+void TmainQOT32::showSystemLog() {
+    QMessageBox::information(this, messageText(17001), messageText(kMsgReleaseText));
 }
 
 }  // namespace qo::gui

@@ -294,6 +294,8 @@ private:
     void showProgress();
     void repaintNow();
     void showAbout();
+    // Tools > Advanced > System log...: the diagnostic text.
+    void showSystemLog();
     // The tab index of the current page or class, for keeping the selection across rebuilds.
     int tabFor(int page, int32_t classKey) const;
 

@@ -420,7 +420,7 @@ void PreviewCommands::buildMenus(QMenu* print, QMenu* view) {
         action->setChecked(m_ticks.*t.tick);
         m_tickActions[i] = action;
         connect(action, &QAction::triggered, this, [this, t] {
-            m_window.runCommand(t.command, kGateBusyOk, [this, t] {
+            m_window.runCommand(t.command, kGatePreview, [this, t] {
                 m_ticks.toggle(t.command);
                 printReport(kReportMarksExtra);
             });
@@ -498,6 +498,12 @@ void PreviewCommands::buildMenus(QMenu* print, QMenu* view) {
     m_printerMenu = print->addMenu(messageText(kMsgPrinter));
     m_printerMenu->setObjectName(QStringLiteral("printerMenu"));
     buildPrinterMenu();
+    // Printers come and go while the program runs: the menu lists them as they are now.
+    connect(m_printerMenu, &QMenu::aboutToShow, this, [this] {
+        m_window.runGuarded([this] {
+            if (!refreshPrinters()) buildPrinterMenu();
+        });
+    });
 
     // View: the pages of the preview, and how they are shown.
     view->addSeparator();
@@ -525,7 +531,7 @@ void PreviewCommands::buildMenus(QMenu* print, QMenu* view) {
     for (const auto& m : modes) {
         const int mode = m.mode;
         QAction* action =
-            command(view, m.caption, m.number, kGateNoBusyCursor, m.name,
+            command(view, m.caption, m.number, kGatePreview | kGateNoBusyCursor, m.name,
                     QKeySequence(Qt::SHIFT | m.key), [this, mode] { setZoomMode(mode); });
         action->setCheckable(true);
         action->setChecked(mode == m_pane->zoomMode());
@@ -560,6 +566,40 @@ void PreviewCommands::buildPrinterMenu() {
                 [this, item] { m_window.runGuarded([this, item] { choosePrinter(*item); }); });
         m_printerActions.push_back(action);
     }
+}
+
+bool PreviewCommands::refreshPrinters() {
+    // The queues the list holds, in the system's order, against the system's list now.
+    m_service->refreshPrinters();
+    const std::vector<std::string> names = m_service->printerNames();
+    std::vector<std::string> listed(static_cast<std::size_t>(m_printers->items().count()));
+    for (const JItem* item : m_printers->items()) {
+        const int index = item->getInt(kPrinterIndex);
+        if (index < 0 || index >= static_cast<int>(listed.size())) return replacePrinters();
+        listed[static_cast<std::size_t>(index)] = item->getValue(kPrinterQueue);
+    }
+    if (listed == names) return false;
+    return replacePrinters();
+}
+
+bool PreviewCommands::replacePrinters() {
+    // Each printer's set-up is kept before its item goes; a queue that is still there finds
+    // it again. "No Printer" chosen stays chosen.
+    const bool none = &m_printers->activePrinter() == &m_printers->noPrinter();
+    m_printers->storeAll();
+    m_printers->createPrinterItems(m_service.get());
+    if (none) m_printers->selectPrinter(m_printers->noPrinter(), *m_service);
+    // The pages must not keep the printer item that went.
+    m_preview->setPrinter(&m_printers->activePrinter());
+    m_window.helpPageSetupChanged();
+    buildPrinterMenu();
+    showPageSetUp();
+    return true;
+}
+
+void PreviewCommands::replacePrinterService(std::unique_ptr<PrinterService> service) {
+    m_service = std::move(service);
+    replacePrinters();
 }
 
 void PreviewCommands::choosePrinter(JItem& item) {

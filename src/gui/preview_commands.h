@@ -73,12 +73,18 @@ public:
     void choosePrinter(JItem& item);
     // The settings of every printer into the preference file.
     void storePrinterSettings();
+    // The system's printers read again; when they changed, the printer items and the Print >
+    // Printer menu are made again. Answers whether they changed.
+    bool refreshPrinters();
+    // Another printer service (tests list printers of their own): the printers are read again.
+    void replacePrinterService(std::unique_ptr<PrinterService> service);
     // The Print > Printer items, as shown.
     std::vector<QAction*> printerActions() const { return m_printerActions; }
 
 private:
     void buildPage(QWidget* page);
     void buildPrinterMenu();
+    bool replacePrinters();
     void updatePageLabel();
     // The landscape item and both buttons follow the active printer.
     void showPageSetUp();

@@ -28,6 +28,15 @@ std::vector<std::string> QtPrinterService::printerNames() {
     return names;
 }
 
+void QtPrinterService::refreshPrinters() {
+    const QString current = currentQueue();
+    m_queues = QPrinterInfo::availablePrinterNames();
+    m_current = static_cast<int>(m_queues.indexOf(current));
+    if (m_current < 0)
+        m_current = static_cast<int>(m_queues.indexOf(QPrinterInfo::defaultPrinterName()));
+    if (m_current < 0 && !m_queues.isEmpty()) m_current = 0;
+}
+
 void QtPrinterService::makeCurrent(int index) {
     if (index >= 0 && index < m_queues.size()) m_current = index;
 }

@@ -27,6 +27,7 @@ public:
     QtPrinterService();
 
     std::vector<std::string> printerNames() override;
+    void refreshPrinters() override;
     int currentIndex() override { return m_current; }
     void makeCurrent(int index) override;
     bool measurePage(JDimension& pixels, int32_t& dotsPerInch, std::string& error) override;

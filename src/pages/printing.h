@@ -80,6 +80,8 @@ class PrinterService {
 public:
     virtual ~PrinterService() = default;
     virtual std::vector<std::string> printerNames() = 0;
+    // Reads the system's printers again, keeping the current one when it is still there.
+    virtual void refreshPrinters() {}
     // -1 when there is none.
     virtual int currentIndex() = 0;
     virtual void makeCurrent(int index) = 0;

@@ -5,10 +5,12 @@
 // leaves its dialog open, cannot hang the suite: a watchdog rejects whatever is still modal.
 
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
+#include <QStringList>
 #include <QTimer>
 
 namespace qo::gui::test {
@@ -62,5 +64,28 @@ void whenOpened(std::function<void(Dialog&)> script) {
     });
     poll->start(20);
 }
+
+// While it lives, every modal dialog that opens is handed to the answer and then, when it is
+// still open, rejected: for tests that run many commands whose dialogs are not the point. The
+// captions of the dialogs met are kept.
+class AnswerModals {
+public:
+    explicit AnswerModals(std::function<void(QDialog&)> answer = {}) : m_answer(std::move(answer)) {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible()) return;
+            captions << dialog->windowTitle();
+            if (m_answer) m_answer(*dialog);
+            if (dialog->isVisible()) dialog->reject();
+        });
+        m_timer.start();
+    }
+    QStringList captions;
+
+private:
+    std::function<void(QDialog&)> m_answer;
+    QTimer m_timer;
+};
 
 }  // namespace qo::gui::test

@@ -448,6 +448,10 @@ TEST(TeacherRun, ATermOfMarksFromClassListToReopenedMarkbook) {
         ASSERT_TRUE(run.choose({"Print", "Print to PDF file..."}));
         processEventsFor(300);
         EXPECT_GT(pdfPageCount(path), 0) << file;
+        // Kept beside the screenshots, for a person to look at.
+        const QString kept = QString(shotPath(step)).replace(".png", ".pdf");
+        QFile::remove(kept);
+        QFile::copy(path, kept);
     };
     ASSERT_TRUE(run.choose({"Print", "Marks"}));
     EXPECT_EQ(run.window.currentPage(), TmainQOT32::kPagePreview);
