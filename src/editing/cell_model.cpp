@@ -269,8 +269,11 @@ void JQotCellModel::setCellText(int row, int column, std::string_view text) {
 void JQotCellModel::setCurrentCell(int row, int column) {
     m_currentRow = row;
     m_currentColumn = column;
-    if (JItem* student = m_store.studentAtRow(row)) m_store.setCurrentStudent(student);
-    if (JItem* task = m_store.taskAtColumn(column)) m_store.setCurrentTask(task);
+    // A heading cell (a task's name or maximum, a student's name while names are edited) has
+    // no student or no task: the store keeps none current, or the next refresh would take the
+    // grid back to the previous student's row or task's column, under the teacher's typing.
+    m_store.setCurrentStudent(m_store.studentAtRow(row));
+    m_store.setCurrentTask(m_store.taskAtColumn(column));
 }
 
 int JQotCellModel::rowOfCurrentStudent() const {

@@ -178,6 +178,9 @@ TmainQOT32::TmainQOT32(JNotifyView& hub, std::string settingsFolder, std::string
 
 TmainQOT32::~TmainQOT32() {
     m_idleTimer.stop();
+    // A window still shown hands its focus on as it goes; the grids take that while the store
+    // they read is still here.
+    hide();
     // The preview's pane and buttons are widgets of this window: it goes while they are here.
     m_print.reset();
     if (&JClipboard::instance().port() == &m_systemClipboard)

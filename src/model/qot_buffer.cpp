@@ -1028,16 +1028,17 @@ void JQotBuffer::refreshView() {
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     if (before != after) computeStatistics(true);
+    // The task made current here is the one a sort by results reads: a markbook just opened
+    // shows its students in the order it keeps, not by name until the next refresh.
+    if (!m_keepCurrent && m_tasks->find(m_currentTask) < 0)
+        m_currentTask =
+            m_tasks->isEmpty() ? m_unknownTask.get() : static_cast<JMkTaskItem*>(m_tasks->at(0));
     sortView();
     renumberSequences();
-    if (!m_keepCurrent) {
-        if (!m_currentStudent->hasFlags(kItemShown) || m_view->find(m_currentStudent) < 0)
-            m_currentStudent = m_view->isEmpty() ? m_unknownStudent.get()
-                                                 : static_cast<JMkStudentItem*>(m_view->at(0));
-        if (m_tasks->find(m_currentTask) < 0)
-            m_currentTask = m_tasks->isEmpty() ? m_unknownTask.get()
-                                               : static_cast<JMkTaskItem*>(m_tasks->at(0));
-    }
+    if (!m_keepCurrent &&
+        (!m_currentStudent->hasFlags(kItemShown) || m_view->find(m_currentStudent) < 0))
+        m_currentStudent = m_view->isEmpty() ? m_unknownStudent.get()
+                                             : static_cast<JMkStudentItem*>(m_view->at(0));
     post(kStoreRedrawMarks);
 }
 

@@ -233,6 +233,16 @@ TEST_F(CellModel, TagClicksNotesAndEnter) {
     c.setNameModes({true, false, false});
     EXPECT_EQ(c.pointerPress(4, 6, false, false), CellClick::Select);
 
+    // A heading cell leaves no student or no task current, so a refresh keeps the grid there.
+    c.setCurrentCell(4, 6);
+    EXPECT_EQ(&store->currentStudent(), bob);
+    EXPECT_FALSE(store->hasCurrentTask());
+    c.setNameModes({false, true, false});
+    c.setCurrentCell(kGridTaskNameRow, 8);
+    EXPECT_FALSE(store->hasCurrentStudent());
+    EXPECT_EQ(&store->currentTask(), exam);
+    c.setNameModes({});
+
     // Enter starts from the store's current student, wherever a sort or the split view's
     // other grid has put it since this grid last chose a cell.
     c.setCurrentCell(3, 8);

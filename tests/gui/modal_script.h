@@ -36,6 +36,35 @@ void whenShown(std::function<void(Dialog&)> script) {
     });
 }
 
+// As whenShown, for a dialog that opens some time after this call (a menu click first opens
+// its menus): waits up to ten seconds for a dialog of the type to become the modal one.
+template <typename Dialog>
+void whenOpened(std::function<void(Dialog&)> script) {
+    auto* poll = new QTimer;
+    auto* waited = new int(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, waited, script] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            if (++*waited < 500) return;
+            QWidget* modal = QApplication::activeModalWidget();
+            ADD_FAILURE() << "the expected dialog did not open; the modal one is "
+                          << (modal != nullptr ? modal->metaObject()->className() : "none");
+            if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
+        } else {
+            poll->stop();
+            script(*dialog);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the script left its dialog open";
+                dialog->reject();
+            }
+        }
+        poll->stop();
+        poll->deleteLater();
+        delete waited;
+    });
+    poll->start(20);
+}
+
 // While it lives, every modal dialog that opens is handed to the answer and then, when it is
 // still open, rejected: for tests that run many commands whose dialogs are not the point. The
 // captions of the dialogs met are kept.

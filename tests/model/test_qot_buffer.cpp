@@ -251,6 +251,14 @@ TEST_F(Store, ViewHoldsTheCurrentClassSortedByTheModeWord) {
     store->refreshView();
     EXPECT_EQ(viewNames(), (std::vector<std::string>{"Kai", "Zoe", "Amy", "Lia"}));
 
+    // Without a current task (a markbook just opened) the first task becomes current and the
+    // first refresh already sorts by it.
+    store->setCurrentTask(nullptr);
+    store->setSortMode(kModeByTask);
+    store->refreshView();
+    EXPECT_EQ(&store->currentTask(), t);
+    EXPECT_EQ(viewNames(), (std::vector<std::string>{"Lia", "Amy", "Zoe", "Kai"}));
+
     // A Rank with one source sorts by that source.
     JMkTaskItem* rank = addTask("Rank");
     rank->set(kTaskCalculationArgs, "MKCalc:|Rank|MKClass:|MKTask:|" +
