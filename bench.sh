@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/packages.sh
-qo_install_packages "${QO_BUILD_PACKAGES[@]}"
+qo_install_packages "${QO_BUILD_PACKAGES[@]}" "${QO_BENCH_PACKAGES[@]}"
 qo_configure_release -DQO_BUILD_BENCH=ON
 cmake --build build-release
 for b in build-release/bench/bench_*; do

@@ -36,6 +36,8 @@ QO_APP_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgl-dev 
 QO_BUILD_PACKAGES=("${QO_APP_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
                    desktop-file-utils shared-mime-info libxml2-utils poppler-utils cups-daemon
                    cups-client)
+# Benchmarks only: perf, to see where the time of a slow benchmark goes before changing code.
+QO_BENCH_PACKAGES=(linux-perf)
 
 # ccache keeps compilations under ~/.cache; paths below the project folder count relative to it,
 # so another clone of the project reuses them.
