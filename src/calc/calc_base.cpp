@@ -169,9 +169,25 @@ void JCalcBase::prepare(JQotBuffer&, const JItemList&, JMkTaskItem&, const JItem
 void JCalcBase::run(JQotBuffer& store, JMkTaskItem& result) {
     // A copy: a kind may not change the student list, but the walk must not depend on it.
     const std::vector<JItem*> students(store.students().begin(), store.students().end());
+    walkStudents(store, result, students);
+}
+
+void JCalcBase::walkStudents(JQotBuffer& store, JMkTaskItem& result,
+                             const std::vector<JItem*>& students) {
     const ClassByKey lookup(classes());
-    for (JItem* s : students)
-        if (JItem* klass = lookup.of(*s)) evaluateStudent(store, result, *s, *klass);
+    const int resultField = isResultTaskKey(result.key()) ? resultSlot(result.key()) : -1;
+    const JItem* source = m_tasks->count() > 0 ? m_tasks->at(0) : nullptr;
+    const int sourceField =
+        source != nullptr && isResultTaskKey(source->key()) ? resultSlot(source->key()) : -1;
+    for (std::size_t i = 0; i < students.size(); ++i) {
+        if (i + kPrefetchAhead < students.size()) {
+            const JItem& ahead = *students[i + kPrefetchAhead];
+            ahead.prefetch(resultField);
+            ahead.prefetch(sourceField);
+        }
+        JItem& s = *students[i];
+        if (JItem* klass = lookup.of(s)) evaluateStudent(store, result, s, *klass);
+    }
 }
 
 void JCalcBase::beforeStudent(JQotBuffer&, JMkTaskItem&, JItem*, JItem&, const JItemList&,
@@ -387,9 +403,7 @@ void JCalcWithVisibleStudents::prepare(JQotBuffer& store, const JItemList& class
 
 void JCalcWithVisibleStudents::run(JQotBuffer& store, JMkTaskItem& result) {
     const std::vector<JItem*> students(store.view().begin(), store.view().end());
-    const ClassByKey lookup(classes());
-    for (JItem* s : students)
-        if (JItem* klass = lookup.of(*s)) evaluateStudent(store, result, *s, *klass);
+    walkStudents(store, result, students);
 }
 
 // ---- JCalcWithStats ----
