@@ -57,6 +57,12 @@ public:
         m_entries.erase(std::unique(m_entries.begin(), m_entries.end(),
                                     [](const Entry& a, const Entry& b) { return a.key == b.key; }),
                         m_entries.end());
+        // The usual keys, small and not negative, get a direct table: no search per student.
+        if (!m_entries.empty() && m_entries.front().key >= 0 && m_entries.back().key < kDense) {
+            m_dense.assign(static_cast<std::size_t>(m_entries.back().key) + 1, -1);
+            for (std::size_t i = 0; i < m_entries.size(); ++i)
+                m_dense[static_cast<std::size_t>(m_entries[i].key)] = static_cast<int>(i);
+        }
     }
     JItem* of(const JItem& student) const {
         const Entry* e = find(student.getInt(kStudentClassKey));
@@ -74,12 +80,19 @@ private:
         int position;
         JItem* klass;
     };
+    static constexpr int32_t kDense = 1024;
     const Entry* find(int32_t key) const {
+        if (!m_dense.empty()) {
+            if (key < 0 || static_cast<std::size_t>(key) >= m_dense.size()) return nullptr;
+            const int i = m_dense[static_cast<std::size_t>(key)];
+            return i >= 0 ? &m_entries[static_cast<std::size_t>(i)] : nullptr;
+        }
         auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
                                    [](const Entry& e, int32_t k) { return e.key < k; });
         return it != m_entries.end() && it->key == key ? &*it : nullptr;
     }
     std::vector<Entry> m_entries;
+    std::vector<int> m_dense;  // entry by key, when every key is below kDense
 };
 
 // "-0.000000", "e-0.0": a sign before digits that are all zero.
