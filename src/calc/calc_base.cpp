@@ -321,17 +321,31 @@ void JCalcBase::statisticsOfCalculation(JQotBuffer& store, JMkTaskItem& result) 
 void JCalcBase::viewOfClasses(JQotBuffer& store, const JItemList& classes) {
     // One pass over the students into a list per class, then the lists in class order (a class
     // named twice brings its students twice, as the walk per class would).
+    // The lists lie end to end in one vector, each starting where the ones before it end.
     const ClassByKey lookup(classes);
-    std::vector<std::vector<JItem*>> byPosition(static_cast<std::size_t>(classes.count()));
-    for (JItem* s : store.students()) {
+    const JItemList& students = store.students();
+    const auto count = static_cast<std::size_t>(classes.count());
+    std::vector<int> positions;
+    positions.reserve(static_cast<std::size_t>(students.count()));
+    std::vector<std::size_t> start(count + 1, 0);
+    for (const JItem* s : students) {
         const int position = lookup.positionOf(s->getInt(kStudentClassKey));
-        if (position >= 0) byPosition[static_cast<std::size_t>(position)].push_back(s);
+        positions.push_back(position);
+        if (position >= 0) ++start[static_cast<std::size_t>(position) + 1];
     }
+    for (std::size_t p = 0; p < count; ++p) start[p + 1] += start[p];
+    std::vector<JItem*> byPosition(start[count]);
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        if (positions[i] >= 0)
+            byPosition[next[static_cast<std::size_t>(positions[i])]++] =
+                students.at(static_cast<int>(i));
     JItemList& view = store.view();
     view.setCount(0);
-    for (JItem* klass : classes)
-        for (JItem* s : byPosition[static_cast<std::size_t>(lookup.positionOf(klass->key()))])
-            view.push(s);
+    for (JItem* klass : classes) {
+        const auto p = static_cast<std::size_t>(lookup.positionOf(klass->key()));
+        for (std::size_t i = start[p]; i < start[p + 1]; ++i) view.push(byPosition[i]);
+    }
 }
 
 void JCalcBase::evaluateStudent(JQotBuffer& store, JMkTaskItem& result, JItem& student,
