@@ -57,6 +57,12 @@ public:
         m_entries.erase(std::unique(m_entries.begin(), m_entries.end(),
                                     [](const Entry& a, const Entry& b) { return a.key == b.key; }),
                         m_entries.end());
+        // The usual keys, small and not negative, get a direct table: no search per student.
+        if (!m_entries.empty() && m_entries.front().key >= 0 && m_entries.back().key < kDense) {
+            m_dense.assign(static_cast<std::size_t>(m_entries.back().key) + 1, -1);
+            for (std::size_t i = 0; i < m_entries.size(); ++i)
+                m_dense[static_cast<std::size_t>(m_entries[i].key)] = static_cast<int>(i);
+        }
     }
     JItem* of(const JItem& student) const {
         const Entry* e = find(student.getInt(kStudentClassKey));
@@ -74,12 +80,19 @@ private:
         int position;
         JItem* klass;
     };
+    static constexpr int32_t kDense = 1024;
     const Entry* find(int32_t key) const {
+        if (!m_dense.empty()) {
+            if (key < 0 || static_cast<std::size_t>(key) >= m_dense.size()) return nullptr;
+            const int i = m_dense[static_cast<std::size_t>(key)];
+            return i >= 0 ? &m_entries[static_cast<std::size_t>(i)] : nullptr;
+        }
         auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
                                    [](const Entry& e, int32_t k) { return e.key < k; });
         return it != m_entries.end() && it->key == key ? &*it : nullptr;
     }
     std::vector<Entry> m_entries;
+    std::vector<int> m_dense;  // entry by key, when every key is below kDense
 };
 
 // "-0.000000", "e-0.0": a sign before digits that are all zero.
@@ -169,9 +182,25 @@ void JCalcBase::prepare(JQotBuffer&, const JItemList&, JMkTaskItem&, const JItem
 void JCalcBase::run(JQotBuffer& store, JMkTaskItem& result) {
     // A copy: a kind may not change the student list, but the walk must not depend on it.
     const std::vector<JItem*> students(store.students().begin(), store.students().end());
+    walkStudents(store, result, students);
+}
+
+void JCalcBase::walkStudents(JQotBuffer& store, JMkTaskItem& result,
+                             const std::vector<JItem*>& students) {
     const ClassByKey lookup(classes());
-    for (JItem* s : students)
-        if (JItem* klass = lookup.of(*s)) evaluateStudent(store, result, *s, *klass);
+    const int resultField = isResultTaskKey(result.key()) ? resultSlot(result.key()) : -1;
+    const JItem* source = m_tasks->count() > 0 ? m_tasks->at(0) : nullptr;
+    const int sourceField =
+        source != nullptr && isResultTaskKey(source->key()) ? resultSlot(source->key()) : -1;
+    for (std::size_t i = 0; i < students.size(); ++i) {
+        if (i + kPrefetchAhead < students.size()) {
+            const JItem& ahead = *students[i + kPrefetchAhead];
+            ahead.prefetch(resultField);
+            ahead.prefetch(sourceField);
+        }
+        JItem& s = *students[i];
+        if (JItem* klass = lookup.of(s)) evaluateStudent(store, result, s, *klass);
+    }
 }
 
 void JCalcBase::beforeStudent(JQotBuffer&, JMkTaskItem&, JItem*, JItem&, const JItemList&,
@@ -292,17 +321,31 @@ void JCalcBase::statisticsOfCalculation(JQotBuffer& store, JMkTaskItem& result) 
 void JCalcBase::viewOfClasses(JQotBuffer& store, const JItemList& classes) {
     // One pass over the students into a list per class, then the lists in class order (a class
     // named twice brings its students twice, as the walk per class would).
+    // The lists lie end to end in one vector, each starting where the ones before it end.
     const ClassByKey lookup(classes);
-    std::vector<std::vector<JItem*>> byPosition(static_cast<std::size_t>(classes.count()));
-    for (JItem* s : store.students()) {
+    const JItemList& students = store.students();
+    const auto count = static_cast<std::size_t>(classes.count());
+    std::vector<int> positions;
+    positions.reserve(static_cast<std::size_t>(students.count()));
+    std::vector<std::size_t> start(count + 1, 0);
+    for (const JItem* s : students) {
         const int position = lookup.positionOf(s->getInt(kStudentClassKey));
-        if (position >= 0) byPosition[static_cast<std::size_t>(position)].push_back(s);
+        positions.push_back(position);
+        if (position >= 0) ++start[static_cast<std::size_t>(position) + 1];
     }
+    for (std::size_t p = 0; p < count; ++p) start[p + 1] += start[p];
+    std::vector<JItem*> byPosition(start[count]);
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        if (positions[i] >= 0)
+            byPosition[next[static_cast<std::size_t>(positions[i])]++] =
+                students.at(static_cast<int>(i));
     JItemList& view = store.view();
     view.setCount(0);
-    for (JItem* klass : classes)
-        for (JItem* s : byPosition[static_cast<std::size_t>(lookup.positionOf(klass->key()))])
-            view.push(s);
+    for (JItem* klass : classes) {
+        const auto p = static_cast<std::size_t>(lookup.positionOf(klass->key()));
+        for (std::size_t i = start[p]; i < start[p + 1]; ++i) view.push(byPosition[i]);
+    }
 }
 
 void JCalcBase::evaluateStudent(JQotBuffer& store, JMkTaskItem& result, JItem& student,
@@ -387,9 +430,7 @@ void JCalcWithVisibleStudents::prepare(JQotBuffer& store, const JItemList& class
 
 void JCalcWithVisibleStudents::run(JQotBuffer& store, JMkTaskItem& result) {
     const std::vector<JItem*> students(store.view().begin(), store.view().end());
-    const ClassByKey lookup(classes());
-    for (JItem* s : students)
-        if (JItem* klass = lookup.of(*s)) evaluateStudent(store, result, *s, *klass);
+    walkStudents(store, result, students);
 }
 
 // ---- JCalcWithStats ----

@@ -251,6 +251,11 @@ public:
 
     // Runs beforeStudent, calculateStudent, afterStudent for one student.
     void evaluateStudent(JQotBuffer& store, JMkTaskItem& result, JItem& student, JItem& klass);
+    // evaluateStudent for each of the students in one of the classes, in the order given, with
+    // that student's class.
+    void walkStudents(JQotBuffer& store, JMkTaskItem& result, const std::vector<JItem*>& students);
+    // How many students ahead a walk asks for the result slots it will read and write.
+    static constexpr std::size_t kPrefetchAhead = 8;
 
 private:
     JQotBuffer* m_store = nullptr;

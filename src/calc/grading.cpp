@@ -100,10 +100,18 @@ int rankViewByTask(JQotBuffer& store, JMkTaskItem& task, bool reverse) {
         e.student->set(kStudentRank, text);
         previous = &e;
     };
-    if (reverse)
-        for (const Entry& e : ordered) visit(e);
-    else
-        for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) visit(*it);
+    // The students lie far apart in memory: ask a few ahead for the slots the visit reads.
+    const int sourceField = isResultTaskKey(task.key()) ? resultSlot(task.key()) : -1;
+    const std::size_t n = ordered.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t ahead = i + JCalcBase::kPrefetchAhead;
+        if (ahead < n) {
+            const JItem& student = *ordered[reverse ? ahead : n - 1 - ahead].student;
+            student.prefetch(sourceField);
+            student.prefetch(kStudentRank);
+        }
+        visit(ordered[reverse ? i : n - 1 - i]);
+    }
 
     task.setInt(kTaskPresent, ranked);
     return ranked;

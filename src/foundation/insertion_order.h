@@ -17,25 +17,24 @@ namespace qo {
 // runs. Entry has a double member key.
 template <typename Entry>
 std::vector<Entry> insertionOrder(const std::vector<Entry>& entries, double tolerance) {
-    std::vector<double> keys;
-    keys.reserve(entries.size());
-    for (const Entry& e : entries) keys.push_back(e.key);
-    std::sort(keys.begin(), keys.end());
+    // Exact comparisons: a strict weak order, ascending key, later entries first among equals.
+    std::vector<std::size_t> index(entries.size());
+    for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
+    std::sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) {
+        if (entries[a].key != entries[b].key) return entries[a].key < entries[b].key;
+        return a > b;
+    });
     bool separated = true;
-    for (std::size_t i = 1; i < keys.size() && separated; ++i)
+    for (std::size_t i = 1; i < index.size() && separated; ++i) {
+        const double before = entries[index[i - 1]].key;
+        const double key = entries[index[i]].key;
         // The very comparison the insertion makes, so rounding cannot tell them apart.
-        if (keys[i] != keys[i - 1] && !(keys[i - 1] < keys[i] - tolerance)) separated = false;
+        if (key != before && !(before < key - tolerance)) separated = false;
+    }
 
     std::vector<Entry> ordered;
     ordered.reserve(entries.size());
     if (separated) {
-        std::vector<std::size_t> index(entries.size());
-        for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
-        // Exact comparisons: a strict weak order.
-        std::sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) {
-            if (entries[a].key != entries[b].key) return entries[a].key < entries[b].key;
-            return a > b;
-        });
         for (std::size_t i : index) ordered.push_back(entries[i]);
         return ordered;
     }

@@ -19,28 +19,29 @@ std::atomic<uint64_t> g_serials{0};  // hands out item serials; holds no state o
 JItem::JItem(const JItemDescriptor& descriptor)
     : m_descriptor(&descriptor),
       m_kind(descriptor.kind()),
-      m_slots(static_cast<std::size_t>(descriptor.fieldCount())),
+      m_texts(static_cast<std::size_t>(descriptor.fieldCount())),
+      m_numbers(static_cast<std::size_t>(descriptor.fieldCount()), 0),
       m_serial(g_serials.fetch_add(1, std::memory_order_relaxed) + 1) {
     // Every new student has over two hundred fields, most of them empty texts: the slots start
     // empty and only the fields with a default are written.
     const std::vector<int32_t>& ints = descriptor.defaultInts();
     for (int f = 0; f < descriptor.fieldCount(); ++f) {
-        Slot& s = m_slots[static_cast<std::size_t>(f)];
+        const auto i = static_cast<std::size_t>(f);
         switch (descriptor.fieldTypeUnchecked(f)) {
             case kFieldText: {
                 const std::string& d = descriptor.defaultText(f);
-                if (!d.empty()) s.text = d;
+                if (!d.empty()) m_texts[i].text = d;
                 break;
             }
             case kFieldInt:
-                s.number = ints[static_cast<std::size_t>(f)];
+                m_numbers[i] = ints[i];
                 break;
             default:
                 break;
         }
     }
     if (descriptor.descriptorFlags() & kDescriptorAutoKey) {
-        if (JItemList* own = descriptor.fieldList(0)) m_slots[0].number = own->newKey();
+        if (JItemList* own = descriptor.fieldList(0)) m_numbers[0] = own->newKey();
     }
     m_compose = true;
     initialise();
@@ -63,20 +64,20 @@ const std::string& JItem::emptyText() {
 }
 
 std::string JItem::getText(int field) const {
-    const Slot& s = slot(field);
+    checkField(field);
     switch (m_descriptor->fieldType(field)) {
         case kFieldText:
-            return s.text;
+            return textAt(field);
         case kFieldInt:
-            return intToText(s.number);
+            return intToText(numberAt(field));
         default:
             return {};
     }
 }
 
 int32_t JItem::getIntOther(int field) const {
-    const Slot& s = slot(field);
-    return m_descriptor->fieldType(field) == kFieldText ? valueOfClass(&s.text) : -1;
+    checkField(field);
+    return m_descriptor->fieldType(field) == kFieldText ? valueOfClass(&textAt(field)) : -1;
 }
 
 void JItem::checkValid(int field, const std::string& text) const {
@@ -87,20 +88,22 @@ void JItem::checkValid(int field, const std::string& text) const {
 }
 
 void JItem::set(int field, std::string_view text) {
-    Slot& s = slot(field);
+    checkField(field);
     const uint32_t flags = m_descriptor->fieldFlagsUnchecked(field);
     const uint32_t type = flags & kFieldTypeMask;
     if (flags & kFieldValidated) checkValid(field, std::string(text));
     if (type == kFieldText) {
-        if (s.text != text) {
-            s.text.assign(text);
+        std::string& current = textAt(field);
+        if (current != text) {
+            current.assign(text);
             changed(field);
         }
     } else if (type == kFieldInt) {
         const std::string t(text);
         const int32_t number = valueOfClass(&t);  // raises before anything changes
-        if (s.number != number) {
-            s.number = number;
+        int32_t& current = numberAt(field);
+        if (current != number) {
+            current = number;
             changed(field);
         }
     }
@@ -117,18 +120,20 @@ void JItem::setMultiLineText(int field, std::string_view text) {
 }
 
 void JItem::setInt(int field, int32_t value) {
-    Slot& s = slot(field);
+    checkField(field);
     const uint32_t type = m_descriptor->fieldType(field);
     if (m_descriptor->fieldFlags(field) & kFieldValidated) checkValid(field, intToText(value));
     if (type == kFieldInt) {
-        if (s.number != value) {
-            s.number = value;
+        int32_t& current = numberAt(field);
+        if (current != value) {
+            current = value;
             changed(field);
         }
     } else if (type == kFieldText) {
         std::string text = intToText(value);
-        if (s.text != text) {
-            s.text = std::move(text);
+        std::string& current = textAt(field);
+        if (current != text) {
+            current = std::move(text);
             changed(field);
         }
     }
@@ -145,12 +150,11 @@ void JItem::setReal(int field, double value) {
 }
 
 double JItem::getReal(int field) const {
-    return realValue(m_descriptor->fieldType(field) == kFieldText ? slot(field).text
-                                                                  : getText(field));
+    return realValue(m_descriptor->fieldType(field) == kFieldText ? textAt(field) : getText(field));
 }
 
 void JItem::setObject(int field, std::shared_ptr<JItemObject> object) {
-    slot(field);
+    checkField(field);
     for (auto& entry : m_objects) {
         if (entry.first == field) {
             entry.second = std::move(object);
@@ -161,7 +165,7 @@ void JItem::setObject(int field, std::shared_ptr<JItemObject> object) {
 }
 
 JItemObject* JItem::getObject(int field) const {
-    slot(field);
+    checkField(field);
     for (const auto& entry : m_objects)
         if (entry.first == field) return entry.second.get();
     return nullptr;
@@ -174,7 +178,7 @@ void JItem::composeName() {
     std::string joined;
     bool first = true;
     for (int f : m_descriptor->nameComponents()) {
-        const std::string& part = slot(f).text;
+        const std::string& part = textAt(f);
         if (!first) joined += ' ';
         first = false;
         if (m_descriptor->fieldFlags(f) & kFieldUpperComponent)
@@ -198,7 +202,8 @@ void JItem::copyFrom(const JItem& other) {
     if (other.m_descriptor->fieldCount() != m_descriptor->fieldCount())
         throw JException(
             LiteralText{"JItem.copyFrom(" + m_descriptor->name() + ") field count differs"});
-    m_slots = other.m_slots;
+    m_texts = other.m_texts;
+    m_numbers = other.m_numbers;
     m_objects = other.m_objects;
     m_kind = other.m_kind;
     m_flags = other.m_flags;
@@ -210,14 +215,13 @@ void JItem::copyFrom(const JItem& other) {
 bool JItem::sameValues(const JItem& other) const {
     if (other.m_descriptor != m_descriptor) return false;
     for (int f = 0; f < m_descriptor->fieldCount(); ++f) {
-        const Slot& a = m_slots[static_cast<std::size_t>(f)];
-        const Slot& b = other.m_slots[static_cast<std::size_t>(f)];
+        const auto i = static_cast<std::size_t>(f);
         switch (m_descriptor->fieldType(f)) {
             case kFieldText:
-                if (a.text != b.text) return false;
+                if (m_texts[i].text != other.m_texts[i].text) return false;
                 break;
             case kFieldInt:
-                if (a.number != b.number) return false;
+                if (m_numbers[i] != other.m_numbers[i]) return false;
                 break;
             default:
                 break;
@@ -229,9 +233,9 @@ bool JItem::sameValues(const JItem& other) const {
 int JItem::compareField(const JItem& other, int field) const {
     switch (m_descriptor->fieldType(field)) {
         case kFieldText:
-            return compareToIgnoreCase(slot(field).text, other.slot(field).text);
+            return compareToIgnoreCase(textAt(field), other.textAt(field));
         case kFieldInt: {
-            int64_t d = int64_t{slot(field).number} - other.slot(field).number;
+            int64_t d = int64_t{numberAt(field)} - other.numberAt(field);
             return d < 0 ? -1 : (d > 0 ? 1 : 0);
         }
         default:
@@ -254,7 +258,7 @@ bool JItem::readText(std::string_view line) {
         const uint32_t type = flags & kFieldTypeMask;
         if (type == kFieldText && !(flags & (kFieldValidated | kFieldNameComponent))) {
             // What set does for a text that needs no check and names no one.
-            std::string& text = m_slots[static_cast<std::size_t>(f)].text;
+            std::string& text = m_texts[static_cast<std::size_t>(f)].text;
             if (text != value) {
                 text.assign(value);
                 changed(f);
@@ -280,21 +284,21 @@ std::string JItem::toString() const {
     std::size_t room = static_cast<std::size_t>(n);  // a tab between values, 11 bytes a number
     for (int f = 0; f < n; ++f) {
         const uint32_t type = m_descriptor->fieldTypeUnchecked(f);
-        room += type == kFieldText ? m_slots[static_cast<std::size_t>(f)].text.size()
+        room += type == kFieldText ? m_texts[static_cast<std::size_t>(f)].text.size()
                                    : (type == kFieldInt ? 11 : 2);
     }
     std::string line(room, '\0');
     char* out = line.data();
     for (int f = 0; f < n; ++f) {
         if (f > 0) *out++ = '\t';
-        const Slot& s = m_slots[static_cast<std::size_t>(f)];
+        const auto i = static_cast<std::size_t>(f);
         switch (m_descriptor->fieldTypeUnchecked(f)) {
             case kFieldText:
-                out = std::copy(s.text.begin(), s.text.end(), out);
+                out = std::copy(m_texts[i].text.begin(), m_texts[i].text.end(), out);
                 break;
             case kFieldInt:
                 // The plain decimal of intToText.
-                out = std::to_chars(out, out + 11, s.number).ptr;
+                out = std::to_chars(out, out + 11, m_numbers[i]).ptr;
                 break;
             default:
                 *out++ = '-';

@@ -47,15 +47,26 @@ public:
     // Results and keys are read for every shown student on each refresh: the common cases are
     // inline, the conversions out of line.
     int32_t getInt(int field) const {
-        const Slot& s = slot(field);
-        return m_descriptor->fieldTypeUnchecked(field) == kFieldInt ? s.number : getIntOther(field);
+        checkField(field);
+        return m_descriptor->fieldTypeUnchecked(field) == kFieldInt
+                   ? m_numbers[static_cast<std::size_t>(field)]
+                   : getIntOther(field);
     }
     // The stored text (empty for non-text fields).
     const std::string& getValue(int field) const {
-        const Slot& s = slot(field);
-        return m_descriptor->fieldTypeUnchecked(field) == kFieldText ? s.text : emptyText();
+        checkField(field);
+        return m_descriptor->fieldTypeUnchecked(field) == kFieldText
+                   ? m_texts[static_cast<std::size_t>(field)].text
+                   : emptyText();
     }
     void set(int field, std::string_view text);
+    // Asks the processor to bring the field's text near ahead of its use (no effect otherwise).
+    // A walk over a thousand students reads each one's result from a different place in memory:
+    // asking a few students ahead lets those reads overlap instead of waiting one by one.
+    void prefetch(int field) const noexcept {
+        if (static_cast<std::size_t>(field) < m_texts.size())
+            __builtin_prefetch(&m_texts[static_cast<std::size_t>(field)]);
+    }
     // A multi-line text (note, report comment, description) as the teacher wrote it. The field
     // holds its stored form, which no editor, importer, export or report chooses for itself.
     std::string multiLineText(int field) const;
@@ -109,17 +120,31 @@ protected:
     bool composing() const { return m_compose; }
 
 private:
-    struct Slot {
+    // Texts and integers lie apart. A text is one string on a boundary of its own size, so a
+    // calculation walking one result across a thousand students touches one cache line per
+    // student, never two; the integers of an item lie together.
+    struct alignas(32) TextSlot {
         std::string text;
-        int32_t number = 0;
     };
-    const Slot& slot(int field) const {
-        if (static_cast<std::size_t>(field) >= m_slots.size()) [[unlikely]]
+    void checkField(int field) const {
+        if (static_cast<std::size_t>(field) >= m_numbers.size()) [[unlikely]]
             throwNoField(field);
-        return m_slots[static_cast<std::size_t>(field)];
     }
-    Slot& slot(int field) {
-        return const_cast<Slot&>(static_cast<const JItem*>(this)->slot(field));
+    const std::string& textAt(int field) const {
+        checkField(field);
+        return m_texts[static_cast<std::size_t>(field)].text;
+    }
+    std::string& textAt(int field) {
+        checkField(field);
+        return m_texts[static_cast<std::size_t>(field)].text;
+    }
+    int32_t numberAt(int field) const {
+        checkField(field);
+        return m_numbers[static_cast<std::size_t>(field)];
+    }
+    int32_t& numberAt(int field) {
+        checkField(field);
+        return m_numbers[static_cast<std::size_t>(field)];
     }
     [[noreturn]] void throwNoField(int field) const;
     int32_t getIntOther(int field) const;
@@ -133,7 +158,8 @@ private:
     const JItemDescriptor* m_descriptor;
     int32_t m_kind;
     int32_t m_flags = 0;
-    std::vector<Slot> m_slots;
+    std::vector<TextSlot> m_texts;
+    std::vector<int32_t> m_numbers;
     std::vector<std::pair<int, std::shared_ptr<JItemObject>>> m_objects;
     void* m_attached = nullptr;
     int32_t m_attachedInt = 0;

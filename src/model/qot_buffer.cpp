@@ -1218,42 +1218,19 @@ JQotBuffer::ShownRows JQotBuffer::shownRows() const {
 void JQotBuffer::computeTaskStatistics(JMkTaskItem& task, bool includeEstimates,
                                        const ShownRows& shown, std::vector<double>& values) {
     const bool totalPopulation = methodFlag(kMethodSDTotalPopulation);
-    int present = 0;
-    int absent = 0;
-    double high = 0;
-    double low = 1000000.0;
-    double sum = 0;
-    double squares = 0;
-    bool numeric = true;
-    bool kindChecked = false;
+    // First sort each result into a value, an empty result or another text; the sums come
+    // after, in the same order, from the values alone.
+    int empty = 0;
+    int other = 0;
     values.clear();
-    const auto count = [&](double value, int32_t bits, bool empty) {
+    const auto take = [&](double value, int32_t bits, bool isEmpty) {
         const JResultFlags flags(bits);
-        if (flags.isNumber() && (includeEstimates || !flags.isEstimate())) {
+        if (flags.isNumber() && (includeEstimates || !flags.isEstimate()))
             values.push_back(value);
-            ++present;
-            high = std::max(high, value);
-            low = std::min(low, value);
-            sum += value;
-            squares += value * value;
-        } else if (empty) {
-            ++absent;
-        } else {
-            if (!kindChecked) {
-                kindChecked = true;
-                const int kind = calculationKind(task.getValue(kTaskCalculationArgs));
-                task.setInt(kTaskCalculationType, kind);
-                taskMaximum(task);
-                if (kind == kCalcRank || kind == kCalcGradeNumber || kind == kCalcGradePercent ||
-                    kind == kCalcGradeCutoff || kind == kCalcGradeAverage ||
-                    !task.hasBits(kTaskFlags, kTaskMaximumPositive))
-                    numeric = false;
-            }
-            if (numeric)
-                ++absent;
-            else
-                ++present;
-        }
+        else if (isEmpty)
+            ++empty;
+        else
+            ++other;
     };
     // Read down the decoded column when it covers every shown student, which it does after a
     // refresh: the students' own slots lie far apart in memory.
@@ -1262,15 +1239,39 @@ void JQotBuffer::computeTaskStatistics(JMkTaskItem& task, bool includeEstimates,
     if (column != nullptr) {
         for (const int32_t row : shown.rows) {
             const DecodedResults::Entry& e = column[row];
-            count(e.value, e.bits, e.empty);
+            take(e.value, e.bits, e.empty);
         }
     } else {
         for (JItem* s : *m_view) {
             JResultFlags flags;
-            bool empty = false;
-            const double value = resultValue(*s, task, flags, empty);
-            count(value, flags.get(), empty);
+            bool isEmpty = false;
+            const double value = resultValue(*s, task, flags, isEmpty);
+            take(value, flags.get(), isEmpty);
         }
+    }
+    // A text that is not a number counts as absent in a numeric task and as present in a
+    // ranking, a grading or a task without a usable maximum.
+    bool numeric = true;
+    if (other > 0) {
+        const int kind = calculationKind(task.getValue(kTaskCalculationArgs));
+        task.setInt(kTaskCalculationType, kind);
+        taskMaximum(task);
+        if (kind == kCalcRank || kind == kCalcGradeNumber || kind == kCalcGradePercent ||
+            kind == kCalcGradeCutoff || kind == kCalcGradeAverage ||
+            !task.hasBits(kTaskFlags, kTaskMaximumPositive))
+            numeric = false;
+    }
+    const int present = static_cast<int>(values.size()) + (numeric ? 0 : other);
+    const int absent = empty + (numeric ? other : 0);
+    double high = 0;
+    double low = 1000000.0;
+    double sum = 0;
+    double squares = 0;
+    for (const double value : values) {
+        high = std::max(high, value);
+        low = std::min(low, value);
+        sum += value;
+        squares += value * value;
     }
     const int male = shown.male;
     const int female = m_view->count() - male;
