@@ -272,8 +272,14 @@ void JQotCellModel::setCurrentCell(int row, int column) {
     // A heading cell (a task's name or maximum, a student's name while names are edited) has
     // no student or no task: the store keeps none current, or the next refresh would take the
     // grid back to the previous student's row or task's column, under the teacher's typing.
-    m_store.setCurrentStudent(m_store.studentAtRow(row));
-    m_store.setCurrentTask(m_store.taskAtColumn(column));
+    // Only a change is passed on: the store asks for a redraw at every call, and the grid
+    // sets its cell again at every redraw.
+    JItem* student = m_store.studentAtRow(row);
+    if (student != (m_store.hasCurrentStudent() ? &m_store.currentStudent() : nullptr))
+        m_store.setCurrentStudent(student);
+    JItem* task = m_store.taskAtColumn(column);
+    if (task != (m_store.hasCurrentTask() ? &m_store.currentTask() : nullptr))
+        m_store.setCurrentTask(task);
 }
 
 int JQotCellModel::rowOfCurrentStudent() const {

@@ -453,6 +453,9 @@ TEST(TeacherRun, ATermOfMarksFromClassListToReopenedMarkbook) {
         QFile::remove(kept);
         QFile::copy(path, kept);
     };
+    // The sheet prints the tagged tasks, the report the tagged students: tag them all first.
+    ASSERT_TRUE(run.choose({"Action", "Tag all tasks"}));
+    ASSERT_TRUE(run.choose({"Action", "Tag all students"}));
     ASSERT_TRUE(run.choose({"Print", "Marks"}));
     EXPECT_EQ(run.window.currentPage(), TmainQOT32::kPagePreview);
     printToPdf("marks.pdf", "14_marks_preview");
