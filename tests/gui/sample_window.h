@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
@@ -32,6 +33,13 @@ bool processEventsUntil(int milliseconds, Done done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// The folder the tests keep their screenshots in, for a person to look at.
+inline QString screenshotFolder() {
+    const QString folder = QString::fromUtf8(QO_BUILD_DIR) + "/screenshots";
+    QDir().mkpath(folder);
+    return folder;
 }
 
 inline void processEventsFor(int milliseconds) {

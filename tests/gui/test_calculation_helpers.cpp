@@ -30,6 +30,8 @@ using namespace qo;
 using namespace qo::gui;
 using qo::gui::test::whenShown;
 
+using qo::test::screenshotFolder;
+
 namespace {
 
 class HelperWindow : public ::testing::Test {
@@ -120,12 +122,6 @@ TEST_F(HelperWindow, PreferencesChangeTheStandardiseDefault) {
     trigger("preferencesAction");
     EXPECT_EQ(store.preferenceText(kPrefStandardise, kPrefStrB), "15");
     EXPECT_TRUE(store.isModified());
-}
-
-QString screenshotFolder() {
-    const QString folder = QString::fromUtf8(QO_BUILD_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    return folder;
 }
 
 TEST(Screenshot, CalculationAssistantPagesAndPreferences) {

@@ -23,6 +23,8 @@
 using namespace qo;
 using namespace qo::gui;
 
+using qo::test::screenshotFolder;
+
 namespace {
 
 void press(QWidget* viewport, const QPoint& at, Qt::MouseButton button, bool twice = false) {
@@ -110,12 +112,6 @@ TEST_F(OutcomesPageTest, TheAssistantStaysOnAPageUntilItIsCompleteAndFinishEstim
     EXPECT_EQ(next->text(), fromCp1252(message(15150)));
     next->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-}
-
-QString screenshotFolder() {
-    const QString folder = QString::fromUtf8(QO_BUILD_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    return folder;
 }
 
 int countPixels(const QImage& image, const QRect& area, bool (*kind)(QRgb)) {

@@ -21,13 +21,9 @@
 
 using namespace qo;
 
-namespace {
+using qo::test::screenshotFolder;
 
-QString screenshotFolder() {
-    const QString folder = QString::fromUtf8(QO_BUILD_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    return folder;
-}
+namespace {
 
 // Text is drawn in the palette's text colour; the lines, backgrounds and coloured marks are all
 // lighter than this.

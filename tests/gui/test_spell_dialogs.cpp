@@ -45,9 +45,7 @@ int redPixels(const QImage& image) {
 }
 
 QString shotPath(const char* name) {
-    const QString folder = QString::fromUtf8(QO_BUILD_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    return folder + "/" + name;
+    return qo::test::screenshotFolder() + "/" + name;
 }
 
 class SpellDialogs : public ::testing::Test {

@@ -52,9 +52,7 @@ using qo::test::processEventsUntil;
 namespace {
 
 QString shotPath(const char* name) {
-    const QString folder = QString::fromUtf8(QO_BUILD_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    return folder + "/teacher_" + QString::fromLatin1(name) + ".png";
+    return qo::test::screenshotFolder() + "/teacher_" + QString::fromLatin1(name) + ".png";
 }
 
 // The whole screen: a dialog shows over the window.
