@@ -1,5 +1,6 @@
 #include "spelling/spell_checker.h"
 
+#include <dlfcn.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -146,71 +147,124 @@ std::string writeWordList(std::vector<std::string> words) {
     return out;
 }
 
+// libzip is loaded when a dictionary archive is first read or written, not when the program
+// starts: with the cryptography library it brings along it would add some three milliseconds
+// to the start of every batch command, nearly all of which never open an archive.
+#define QO_ZIP_FUNCTIONS(X)                                                                     \
+    X(zip_close)                                                                                \
+    X(zip_discard) X(zip_error_fini) X(zip_error_init) X(zip_error_init_with_code)              \
+        X(zip_error_strerror) X(zip_fclose) X(zip_file_add) X(zip_file_strerror) X(zip_fopen)   \
+            X(zip_fread) X(zip_libzip_version) X(zip_open) X(zip_open_from_source)              \
+                X(zip_source_buffer) X(zip_source_buffer_create) X(zip_source_free) X(zip_stat) \
+                    X(zip_stat_init) X(zip_strerror)
+
+struct ZipLibrary {
+#define QO_ZIP_MEMBER(name) decltype(&::name) name = nullptr;
+    QO_ZIP_FUNCTIONS(QO_ZIP_MEMBER)
+#undef QO_ZIP_MEMBER
+    std::string error;  // why it could not be loaded; the functions are then null
+};
+
+const ZipLibrary& zipLibrary() {
+    static const ZipLibrary library = [] {
+        ZipLibrary z;
+        void* handle = ::dlopen(QO_LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            z.error = ::dlerror();
+            return z;
+        }
+#define QO_ZIP_LOAD(name)                                                \
+    z.name = reinterpret_cast<decltype(z.name)>(::dlsym(handle, #name)); \
+    if (z.name == nullptr && z.error.empty()) z.error = QO_LIBZIP_SONAME ": " #name;
+        QO_ZIP_FUNCTIONS(QO_ZIP_LOAD)
+#undef QO_ZIP_LOAD
+        return z;
+    }();
+    return library;
+}
+
+// The library, or nothing with the reason in `error`.
+const ZipLibrary* loadedZipLibrary(std::string& error) {
+    const ZipLibrary& z = zipLibrary();
+    if (!z.error.empty()) {
+        error = z.error;
+        return nullptr;
+    }
+    return &z;
+}
+
 std::optional<std::string> unpackWordList(std::string_view archive, std::string& error) {
+    const ZipLibrary* lib = loadedZipLibrary(error);
+    if (lib == nullptr) return std::nullopt;
+    const ZipLibrary& z = *lib;
     zip_error_t zipError;
-    zip_error_init(&zipError);
-    zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &zipError);
-    zip_t* zip = source == nullptr ? nullptr : zip_open_from_source(source, ZIP_RDONLY, &zipError);
+    z.zip_error_init(&zipError);
+    zip_source_t* source = z.zip_source_buffer_create(archive.data(), archive.size(), 0, &zipError);
+    zip_t* zip =
+        source == nullptr ? nullptr : z.zip_open_from_source(source, ZIP_RDONLY, &zipError);
     if (zip == nullptr) {
-        error = zip_error_strerror(&zipError);
-        if (source != nullptr) zip_source_free(source);
-        zip_error_fini(&zipError);
+        error = z.zip_error_strerror(&zipError);
+        if (source != nullptr) z.zip_source_free(source);
+        z.zip_error_fini(&zipError);
         return std::nullopt;
     }
-    zip_error_fini(&zipError);
-    const std::unique_ptr<zip_t, void (*)(zip_t*)> owner(zip, [](zip_t* z) { zip_discard(z); });
+    z.zip_error_fini(&zipError);
+    const std::unique_ptr<zip_t, decltype(z.zip_discard)> owner(zip, z.zip_discard);
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat(zip, kWordListEntry, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
-        error = zip_strerror(zip);
+    z.zip_stat_init(&stat);
+    if (z.zip_stat(zip, kWordListEntry, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
+        error = z.zip_strerror(zip);
         return std::nullopt;
     }
     if (stat.size > kMaxWordListBytes) {
         error = std::string(kWordListEntry) + " > " + std::to_string(kMaxWordListBytes);
         return std::nullopt;
     }
-    zip_file_t* file = zip_fopen(zip, kWordListEntry, 0);
+    zip_file_t* file = z.zip_fopen(zip, kWordListEntry, 0);
     if (file == nullptr) {
-        error = zip_strerror(zip);
+        error = z.zip_strerror(zip);
         return std::nullopt;
     }
     std::string bytes(static_cast<std::size_t>(stat.size), '\0');
     std::size_t got = 0;
     while (got < bytes.size()) {
-        const zip_int64_t n = zip_fread(file, bytes.data() + got, bytes.size() - got);
+        const zip_int64_t n = z.zip_fread(file, bytes.data() + got, bytes.size() - got);
         if (n < 0) {
-            error = zip_file_strerror(file);
-            zip_fclose(file);
+            error = z.zip_file_strerror(file);
+            z.zip_fclose(file);
             return std::nullopt;
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    zip_fclose(file);
+    z.zip_fclose(file);
     bytes.resize(got);
     return bytes;
 }
 
 bool packWordList(const std::string& path, const std::string& list, std::string& error) {
+    const ZipLibrary* lib = loadedZipLibrary(error);
+    if (lib == nullptr) return false;
+    const ZipLibrary& z = *lib;
     int code = 0;
-    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* zip = z.zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (zip == nullptr) {
         zip_error_t zipError;
-        zip_error_init_with_code(&zipError, code);
-        error = zip_error_strerror(&zipError);
-        zip_error_fini(&zipError);
+        z.zip_error_init_with_code(&zipError, code);
+        error = z.zip_error_strerror(&zipError);
+        z.zip_error_fini(&zipError);
         return false;
     }
-    zip_source_t* source = zip_source_buffer(zip, list.data(), list.size(), 0);
-    if (source == nullptr || zip_file_add(zip, kWordListEntry, source, ZIP_FL_OVERWRITE) < 0) {
-        error = zip_strerror(zip);
-        if (source != nullptr) zip_source_free(source);
-        zip_discard(zip);
+    zip_source_t* source = z.zip_source_buffer(zip, list.data(), list.size(), 0);
+    if (source == nullptr || z.zip_file_add(zip, kWordListEntry, source, ZIP_FL_OVERWRITE) < 0) {
+        error = z.zip_strerror(zip);
+        if (source != nullptr) z.zip_source_free(source);
+        z.zip_discard(zip);
         return false;
     }
-    if (zip_close(zip) != 0) {
-        error = zip_strerror(zip);
-        zip_discard(zip);
+    if (z.zip_close(zip) != 0) {
+        error = z.zip_strerror(zip);
+        z.zip_discard(zip);
         return false;
     }
     return true;
@@ -515,7 +569,9 @@ bool JSpellChecker::saveCustomWords() {
 }
 
 std::string zipLibraryVersion() {
-    return zip_libzip_version();
+    std::string error;
+    const ZipLibrary* z = loadedZipLibrary(error);
+    return z != nullptr ? z->zip_libzip_version() : error;
 }
 
 }  // namespace qo
