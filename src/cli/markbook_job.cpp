@@ -62,6 +62,8 @@ BatchSession::BatchSession(bool writable, bool recalculates)
       answers(FixedAnswers::forCommandLine(writable)),
       files(store, answers, waits) {
     if (recalculates) installRecalculation(store);
+    // A command's work on the markbook read needs no backup of it until it saves.
+    files.setBackupAlongside(true);
 }
 
 bool openForBatch(MarkbookFiles& files, JQotBuffer& store, const std::string& book, bool saves,

@@ -340,6 +340,7 @@ MarkbookFiles::MarkbookFiles(JQotBuffer& store, QuestionPort& questions, FileWai
       m_releaseText(message(kMsgReleaseText)) {}
 
 MarkbookFiles::~MarkbookFiles() {
+    if (m_backup.valid()) m_backup.wait();
     // A marker must never outlive the process that made it when that process ends normally.
     releaseLockMarker();
 }
@@ -532,11 +533,16 @@ void MarkbookFiles::releaseMarker(const LockMarker& marker, const std::string& m
 }
 
 bool MarkbookFiles::verifiedCopy(const std::string& source, const std::string& target) {
+    return verifiedCopy(source, target, m_waits);
+}
+
+bool MarkbookFiles::verifiedCopy(const std::string& source, const std::string& target,
+                                 FileWaits& waits) {
     // A copy written over the target in place would leave a good older file truncated when the
     // disk fills up; this way the target is always either the old file or the whole copy.
     const std::string temporary = target + message(kMsgTemporaryExt);
     for (int attempt = 1; attempt <= kCopyTries; ++attempt) {
-        if (attempt > 1) m_waits.wait((m_waits.random(10) + 1) * 200);
+        if (attempt > 1) waits.wait((waits.random(10) + 1) * 200);
         clearName(temporary);
         if (!copyToNewFile(source, temporary)) continue;
         // The folder is not synced: should the rename be lost in a crash, the older file is
@@ -548,9 +554,30 @@ bool MarkbookFiles::verifiedCopy(const std::string& source, const std::string& t
     return false;
 }
 
+void MarkbookFiles::makeBackup(const std::string& path) {
+    m_backupPath = backupPath(path);
+    if (!m_backupAlongside) {
+        if (!verifiedCopy(path, m_backupPath))
+            showError(formatMessage(kMsgBackupFailed, {}, {m_backupPath}));
+        return;
+    }
+    // The thread has waits of its own: the caller's may be in use meanwhile. It reads only the
+    // markbook, which this process holds the marker of and does not write until it is done.
+    m_backup = std::async(std::launch::async, [this, path, target = m_backupPath] {
+        SystemFileWaits waits;
+        return verifiedCopy(path, target, waits);
+    });
+}
+
+void MarkbookFiles::finishBackup() {
+    if (!m_backup.valid()) return;
+    if (!m_backup.get()) showError(formatMessage(kMsgBackupFailed, {}, {m_backupPath}));
+}
+
 // ---------------------------------------------------------------- opening
 
 bool MarkbookFiles::openMarkbook(const std::string& path, bool force) {
+    finishBackup();
     m_lastShown.clear();
     const std::string abs = absolute(path);
     // Wrong kinds of file stop at once: no wait can make them right.
@@ -677,10 +704,8 @@ MarkbookFiles::Attempt MarkbookFiles::attemptOpen(const std::string& path,
         }
     }
     if (native && !fromBackup && attempt == 1 &&
-        (m_store.preferenceInt(kPrefAdvanced, kPrefFlags) & kAdvancedMakeBackup) != 0) {
-        const std::string backup = backupPath(path);
-        if (!verifiedCopy(path, backup)) showError(formatMessage(kMsgBackupFailed, {}, {backup}));
-    }
+        (m_store.preferenceInt(kPrefAdvanced, kPrefFlags) & kAdvancedMakeBackup) != 0)
+        makeBackup(path);
     createLockMarker(readPath);
     m_openedFromBackup = fromBackup;
     if (fromBackup) {
@@ -695,6 +720,8 @@ MarkbookFiles::Attempt MarkbookFiles::attemptOpen(const std::string& path,
 // ---------------------------------------------------------------- saving
 
 bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
+    // The backup copies the markbook as it was opened, before a save replaces it.
+    finishBackup();
     // Nothing writes the legacy format: a ".qot" name is saved as the ".mk" beside it.
     const std::string p = absolute(nativeMarkbookPath(path));
     if (JItem* roll = store.preference(kPrefClassRoll)) roll->set(kPrefStrD, m_releaseText);
@@ -865,6 +892,7 @@ bool MarkbookFiles::closeMarkbook() {
 }
 
 void MarkbookFiles::resetMarkbook() {
+    finishBackup();
     releaseLockMarker();
     m_openedFromBackup = false;
     m_store.clear();

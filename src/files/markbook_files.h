@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <random>
@@ -158,6 +159,12 @@ public:
     // Replaces target by a verified copy of source (copy, compare, up to three tries) without
     // ever writing over target: the copy is made in a new file beside it and renamed over it.
     bool verifiedCopy(const std::string& source, const std::string& target);
+    // With this on, the backup an open makes is copied on a thread of its own while the caller
+    // goes on with the markbook just read (a batch command recalculates meanwhile). It is
+    // finished, and its failure shown, before anything saves, opens or closes a markbook.
+    void setBackupAlongside(bool on) { m_backupAlongside = on; }
+    // Waits for a backup being made alongside and shows its failure; nothing when none is.
+    void finishBackup();
     // Claims the marker of a markbook path for this process; false when another one holds it.
     bool claimLockMarker(const std::string& markbookPath, bool force);
     // Fills the marker this process holds with the verified copy of the file just read.
@@ -190,6 +197,8 @@ private:
     void adopt(const LockMarker& marker);
     void forget(LockMarker& marker);
     bool fillLockMarker(const std::string& sourcePath);
+    bool verifiedCopy(const std::string& source, const std::string& target, FileWaits& waits);
+    void makeBackup(const std::string& path);
     // Deletes the marker while it is still the file that was claimed, with retries; what
     // cannot be removed is written to the release log beside the markbook.
     void releaseMarker(const LockMarker& marker, const std::string& markbookPath);
@@ -208,6 +217,9 @@ private:
     std::string m_lastShown;  // repeated texts of successive attempts are shown once
     LockMarker m_marker;
     bool m_openedFromBackup = false;
+    bool m_backupAlongside = false;
+    std::future<bool> m_backup;  // the backup being made alongside
+    std::string m_backupPath;
 };
 
 }  // namespace qo

@@ -10,6 +10,7 @@ JTraceLog& JTraceLog::instance() {
 }
 
 void JTraceLog::log(const std::string& text) {
+    const std::lock_guard<std::mutex> hold(m_mutex);
     m_lines.push_back(text);
     if (m_tracePath.empty()) return;
     std::ofstream out(m_tracePath, std::ios::binary | std::ios::app);
@@ -17,16 +18,23 @@ void JTraceLog::log(const std::string& text) {
 }
 
 void JTraceLog::startTraceFile(const std::string& path) {
+    const std::lock_guard<std::mutex> hold(m_mutex);
     m_tracePath = path;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << "--------------------\r\n";
 }
 
 bool JTraceLog::writeLog(const std::string& path) const {
+    const std::lock_guard<std::mutex> hold(m_mutex);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     for (const auto& line : m_lines) out << line << "\r\n";
     out.flush();
     return static_cast<bool>(out);
+}
+
+void JTraceLog::clearLog() {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    m_lines.clear();
 }
 
 }  // namespace qo

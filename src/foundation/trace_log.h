@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,14 @@ public:
     void log(const std::string& text);
     // Starts the trace file: created empty with a separator line; every later line goes to it.
     void startTraceFile(const std::string& path);
-    void stopTraceFile() { m_tracePath.clear(); }
+    void stopTraceFile() {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        m_tracePath.clear();
+    }
     const std::string& traceFilePath() const { return m_tracePath; }
     // Writes every line to a new file, each ending CR LF; answers false when it cannot.
     bool writeLog(const std::string& path) const;
-    void clearLog() { m_lines.clear(); }
+    void clearLog();
     const std::vector<std::string>& lines() const { return m_lines; }
 
     // The trace switch: "/L" or "/l" among the program's arguments.
@@ -28,6 +32,8 @@ public:
     static std::string traceFileFor(const std::string& programPath);
 
 private:
+    // A file copy made on a thread of its own may log while the program goes on.
+    mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
     std::string m_tracePath;
 };

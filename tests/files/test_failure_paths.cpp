@@ -162,6 +162,32 @@ TEST_F(FailurePaths, AWriteBackErrorFailsTheSaveAndTheBackupAndLeavesTheOldFiles
     EXPECT_FALSE(fileExists(dir.file("z_marks.bak.$$$")));
 }
 
+TEST_F(FailurePaths, ABackupMadeAlongsideIsTheOpenedMarkbookAndItsFailureIsShownBeforeASave) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the copy fails" : "the copy succeeds");
+        const std::string backup = dir.file("z_marks.bak");
+        writeBytes(backup, "an older backup");
+        InjectedCalls injected;
+        if (fails)
+            fileSystemCalls().fsync = [](int) {
+                errno = EIO;
+                return -1;
+            };
+        Workbench w;
+        w.files.setBackupAlongside(true);
+        openAndChange(w);
+        // The save at once must neither copy the new content nor lose the copy's failure.
+        const bool saved = w.files.saveMarkbook(w.store, book);
+        const std::vector<std::string>& shown = w.messages.texts();
+        const std::string failed = " Cannot create backup markbook " + backup;
+        EXPECT_EQ(!shown.empty() && shown.front().find(failed) != std::string::npos, fails);
+        EXPECT_EQ(readBytes(backup), fails ? "an older backup" : original);
+        EXPECT_EQ(saved, !fails);
+        EXPECT_FALSE(fileExists(backup + ".$$$"));
+        w.files.resetMarkbook();
+    }
+}
+
 TEST_F(FailurePaths, LinksPlantedBesideAMarkbookAreNeverWrittenThrough) {
     struct Case {
         const char* planted;
