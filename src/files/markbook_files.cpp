@@ -11,6 +11,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "dialogs/popups.h"
@@ -556,17 +557,21 @@ bool MarkbookFiles::verifiedCopy(const std::string& source, const std::string& t
 
 void MarkbookFiles::makeBackup(const std::string& path) {
     m_backupPath = backupPath(path);
-    if (!m_backupAlongside) {
-        if (!verifiedCopy(path, m_backupPath))
-            showError(formatMessage(kMsgBackupFailed, {}, {m_backupPath}));
-        return;
+    if (m_backupAlongside) {
+        // The thread has waits of its own: the caller's may be in use meanwhile. It reads only
+        // the markbook, which this process holds the marker of and does not write until done.
+        try {
+            m_backup = std::async(std::launch::async, [this, path, target = m_backupPath] {
+                SystemFileWaits waits;
+                return verifiedCopy(path, target, waits);
+            });
+            return;
+        } catch (const std::system_error& e) {
+            trace(std::string("makeBackup: ") + e.what());  // no thread: copied here instead
+        }
     }
-    // The thread has waits of its own: the caller's may be in use meanwhile. It reads only the
-    // markbook, which this process holds the marker of and does not write until it is done.
-    m_backup = std::async(std::launch::async, [this, path, target = m_backupPath] {
-        SystemFileWaits waits;
-        return verifiedCopy(path, target, waits);
-    });
+    if (!verifiedCopy(path, m_backupPath))
+        showError(formatMessage(kMsgBackupFailed, {}, {m_backupPath}));
 }
 
 void MarkbookFiles::finishBackup() {
