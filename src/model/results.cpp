@@ -347,16 +347,26 @@ void DecodedResults::cover(const JItemList& students, const JItemList& tasks) {
     }
     m_entries.resize(rows * columns);
     m_students.reserve(rows);
-    // Student by student: each student's slots lie together, the columns do not.
+    std::vector<JItem*> row(rows);
     for (std::size_t r = 0; r < rows; ++r) {
-        JItem& student = *students.at(static_cast<int>(r));
-        student.setAttachedInt(static_cast<int32_t>(r));
-        m_students.push_back(student.serial());
+        row[r] = students.at(static_cast<int>(r));
+        row[r]->setAttachedInt(static_cast<int32_t>(r));
+        m_students.push_back(row[r]->serial());
+    }
+    // A student's texts lie together, a column's entries too: a few students at a time, column
+    // by column, keeps both the texts read and the entries written in the cache.
+    constexpr std::size_t kBlock = 32;
+    for (std::size_t first = 0; first < rows; first += kBlock) {
+        const std::size_t last = std::min(rows, first + kBlock);
         for (std::size_t c = 0; c < columns; ++c) {
             const int32_t key = m_taskKeys[c];
-            if (isResultTaskKey(key) &&
-                m_columnOfKey[static_cast<std::size_t>(key)] == static_cast<int>(c))
-                m_entries[c * rows + r] = decodeEntry(student.getValue(resultSlot(key)));
+            if (!isResultTaskKey(key) ||
+                m_columnOfKey[static_cast<std::size_t>(key)] != static_cast<int>(c))
+                continue;
+            const int slot = resultSlot(key);
+            Entry* column = &m_entries[c * rows];
+            for (std::size_t r = first; r < last; ++r)
+                column[r] = decodeEntry(row[r]->getValue(slot));
         }
     }
 }
