@@ -47,7 +47,6 @@ int runCheck(const std::vector<std::string>& arguments) {
         status = kExitFailure;
     }
     // A batch run ends without saving into the markbook.
-    files.resetMarkbook();
     return status;
 }
 

@@ -390,7 +390,6 @@ int runDefine(const std::vector<std::string>& arguments) {
             }
         }
     }
-    files.resetMarkbook();
     return status;
 }
 

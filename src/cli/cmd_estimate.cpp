@@ -161,7 +161,6 @@ int runEstimate(const std::vector<std::string>& arguments) {
                 status = kExitSuccess;
         }
     }
-    files.resetMarkbook();
     return status;
 }
 

@@ -76,7 +76,6 @@ int runBatchExport(const ExportArguments& parsed,
         if (write(store, parsed)) status = kExitSuccess;
     }
     // A batch run ends without saving into the markbook.
-    files.resetMarkbook();
     return status;
 }
 

@@ -420,7 +420,6 @@ int runPrint(const std::vector<std::string>& arguments) {
     }
     // Nothing the report wrote into the markbook is kept.
     store.setModified(false);
-    files.resetMarkbook();
     return status;
 }
 

@@ -148,7 +148,6 @@ int runProtection(const std::vector<std::string>& arguments, bool protect) {
         return saveOpenMarkbookTo(files, store, store.fileName());
     };
     const bool done = run();
-    files.resetMarkbook();
     return done ? kExitSuccess : kExitFailure;
 }
 

@@ -51,7 +51,6 @@ int runRecalc(const std::vector<std::string>& arguments) {
         if (!saveOpenMarkbookTo(files, store, output.empty() ? store.fileName() : output))
             status = kExitFailure;
     }
-    files.resetMarkbook();
     return status;
 }
 

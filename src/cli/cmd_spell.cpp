@@ -67,19 +67,13 @@ int runSpell(const std::vector<std::string>& arguments) {
     BatchSession session(false, false);
     JQotBuffer& store = session.store;
     MarkbookFiles& files = session.files;
-    if (!openForBatch(files, store, book, false)) {
-        files.resetMarkbook();
-        return kExitFailure;
-    }
+    if (!openForBatch(files, store, book, false)) return kExitFailure;
 
     JSpellChecker checker;
     setUpSpellChecker(checker, findProgramFiles(programFolder(), QO_SOURCE_FILES), QO_BUILD_FILES,
                       session.folders.dataFolder());
     StderrStatus status;
-    if (!checker.ensureReady(&status)) {
-        files.resetMarkbook();
-        return kExitFailure;
-    }
+    if (!checker.ensureReady(&status)) return kExitFailure;
 
     int unknown = 0;
     for (const JItem* student : store.students()) {
@@ -101,7 +95,6 @@ int runSpell(const std::vector<std::string>& arguments) {
     for (const JItem* outcome : store.outcomes())
         unknown += listErrors(checker, outcome->multiLineText(kOutcomeNote),
                               "outcome " + outcome->name(), "note");
-    files.resetMarkbook();
     return unknown == 0 ? kExitSuccess : kExitFailure;
 }
 

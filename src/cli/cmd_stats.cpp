@@ -103,7 +103,6 @@ int runStats(const std::vector<std::string>& arguments) {
             hub.showError(formatMessage(kMsgNoTaskNamed, {}, {parsed.task}));
         }
     }
-    files.resetMarkbook();
     return status;
 }
 

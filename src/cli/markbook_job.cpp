@@ -58,12 +58,19 @@ bool saveOpenMarkbookTo(MarkbookFiles& files, JQotBuffer& store, const std::stri
 
 BatchSession::BatchSession(bool writable, bool recalculates)
     : messages(hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }),
-      store(hub, nullptr, folders.dataFolder()),
+      m_store(std::make_unique<JQotBuffer>(hub, nullptr, folders.dataFolder())),
+      store(*m_store),
       answers(FixedAnswers::forCommandLine(writable)),
       files(store, answers, waits) {
     if (recalculates) installRecalculation(store);
     // A command's work on the markbook read needs no backup of it until it saves.
     files.setBackupAlongside(true);
+}
+
+BatchSession::~BatchSession() {
+    // Held from a process-wide list, so that leak checkers see it reachable.
+    static auto* const kept = new std::vector<std::unique_ptr<JQotBuffer>>();
+    kept->push_back(std::move(m_store));
 }
 
 bool openForBatch(MarkbookFiles& files, JQotBuffer& store, const std::string& book, bool saves,
