@@ -747,17 +747,20 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
         if (attempt > 1) m_waits.wait(1000 + 1000 * m_waits.random(5));
         try {
             // Made exclusively, so a link planted under the temporary name is removed rather
-            // than written through; closing puts the bytes on the disk, and a write-back error
-            // fails the attempt before the file can take the markbook's name.
+            // than written through. The bytes go to the disk while they are read back; closing
+            // waits for them, and a write-back error fails the attempt before the file can take
+            // the markbook's name.
             clearName(t);
+            bool ok = false;
             {
                 JQotFileWriter writer(t, FileCreation::New);
                 write(store, writer);
+                writer.startSync();
+                JQotFileReader reader(t);
+                ok = reader.check(checking);
+                reader.close();
                 writer.close();
             }
-            JQotFileReader reader(t);
-            const bool ok = reader.check(checking);
-            reader.close();
             if (!ok) {
                 store.setModified(true);
                 saveLog.push_back(formatMessage(kMsgReadError, {}, {t}));

@@ -323,6 +323,11 @@ void JQotFileWriter::close() {
     m_stream->close();
 }
 
+void JQotFileWriter::startSync() {
+    m_stream->flush();
+    m_file->startSync();
+}
+
 void JQotFileWriter::writeLine(std::string_view line) {
     writeText(*m_stream, line);
     writeLineEnd(*m_stream);

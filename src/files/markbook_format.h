@@ -159,6 +159,8 @@ public:
     ~JQotFileWriter() override;
 
     void close() override;
+    // Everything is written: the bytes go to the disk while the caller reads them back.
+    void startSync();
     void writeLine(std::string_view line) override;
     const std::string& path() const { return m_path; }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <system_error>
 #include <vector>
 
 #include "foundation/resource_strings.h"
@@ -118,14 +119,32 @@ JFileOutputStream::~JFileOutputStream() {
     }
 }
 
+namespace {
+int syncFile(int fd) {
+    return fileSystemCalls().fsync(fd) == 0 ? 0 : errno;
+}
+}  // namespace
+
+void JFileOutputStream::startSync() {
+    if (m_fd < 0 || !m_sync || m_syncing.valid()) return;
+    const int fd = m_fd;
+    try {
+        m_syncing = std::async(std::launch::async, [fd] { return syncFile(fd); });
+    } catch (const std::system_error&) {
+        return;  // no thread: closing syncs as it always did
+    }
+    // Our own lock, taken when the file was made, changes kind; no one else can hold one.
+    ::flock(fd, LOCK_SH | LOCK_NB);
+}
+
 void JFileOutputStream::close() {
     if (m_fd < 0) return;
     const int fd = m_fd;
     m_fd = -1;
     // Synced through the descriptor that wrote: a write-back error is reported to the
     // descriptors open at the time it happened, so a sync through a later one can miss it.
-    if (m_sync && fileSystemCalls().fsync(fd) != 0) {
-        const int err = errno;
+    const int err = m_syncing.valid() ? m_syncing.get() : m_sync ? syncFile(fd) : 0;
+    if (err != 0) {
         closeQuietly(fd);
         raiseStreamError(err, kSubjectWrite, kOpOutWriteArray);
     }

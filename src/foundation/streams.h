@@ -8,6 +8,7 @@
 // program): an input stream shares its file with other readers, an output stream with nobody.
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,6 +69,10 @@ public:
     // A failure of the final write that the system reports only at closing, or of putting a
     // New file's bytes on the disk, raises 603.
     void close() override;
+    // Starts putting the bytes written so far on the disk (a file synced at closing) while the
+    // caller goes on, with nothing more to write: the lock becomes shared, so that this process
+    // may read the file back meanwhile. close() waits for it and raises its failure as its own.
+    void startSync();
     void writeByte(int byte) override;
     void writeArray(const char* bytes, int32_t count) override;
     void writeRange(const char* bytes, int32_t offset, int32_t count) override;
@@ -79,6 +84,7 @@ private:
     std::string m_path;
     int m_fd = -1;
     bool m_sync = false;
+    std::future<int> m_syncing;  // the errno of the sync started, 0 when it succeeded
 };
 
 class JFilterOutputStream : public JOutputStream {
