@@ -1,5 +1,7 @@
 // qotally-cli: the markbook jobs that need no window.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -172,6 +174,14 @@ void printHelp(std::FILE* out) {
     std::fprintf(out, "\n  --help     show this text\n  --version  show the version\n");
 }
 
+// What the run printed must have reached its reader: a full disk or a closed pipe behind
+// standard output fails the run rather than ending it as a success.
+int finished(int status) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    std::fprintf(stderr, "qotally-cli: standard output: %s\n", std::strerror(errno));
+    return status == kExitSuccess ? kExitFailure : status;
+}
+
 }  // namespace
 
 }  // namespace qo::cli
@@ -188,16 +198,16 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printHelp(stdout);
-        return kExitSuccess;
+        return finished(kExitSuccess);
     }
     if (args[0] == "--version") {
         std::printf("qotally-cli %s\n", QO_VERSION);
-        return kExitSuccess;
+        return finished(kExitSuccess);
     }
     for (const Command& c : commands()) {
         if (args[0] != c.name) continue;
         try {
-            return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
+            return finished(c.run(std::vector<std::string>(args.begin() + 1, args.end())));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
             return kExitFailure;

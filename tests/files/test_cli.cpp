@@ -62,6 +62,9 @@ TEST_F(Cli, HelpAndUsage) {
     EXPECT_NE(usage.err.find("usage: qotally-cli check BOOK [--output OUT]"), std::string::npos);
     EXPECT_EQ(run("check a.mk b.mk").status, 2);
     EXPECT_EQ(run("check a.mk --output").status, 2);
+    // What cannot be written is a failure, not a success.
+    const int full = std::system((std::string(QO_CLI) + " --help >/dev/full 2>/dev/null").c_str());
+    EXPECT_EQ(WIFEXITED(full) ? WEXITSTATUS(full) : -1, 1);
 }
 
 TEST_F(Cli, CheckOpensReportsAndLeavesNoMarker) {
