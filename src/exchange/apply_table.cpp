@@ -527,7 +527,10 @@ bool JTableImports::importFile(const std::string& path, int options, const std::
         imported =
             createCourseMarkbooks(table, options, folder.empty() ? importer.folder() : folder);
     } else if (importer.hasClasses() || !importer.isClassList()) {
+        // Rows of classes the markbook lacks are passed over: a table with none of its classes
+        // must not end in silence.
         imported = applyTable(m_store, table, true, true, true);
+        if (!imported) m_store.hub().showError(formatMessage(kMsgNothingImported, {}, {path}));
     } else if (!m_store.viewsAllStudents()) {
         const std::vector<std::string> names = tools.studentList();
         std::vector<std::string> chosen;
@@ -546,6 +549,7 @@ bool JTableImports::importFile(const std::string& path, int options, const std::
             for (const std::string& n : chosen) tools.unskipStudent(n);
             for (int k : {0, 1, 4, 5, 6, 7, 8, 9, 10, 11}) tools.clearHeader(k);
             imported = applyTable(m_store, table, false, false, false);
+            if (!imported) m_store.hub().showError(formatMessage(kMsgNothingImported, {}, {path}));
         }
     } else {
         m_store.hub().showError(message(kMsgNoClassesInData));

@@ -145,12 +145,13 @@ TEST_F(ApplyTable, UpdateStoresAccentedNotesAndCommentsExactly) {
     store.setPreferenceText(kPrefCourse, kPrefStrB, "Year 10");
     const std::string comment = "Tr\xE8s bien, \xE9l\xE8ve appliqu\xE9";
     const std::string lines = "Tr\xE8s bien,\r\n\xE5 \xE6 \xF7 ok";
-    ASSERT_TRUE(imports.updateMarkbook(
-        write("update.csv", "Class,Family,Given,Year,Course,Note,Comment\r\n"
-                            "10A,Smith,John,Year 10,Science,\"" + lines + "\",\"" + comment +
-                                "\"\r\n"
-                                "10A,Lee,Sam,Year 10,Science,\"" + comment + "\",\"" + lines +
-                                "\"\r\n")));
+    ASSERT_TRUE(imports.updateMarkbook(write("update.csv",
+                                             "Class,Family,Given,Year,Course,Note,Comment\r\n"
+                                             "10A,Smith,John,Year 10,Science,\"" +
+                                                 lines + "\",\"" + comment +
+                                                 "\"\r\n"
+                                                 "10A,Lee,Sam,Year 10,Science,\"" +
+                                                 comment + "\",\"" + lines + "\"\r\n")));
     EXPECT_EQ(student("Smith", "John")->multiLineText(kStudentNote), lines);
     EXPECT_EQ(student("Smith", "John")->multiLineText(kStudentComment), comment);
     EXPECT_EQ(student("Lee", "Sam")->multiLineText(kStudentNote), comment);
@@ -301,6 +302,11 @@ TEST_F(ApplyTable, ImportIntoTheShownClassAndUpdateOfOneMarkbook) {
     EXPECT_EQ(store.students().at(0)->getValue(kStudentFamily), "Smith");
     EXPECT_EQ(answers.count(DialogKind::MultiSelect), 1);
     EXPECT_EQ(store.undoList().recordCount(), 0);
+    // A table of classes the markbook lacks imports nothing, and says so.
+    const std::string others = write("others.csv", "Class,Family,Given\r\n12Z,Ng,Bo\r\n");
+    EXPECT_FALSE(imports.importFile(others, 0));
+    EXPECT_TRUE(messages.contains(" Nothing could be imported from " + others + "."));
+    EXPECT_EQ(store.students().count(), 1);
 
     // The update takes only the rows of the markbook's own course.
     store.setPreferenceText(kPrefCourse, kPrefStrA, "Science");
