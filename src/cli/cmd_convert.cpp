@@ -6,13 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch_session.h"
 #include "cli/commands.h"
-#include "dialogs/fixed_answers.h"
-#include "files/hub_messages.h"
 #include "files/legacy_markbooks.h"
 #include "files/markbook_files.h"
-#include "foundation/folders.h"
-#include "foundation/notify_view.h"
 #include "model/qot_buffer.h"
 
 namespace qo::cli {
@@ -49,18 +46,10 @@ int runConvert(const std::vector<std::string>& arguments) {
     }
     if (paths.empty()) return usageError(convertCommand());
 
-    JNotifyView hub;
-    HubMessages messages(
-        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-    XdgFolderService folders;
-    options.defaultFolder = folders.dataFolder();
-    JQotBuffer store(hub, nullptr, options.defaultFolder);
-    FixedAnswers answers = FixedAnswers::forCommandLine(true);
-    SystemFileWaits waits;
-    MarkbookFiles files(store, answers, waits);
-
+    BatchSession session(true, false);
+    options.defaultFolder = session.folders.dataFolder();
     const std::vector<std::string> written =
-        convertLegacyMarkbooks(paths, files, answers, hub, options);
+        convertLegacyMarkbooks(paths, session.files, session.answers, session.hub, options);
     for (const std::string& path : written) std::printf("%s\n", path.c_str());
     return written.size() == paths.size() ? kExitSuccess : kExitFailure;
 }

@@ -7,13 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch_session.h"
 #include "cli/commands.h"
-#include "dialogs/fixed_answers.h"
-#include "files/hub_messages.h"
 #include "files/markbook_files.h"
 #include "foundation/files.h"
-#include "foundation/folders.h"
-#include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
 
@@ -57,29 +54,21 @@ int runForceOpen(const std::vector<std::string>& arguments) {
     }
     if (book.empty()) return usageError(forceOpenCommand());
 
-    JNotifyView hub;
-    HubMessages messages(
-        hub, [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+    // Forcing only reads the markbook: a read-only one is opened all the same.
+    BatchSession session(false, false);
+    session.answers.setAnswer(kMsgForceOpenQuestion, yes);
     const std::string path = JFile(book).getAbsolutePath();
     if (!yes) {
         if (const auto marker = lockMarkerInfo(path)) {
-            hub.showError(formatMessage(
+            session.hub.showError(formatMessage(
                 kMsgMarkerHeld, {},
                 {path, lockMarkerPath(path), marker->owner, localTime(marker->modified)}));
             return kExitFailure;
         }
     }
 
-    XdgFolderService folders;
-    JQotBuffer store(hub, nullptr, folders.dataFolder());
-    // Forcing only reads the markbook: a read-only one is opened all the same.
-    FixedAnswers answers = FixedAnswers::forCommandLine(false);
-    answers.setAnswer(kMsgForceOpenQuestion, yes);
-    SystemFileWaits waits;
-    MarkbookFiles files(store, answers, waits);
     // Without --yes there was no marker a moment ago; one made since is someone's open.
-    const bool opened = openForBatch(files, store, book, false, yes);
-    files.resetMarkbook();
+    const bool opened = openForBatch(session.files, session.store, book, false, yes);
     return opened ? kExitSuccess : kExitFailure;
 }
 

@@ -7,14 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "calc/recalculation.h"
+#include "cli/batch_session.h"
 #include "cli/commands.h"
-#include "dialogs/fixed_answers.h"
 #include "exchange/apply_table.h"
-#include "files/hub_messages.h"
 #include "files/markbook_files.h"
-#include "foundation/folders.h"
-#include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
 
@@ -26,10 +22,6 @@ const Command& commandNamed(const char* name) {
     for (const Command& c : commands())
         if (std::string(c.name) == name) return c;
     return commands().front();
-}
-
-void printToStderr(const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 }  // namespace
@@ -58,23 +50,15 @@ int runImport(const std::vector<std::string>& arguments) {
     }
     if (table.empty()) return usageError(commandNamed("import"));
 
-    JNotifyView hub;
-    HubMessages messages(hub, printToStderr);
-    XdgFolderService folders;
-    JQotBuffer store(hub, nullptr, folders.dataFolder());
-    installRecalculation(store);
-    FixedAnswers answers = FixedAnswers::forCommandLine(true);
-    SystemFileWaits waits;
-    MarkbookFiles files(store, answers, waits);
-    JTableImports imports(store, files, answers, waits);
+    BatchSession session(true);
+    JTableImports imports(session.store, session.files, session.answers, session.waits);
 
     const int options = kImportNoDialogs | kImportAtStartup | (overwrite ? kImportOverwrite : 0);
     imports.importFile(table, options, folder);
     for (const std::string& path : imports.writtenPaths()) std::printf("%s\n", path.c_str());
-    files.resetMarkbook();
     if (imports.writtenPaths().empty()) {
-        if (messages.texts().empty())
-            printToStderr(formatMessage(kMsgNothingImported, {}, {table}));
+        if (session.messages.texts().empty())
+            session.hub.showError(formatMessage(kMsgNothingImported, {}, {table}));
         return kExitFailure;
     }
     return kExitSuccess;
@@ -87,15 +71,10 @@ int runUpdate(const std::vector<std::string>& arguments) {
     const std::string& book = arguments[0];
     const std::string& table = arguments[1];
 
-    JNotifyView hub;
-    HubMessages messages(hub, printToStderr);
-    XdgFolderService folders;
-    JQotBuffer store(hub, nullptr, folders.dataFolder());
-    installRecalculation(store);
-    FixedAnswers answers = FixedAnswers::forCommandLine(true);
-    SystemFileWaits waits;
-    MarkbookFiles files(store, answers, waits);
-    JTableImports imports(store, files, answers, waits);
+    BatchSession session(true);
+    JQotBuffer& store = session.store;
+    MarkbookFiles& files = session.files;
+    JTableImports imports(store, files, session.answers, session.waits);
 
     int status = kExitFailure;
     if (openForBatch(files, store, book, true) && imports.updateMarkbook(table)) {
@@ -103,7 +82,6 @@ int runUpdate(const std::vector<std::string>& arguments) {
         if (files.saveMarkbook(store, store.fileName())) status = kExitSuccess;
     }
     // A batch run ends without the questions of closing: an update that failed is dropped.
-    files.resetMarkbook();
     return status;
 }
 
