@@ -115,20 +115,27 @@ std::string outcomeLevelText(JQotBuffer& store, const JItem& outcome, const JIte
 
 // ---- titles ----
 
+std::string classTitle(const JItem& klass) {
+    return formatMessage(
+        kMsgClassTitle, {},
+        {klass.name(), klass.getValue(kClassTeacherGiven), klass.getValue(kClassTeacherFamily)});
+}
+
+std::string yearCourseTitle(const JQotBuffer& store) {
+    return formatMessage(kMsgCourseTitle, {},
+                         {store.preferenceText(kPrefCourse, kPrefStrB),
+                          store.preferenceText(kPrefCourse, kPrefStrA)});
+}
+
 void JQotItemTableParameters::addTitle(std::string& buffer) {
     JQotBuffer& st = *store();
     const JItem* subject = this->subject();
     if (subject != nullptr && subject != &st.allStudents() &&
-        subject->kind() == st.allStudents().kind()) {
-        addTitleLine(buffer, formatMessage(kMsgClassTitle, {},
-                                           {subject->name(), subject->getValue(kClassTeacherGiven),
-                                            subject->getValue(kClassTeacherFamily)}));
-    } else {
+        subject->kind() == st.allStudents().kind())
+        addTitleLine(buffer, classTitle(*subject));
+    else
         addTitleLine(buffer, subject != nullptr ? subject->name() : st.allStudents().name());
-    }
-    addTitleLine(buffer, formatMessage(kMsgCourseTitle, {},
-                                       {st.preferenceText(kPrefCourse, kPrefStrA),
-                                        st.preferenceText(kPrefCourse, kPrefStrB)}));
+    addTitleLine(buffer, yearCourseTitle(st));
     const std::string& file = st.fileName();
     const std::size_t slash = file.find_last_of("/\\");
     addTitleLine(buffer, slash == std::string::npos ? file : file.substr(slash + 1));

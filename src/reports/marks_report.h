@@ -134,6 +134,11 @@ int32_t namePercentForIndex(int index);
 // The choice index of a stored percentage (0, "Auto", for 100 and anything not a choice).
 int namePercentIndexOf(int32_t percent);
 
+// Title lines of the markbook's tables: a class with its teacher ("10A, Ann Lee."), and the
+// markbook's year and course ("Year 9, Science.").
+std::string classTitle(const JItem& klass);
+std::string yearCourseTitle(const JQotBuffer& store);
+
 void makeMarksReport(JQotBuffer& store, JQotPreview& preview, int namePercentIndex,
                      bool classesTagged, bool refreshOptions, int columnCountIndex);
 

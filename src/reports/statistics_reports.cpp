@@ -21,8 +21,6 @@
 namespace qo {
 namespace {
 
-constexpr int kMsgClassTitle = 14156;     // "$, $ $."
-constexpr int kMsgCourseTitle = 14157;    // "$, $."
 constexpr int kMsgWeekNumber = 14214;     // "WK #"
 constexpr int kMsgCaptionResult = 14368;  // "Result" ... "High" (14376)
 constexpr int kMsgBadStartDate = 15030;
@@ -497,12 +495,8 @@ void JMkClassRollTableParameters::addTitle(std::string& buffer) {
     JQotBuffer& st = *store();
     const JItem& klass = subject() != nullptr ? *subject() : st.currentClass();
     addTitleLine(buffer, message(kMsgClassRoll));
-    addTitleLine(buffer, formatMessage(kMsgClassTitle, {},
-                                       {klass.name(), klass.getValue(kClassTeacherGiven),
-                                        klass.getValue(kClassTeacherFamily)}));
-    addTitleLine(buffer, formatMessage(kMsgCourseTitle, {},
-                                       {st.preferenceText(kPrefCourse, kPrefStrA),
-                                        st.preferenceText(kPrefCourse, kPrefStrB)}));
+    addTitleLine(buffer, classTitle(klass));
+    addTitleLine(buffer, yearCourseTitle(st));
 }
 
 // ---- the class roll's renderer ----

@@ -198,6 +198,8 @@ TEST_F(MarksReport, SheetPagesHoldTitleHeadingAndNumberedRows) {
     for (int i = 0; i < 70; ++i) addStudent(klass, "S" + std::to_string(100 + i));
     addTask("Test");
     store->setFileName("/home/t/science.mk");
+    store->setPreferenceText(kPrefCourse, kPrefStrA, "Science");
+    store->setPreferenceText(kPrefCourse, kPrefStrB, "Year 9");
     store->setCurrentClass(klass);
     store->refreshView();
     printMarks(*store, preview, 0, 0);
@@ -207,6 +209,7 @@ TEST_F(MarksReport, SheetPagesHoldTitleHeadingAndNumberedRows) {
     JStringTable table;
     pages.pageAt(0)->exportTo(table);
     EXPECT_EQ(table.get(2, 0), "7A, Ann Lee.");
+    EXPECT_EQ(table.get(3, 0), "Year 9, Science.");  // as the graphs and paragraphs have it
     EXPECT_EQ(table.get(4, 0), "science.mk");
     // The first body row's cells: number, class, names, ID, then the task, across 5%, 0%, the
     // names' 12.5% each, no ID and 7% per task column of the 1900-unit width.
