@@ -579,6 +579,11 @@ void MarkbookFiles::finishBackup() {
     if (!m_backup.get()) showError(formatMessage(kMsgBackupFailed, {}, {m_backupPath}));
 }
 
+void MarkbookFiles::reportFinishedBackup() {
+    if (m_backup.valid() && m_backup.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        finishBackup();
+}
+
 // ---------------------------------------------------------------- opening
 
 bool MarkbookFiles::openMarkbook(const std::string& path, bool force) {

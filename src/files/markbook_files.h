@@ -165,6 +165,8 @@ public:
     void setBackupAlongside(bool on) { m_backupAlongside = on; }
     // Waits for a backup being made alongside and shows its failure; nothing when none is.
     void finishBackup();
+    // The same for a backup already made, without waiting: nothing while it is being made.
+    void reportFinishedBackup();
     // Claims the marker of a markbook path for this process; false when another one holds it.
     bool claimLockMarker(const std::string& markbookPath, bool force);
     // Fills the marker this process holds with the verified copy of the file just read.

@@ -148,7 +148,7 @@ TmainQOT32::TmainQOT32(JNotifyView& hub, std::string settingsFolder, std::string
     m_editDelay = m_store->preferenceInt(kPrefAdvanced, kPrefIntA);
     m_systemWaits = std::make_unique<SystemFileWaits>();
     m_waits = m_systemWaits.get();
-    m_files = std::make_unique<MarkbookFiles>(*m_store, m_dialogs, *m_waits, &m_dialogs);
+    setFileWaits(*m_waits);
     m_gateQuestions = std::make_unique<PopupGateQuestions>(m_dialogs);
 
     m_messageBoxPort = std::make_unique<QuestionMessageBoxes>(m_dialogs);
@@ -203,6 +203,9 @@ JPreferenceList& TmainQOT32::preferences() {
 void TmainQOT32::setFileWaits(FileWaits& waits) {
     m_waits = &waits;
     m_files = std::make_unique<MarkbookFiles>(*m_store, m_dialogs, waits, &m_dialogs);
+    // The markbook shows while its backup is copied (on a shared folder that can take a
+    // while); the idle step reports a backup that failed.
+    m_files->setBackupAlongside(true);
 }
 
 void TmainQOT32::readPreferences(const std::string& dataFolder, const std::string& programFolder) {
@@ -705,6 +708,7 @@ void TmainQOT32::idleStep() {
         releaseErrorLine();
         if (m_batchExit) close();
     }
+    m_files->reportFinishedBackup();
     m_hub.deliverPending();
     // Work that showed progress is over once the window is idle again; a bar left at the
     // last percentage would say that something is still going on.

@@ -186,6 +186,25 @@ TEST_F(FailurePaths, ABackupMadeAlongsideIsTheOpenedMarkbookAndItsFailureIsShown
         EXPECT_FALSE(fileExists(backup + ".$$$"));
         w.files.resetMarkbook();
     }
+    // The window asks at every idle step, without waiting; the failure is told once.
+    InjectedCalls injected;
+    fileSystemCalls().fsync = [](int) {
+        errno = EIO;
+        return -1;
+    };
+    Workbench w;
+    w.files.setBackupAlongside(true);
+    ASSERT_TRUE(w.files.openMarkbook(book));
+    const std::string failed = " Cannot create backup markbook " + dir.file("z_marks.bak");
+    for (int step = 0; step < 5000 && !w.messages.contains(failed); ++step) {
+        w.files.reportFinishedBackup();
+        ::usleep(1000);
+    }
+    w.files.resetMarkbook();
+    int told = 0;
+    for (const std::string& text : w.messages.texts())
+        told += text.find(failed) != std::string::npos;
+    EXPECT_EQ(told, 1);
 }
 
 TEST_F(FailurePaths, LinksPlantedBesideAMarkbookAreNeverWrittenThrough) {
