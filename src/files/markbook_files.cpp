@@ -760,7 +760,7 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
             {
                 JQotFileWriter writer(t, FileCreation::New);
                 write(store, writer);
-                writer.startSync();
+                if (!writer.startSync()) writer.close();
                 JQotFileReader reader(t);
                 ok = reader.check(checking);
                 reader.close();

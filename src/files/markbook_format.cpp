@@ -323,9 +323,9 @@ void JQotFileWriter::close() {
     m_stream->close();
 }
 
-void JQotFileWriter::startSync() {
+bool JQotFileWriter::startSync() {
     m_stream->flush();
-    m_file->startSync();
+    return m_file->startSync();
 }
 
 void JQotFileWriter::writeLine(std::string_view line) {

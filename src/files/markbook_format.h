@@ -159,8 +159,9 @@ public:
     ~JQotFileWriter() override;
 
     void close() override;
-    // Everything is written: the bytes go to the disk while the caller reads them back.
-    void startSync();
+    // Everything is written: the bytes go to the disk while the caller reads them back. False
+    // when the file cannot be read before closing.
+    bool startSync();
     void writeLine(std::string_view line) override;
     const std::string& path() const { return m_path; }
 

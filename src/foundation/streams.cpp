@@ -125,16 +125,18 @@ int syncFile(int fd) {
 }
 }  // namespace
 
-void JFileOutputStream::startSync() {
-    if (m_fd < 0 || !m_sync || m_syncing.valid()) return;
+bool JFileOutputStream::startSync() {
+    if (m_fd < 0) return false;
+    // Our own lock, taken when the file was made, becomes shared, so this process can read.
+    if (::flock(m_fd, LOCK_SH | LOCK_NB) != 0) return false;
+    if (!m_sync || m_syncing.valid()) return true;
     const int fd = m_fd;
     try {
         m_syncing = std::async(std::launch::async, [fd] { return syncFile(fd); });
     } catch (const std::system_error&) {
-        return;  // no thread: closing syncs as it always did
+        // No thread: closing syncs as it always did.
     }
-    // Our own lock, taken when the file was made, changes kind; no one else can hold one.
-    ::flock(fd, LOCK_SH | LOCK_NB);
+    return true;
 }
 
 void JFileOutputStream::close() {

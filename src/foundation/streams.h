@@ -70,9 +70,10 @@ public:
     // New file's bytes on the disk, raises 603.
     void close() override;
     // Starts putting the bytes written so far on the disk (a file synced at closing) while the
-    // caller goes on, with nothing more to write: the lock becomes shared, so that this process
-    // may read the file back meanwhile. close() waits for it and raises its failure as its own.
-    void startSync();
+    // caller goes on, with nothing more to write, and makes the lock shared. True when this
+    // process may now read the file back; else close() first. close() waits for the sync and
+    // raises its failure as its own.
+    bool startSync();
     void writeByte(int byte) override;
     void writeArray(const char* bytes, int32_t count) override;
     void writeRange(const char* bytes, int32_t offset, int32_t count) override;

@@ -227,6 +227,28 @@ TEST_F(FilesTest, OutputReplacesButNeverWhileTheFileIsInUse) {
     EXPECT_EQ(get("mark.mk"), "kept");
 }
 
+TEST_F(FilesTest, AFileBeingSyncedMayBeReadBackAndItsSyncFailureComesAtClose) {
+    for (const bool fails : {false, true}) {
+        const FileSystemCalls saved = fileSystemCalls();
+        if (fails)
+            fileSystemCalls().fsync = [](int) {
+                errno = EIO;
+                return -1;
+            };
+        const std::string name = fails ? "failing.mk" : "synced.mk";
+        JFileOutputStream out(path(name), FileCreation::New);
+        writeText(out, "written");
+        ASSERT_TRUE(out.startSync());
+        {
+            JFileInputStream reader(path(name));  // refused while the lock was exclusive
+            EXPECT_EQ(reader.available(), 7);
+        }
+        EXPECT_EQ(errorOf([&] { out.close(); }),
+                  fails ? " Drive not ready for PFWrite: 603" : "(no exception)");
+        fileSystemCalls() = saved;
+    }
+}
+
 TEST_F(FilesTest, OpenFailuresAreReportedAndCreateNothing) {
     const std::string missing = path("missing.mk");
     EXPECT_EQ(errorOf([&] { JFileInputStream in(missing); }),
