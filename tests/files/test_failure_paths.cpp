@@ -37,6 +37,14 @@ private:
     FileSystemCalls m_saved;
 };
 
+// Every sync fails as a disk that loses its connection does (until InjectedCalls ends).
+void failSyncs() {
+    fileSystemCalls().fsync = [](int) {
+        errno = EIO;
+        return -1;
+    };
+}
+
 // Renames onto a name that ends with this fail as a shared folder refuses them.
 std::string g_refusedEnding;
 int refusingRename(const char* from, const char* to) {
@@ -147,10 +155,7 @@ TEST_F(FailurePaths, AWriteBackErrorFailsTheSaveAndTheBackupAndLeavesTheOldFiles
         w.files.resetMarkbook();
     }
     InjectedCalls injected;
-    fileSystemCalls().fsync = [](int) {
-        errno = EIO;
-        return -1;
-    };
+    failSyncs();
     Workbench w;
     openAndChange(w);
     EXPECT_TRUE(w.messages.contains(" Cannot create backup markbook " + dir.file("z_marks.bak")));
@@ -168,11 +173,7 @@ TEST_F(FailurePaths, ABackupMadeAlongsideIsTheOpenedMarkbookAndItsFailureIsShown
         const std::string backup = dir.file("z_marks.bak");
         writeBytes(backup, "an older backup");
         InjectedCalls injected;
-        if (fails)
-            fileSystemCalls().fsync = [](int) {
-                errno = EIO;
-                return -1;
-            };
+        if (fails) failSyncs();
         Workbench w;
         w.files.setBackupAlongside(true);
         openAndChange(w);
@@ -188,10 +189,7 @@ TEST_F(FailurePaths, ABackupMadeAlongsideIsTheOpenedMarkbookAndItsFailureIsShown
     }
     // The window asks at every idle step, without waiting; the failure is told once.
     InjectedCalls injected;
-    fileSystemCalls().fsync = [](int) {
-        errno = EIO;
-        return -1;
-    };
+    failSyncs();
     Workbench w;
     w.files.setBackupAlongside(true);
     ASSERT_TRUE(w.files.openMarkbook(book));
