@@ -150,13 +150,13 @@ std::string writeWordList(std::vector<std::string> words) {
 // libzip is loaded when a dictionary archive is first read or written, not when the program
 // starts: with the cryptography library it brings along it would add some three milliseconds
 // to the start of every batch command, nearly all of which never open an archive.
+// clang-format off
 #define QO_ZIP_FUNCTIONS(X)                                                                     \
-    X(zip_close)                                                                                \
-    X(zip_discard) X(zip_error_fini) X(zip_error_init) X(zip_error_init_with_code)              \
-        X(zip_error_strerror) X(zip_fclose) X(zip_file_add) X(zip_file_strerror) X(zip_fopen)   \
-            X(zip_fread) X(zip_libzip_version) X(zip_open) X(zip_open_from_source)              \
-                X(zip_source_buffer) X(zip_source_buffer_create) X(zip_source_free) X(zip_stat) \
-                    X(zip_stat_init) X(zip_strerror)
+    X(zip_close) X(zip_discard) X(zip_error_fini) X(zip_error_init) X(zip_error_init_with_code) \
+    X(zip_error_strerror) X(zip_fclose) X(zip_file_add) X(zip_file_strerror) X(zip_fopen)       \
+    X(zip_fread) X(zip_libzip_version) X(zip_open) X(zip_open_from_source) X(zip_source_buffer) \
+    X(zip_source_buffer_create) X(zip_source_free) X(zip_stat) X(zip_stat_init) X(zip_strerror)
+// clang-format on
 
 struct ZipLibrary {
 #define QO_ZIP_MEMBER(name) decltype(&::name) name = nullptr;
