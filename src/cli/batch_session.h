@@ -1,13 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
 #include "model/qot_buffer.h"
-
-#include <memory>
 
 namespace qo::cli {
 
