@@ -230,6 +230,9 @@ TEST_F(CliImport, UpdateSavesOnlyWhenItSucceeded) {
                                           "10A,H\xE6gg,Ren\xE8,Year 10,Science,18\r\n";
     const CliRun ok = run("update '" + book + "' '" + dir + "/update.csv'");
     ASSERT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.err,
+              " 3 students the file does not list were moved to the deleted students: "
+              "Br\xE5then, Zo\xE9 (10A); Smith, John (10A); Smith, John (10A).\n");
     JNotifyView hub;
     JQotBuffer store(hub, nullptr, dir);
     load(store, book);
