@@ -49,10 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> p = parts(text);
     qo::JStringTable table;
     qo::JUniversalTableHelper tools(table);
-    for (qo::TableTextFormat format : {qo::TableTextFormat::Csv, qo::TableTextFormat::Tab}) {
-        const qo::JStringTable file = qo::parseTableText(text, format);
+    for (qo::TableTextFormat format :
+         {qo::TableTextFormat::Csv, qo::TableTextFormat::Tab, qo::TableTextFormat::Semicolon,
+          qo::TableTextFormat::QuotedTab}) {
+        int openQuoteLine = 0;
+        const qo::JStringTable file = qo::parseTableText(text, format, &openQuoteLine);
+        if (openQuoteLine < 0) abort();
         qo::buildFlexCsvTable(tools, file);
         exercise(tools);
+        tools.useDecimalPoints();
         qo::buildMotorisedTable(tools, file);
         exercise(tools);
         qo::buildTextNamesTable(tools, file);

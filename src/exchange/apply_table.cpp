@@ -62,9 +62,139 @@ JMkTaskItem* findTaskNamed(const JQotBuffer& store, const std::string& name) {
 // The touched students of one application.
 using Touched = std::unordered_set<const JItem*>;
 
+// A student ID as rows and students are matched by it: trimmed, and an ID of digits only as its
+// number, since a spreadsheet reads ‹00123› as 123 and writes it back so.
+std::string idKey(std::string_view id) {
+    std::string t = trim(id);
+    if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return t;
+    const std::size_t first = t.find_first_not_of('0');
+    return first == std::string::npos ? std::string("0") : t.substr(first);
+}
+
+// What one data row says about its student, for matching.
+struct RowStudent {
+    int row = 0;
+    const JItem* klass = nullptr;  // a class the markbook already has; null for a new one or all
+    std::string name;              // nameKey of the family and given names
+    std::string id;                // idKey of the SID cell
+};
+
+// Matches the rows of a table to the students the markbook held before it was applied: by ID
+// where the row has one the markbook knows, otherwise by names; first each row to a student of
+// its own class, then the rows left to students elsewhere (who moved class) that no row of
+// their own class took. A student enrolled in two classes under one ID is two students, each
+// found in its class. Where the file tells namesakes apart only by their order, nothing is
+// guessed: the row matches nobody and its candidates are held, left as they are.
+class StudentMatcher {
+public:
+    explicit StudentMatcher(const JQotBuffer& store) {
+        for (JItem* s : store.students()) {
+            m_byName[nameKey(s->getValue(kStudentFamily), s->getValue(kStudentGiven))].push_back(s);
+            const std::string id = idKey(s->getValue(kStudentID));
+            if (!id.empty()) m_byID[id].push_back(s);
+        }
+    }
+
+    void match(const std::vector<RowStudent>& rows) {
+        for (const RowStudent& r : rows) decide(r, true);
+        for (const RowStudent& r : rows)
+            if (m_decided.count(r.row) == 0) decide(r, false);
+    }
+
+    // The student the row names, or null (a new student, or one of the held namesakes).
+    JItem* studentOf(int row) const {
+        const auto found = m_found.find(row);
+        return found == m_found.end() ? nullptr : found->second;
+    }
+    bool isHeld(int row) const { return m_heldRows.count(row) > 0; }
+    // The students held, in the order the rows met them.
+    const std::vector<JItem*>& held() const { return m_held; }
+
+private:
+    void decide(const RowStudent& r, bool ownClass) {
+        const auto byID = r.id.empty() ? m_byID.end() : m_byID.find(r.id);
+        const bool knownID = byID != m_byID.end();
+        std::vector<JItem*> pool;
+        const std::vector<JItem*>& from = knownID ? byID->second : namesakes(r.name);
+        for (JItem* s : from) {
+            const bool inClass =
+                r.klass != nullptr && s->getInt(kStudentClassKey) == r.klass->key();
+            if (ownClass ? inClass : m_claimedInClass.count(s) == 0) pool.push_back(s);
+        }
+        if (ownClass && pool.empty()) return;  // perhaps a student who moved: the second pass
+        m_decided.insert(r.row);
+        if (pool.size() > 1) {
+            // Several students share the ID (two enrolments, or IDs such as "0"): the names
+            // tell them apart. Several namesakes: an ID that is theirs does.
+            std::vector<JItem*> narrowed;
+            for (JItem* s : pool) {
+                const bool fits = knownID ? nameKey(s->getValue(kStudentFamily),
+                                                    s->getValue(kStudentGiven)) == r.name
+                                          : !r.id.empty() && idKey(s->getValue(kStudentID)).empty();
+                if (fits) narrowed.push_back(s);
+            }
+            if (!narrowed.empty()) pool = std::move(narrowed);
+        }
+        if (pool.empty()) return;
+        if (pool.size() > 1) {
+            m_heldRows.insert(r.row);
+            for (JItem* s : pool)
+                if (m_heldSet.insert(s).second) m_held.push_back(s);
+            return;
+        }
+        JItem* s = pool.front();
+        // A student another row took under another ID is someone else of the same name.
+        const auto claimed = m_claimedID.find(s);
+        if (claimed != m_claimedID.end() && !r.id.empty() && !claimed->second.empty() &&
+            claimed->second != r.id)
+            return;
+        if (claimed == m_claimedID.end() || claimed->second.empty()) m_claimedID[s] = r.id;
+        if (ownClass) m_claimedInClass.insert(s);
+        m_found[r.row] = s;
+    }
+
+    const std::vector<JItem*>& namesakes(const std::string& name) const {
+        static const std::vector<JItem*> kNone;
+        const auto found = m_byName.find(name);
+        return found == m_byName.end() ? kNone : found->second;
+    }
+
+    std::unordered_map<std::string, std::vector<JItem*>> m_byName;
+    std::unordered_map<std::string, std::vector<JItem*>> m_byID;
+    std::unordered_map<int, JItem*> m_found;
+    std::unordered_set<int> m_decided;
+    std::unordered_set<int> m_heldRows;
+    std::unordered_set<const JItem*> m_heldSet;
+    std::vector<JItem*> m_held;
+    std::unordered_set<const JItem*> m_claimedInClass;
+    std::unordered_map<const JItem*, std::string> m_claimedID;
+};
+
+// "Family, Given (Class)" of each student, joined.
+std::string studentNames(const JQotBuffer& store, const std::vector<JItem*>& students) {
+    std::string text;
+    for (const JItem* s : students) {
+        const JItem* klass = store.classes().findKey(s->getInt(kStudentClassKey));
+        const std::string one =
+            formatMessage(kMsgStudentInClass, {},
+                          {s->getValue(kStudentFamily), s->getValue(kStudentGiven),
+                           klass == nullptr ? std::string() : klass->name()});
+        text = text.empty() ? one : formatMessage(kMsgListJoin, {}, {text, one});
+    }
+    return text;
+}
+
+// What one application of a table did to the students the markbook held.
+struct Applied {
+    Touched touched;           // found by a row and given its details
+    std::vector<JItem*> held;  // namesakes the rows do not tell apart, left as they were
+};
+
 bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, bool noNewTasks,
-               bool noNewStudents, Touched& touched, ApplyLimits& limits) {
+               bool noNewStudents, Applied& outcome, ApplyLimits& limits) {
+    Touched& touched = outcome.touched;
     touched.clear();
+    outcome.held.clear();
     const Columns col = findColumns(table);
     if (!col.has(kUniFamily) || !col.has(kUniGiven)) return false;
     JItem* const shownClass = &store.currentClass();
@@ -123,17 +253,8 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
     }
 
     for (JItem* s : store.students()) s->clearBits(kStudentFlags, kStudentImportMark);
-    std::unordered_map<std::string, std::vector<JItem*>> byName;
-    for (JItem* s : store.students())
-        byName[nameKey(s->getValue(kStudentFamily), s->getValue(kStudentGiven))].push_back(s);
-    // The IDs of the students the markbook held before: a row whose SID is one of them names
-    // that student, whatever the names say, so namesakes stay apart.
-    std::unordered_map<std::string, JItem*> byID;
-    if (col.has(kUniSID))
-        for (JItem* s : store.students()) {
-            const std::string id = trim(s->getValue(kStudentID));
-            if (!id.empty()) byID.emplace(id, s);
-        }
+    // The students this application makes, by names, for the later rows of the same student.
+    std::unordered_map<std::string, std::vector<JItem*>> madeByName;
     std::unordered_map<std::string, JItem*> classByName;
     for (JItem* c : store.classes()) classByName.emplace(toLowerCase(c->name()), c);
     std::unordered_set<std::string> classesLeftOut;
@@ -163,6 +284,39 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
     JItem* viewClass = shownClass;
     bool applied = !taskColumns.empty();
     const int rows = table.rowCount();
+
+    // Which student each row names, decided over all rows before any is applied.
+    StudentMatcher matcher(store);
+    {
+        std::vector<RowStudent> keys;
+        const JItem* viewed = store.isPlaceholder(*viewClass) ? nullptr : viewClass;
+        for (int r = firstRow; r < rows; ++r) {
+            loadRow(r);
+            if (equalsIgnoreCase(trim(cell(r, kUniFlag)), skip)) continue;
+            const std::string family = trim(lineText(cell(r, kUniFamily)));
+            const std::string given = trim(lineText(cell(r, kUniGiven)));
+            if (family.empty() || given.empty()) continue;
+            RowStudent k;
+            k.row = r;
+            k.klass = viewed;
+            const std::string className = trim(lineText(cell(r, kUniClass)));
+            if (!keepClasses && !className.empty()) {
+                const auto found = classByName.find(toLowerCase(className));
+                k.klass = found == classByName.end() ? nullptr : found->second;
+            }
+            k.name = nameKey(family, given);
+            k.id = idKey(lineText(cell(r, kUniSID)));
+            keys.push_back(std::move(k));
+        }
+        matcher.match(keys);
+        outcome.held = matcher.held();
+        nextItem = static_cast<std::size_t>(
+            std::lower_bound(
+                items.begin(), items.end(), JTable::keyOf(firstRow, 0),
+                [](const JTableItemStr& item, int64_t key) { return item.key < key; }) -
+            items.begin());
+    }
+
     for (int r = firstRow; r < rows; ++r) {
         loadRow(r);
         if (equalsIgnoreCase(trim(cell(r, kUniFlag)), skip)) continue;
@@ -205,41 +359,38 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
             realClass &&
             (!keepClasses || (col.has(kUniClass) && equalsIgnoreCase(className, rowClass->name())));
         if (teacherFromRow) {
-            if (col.has(kUniTeacher))
-                rowClass->set(kClassTeacherFamily, trim(lineText(cell(r, kUniTeacher))));
+            const std::string teacherGiven = trim(lineText(cell(r, kUniTeacherGiven)));
+            if (col.has(kUniTeacher)) {
+                // The Teacher cell holds the given name before the family name (as the export
+                // writes it): the given name that the file names apart is not the family name.
+                std::string family = trim(lineText(cell(r, kUniTeacher)));
+                if (!teacherGiven.empty() && (equalsIgnoreCase(family, teacherGiven) ||
+                                              startsWithIgnoreCase(family, teacherGiven + " ")))
+                    family = trim(family.substr(teacherGiven.size()));
+                rowClass->set(kClassTeacherFamily, family);
+            }
             const std::string teacherFamily = trim(lineText(cell(r, kUniTeacherFamily)));
             if (!teacherFamily.empty()) rowClass->set(kClassTeacherFamily, teacherFamily);
-            if (col.has(kUniTeacherGiven))
-                rowClass->set(kClassTeacherGiven, trim(lineText(cell(r, kUniTeacherGiven))));
+            if (col.has(kUniTeacherGiven)) rowClass->set(kClassTeacherGiven, teacherGiven);
         }
 
         // The student.
         const std::string family = trim(lineText(cell(r, kUniFamily)));
         const std::string given = trim(lineText(cell(r, kUniGiven)));
         if (family.empty() || given.empty()) continue;
-        const std::string key = nameKey(family, given);
-        std::vector<JItem*>& namesakes = byName[key];
+        if (matcher.isHeld(r)) continue;
         const std::string sid = trim(lineText(cell(r, kUniSID)));
-        JItem* student = nullptr;
-        if (!sid.empty()) {
-            const auto found = byID.find(sid);
-            if (found != byID.end()) student = found->second;
-        }
-        // By names: in the row's class, a namesake no earlier row took before one that was. A
-        // student this table made with another ID is someone else of the same name.
+        JItem* student = matcher.studentOf(r);
+        // A later row of a student this application made: in the row's class, under its ID.
+        std::vector<JItem*>& made = madeByName[nameKey(family, given)];
         if (student == nullptr && realClass) {
-            for (JItem* s : namesakes) {
-                if (s->getInt(kStudentClassKey) != rowClass->key()) continue;
-                if (!sid.empty() && s->hasBits(kStudentFlags, kStudentImportMark) &&
-                    s->getValue(kStudentID) != sid)
-                    continue;
-                if (student == nullptr || (touched.count(student) > 0 && touched.count(s) == 0))
+            for (JItem* s : made)
+                if (s->getInt(kStudentClassKey) == rowClass->key() &&
+                    (sid.empty() || idKey(s->getValue(kStudentID)) == idKey(sid))) {
                     student = s;
-            }
+                    break;
+                }
         }
-        if (student == nullptr && !namesakes.empty() &&
-            !namesakes.front()->hasBits(kStudentFlags, kStudentImportMark))
-            student = namesakes.front();
         if (student == nullptr && realClass && !keepClasses && !noNewStudents) {
             if (store.students().count() >= kMaxStudents) {
                 ++limits.students;
@@ -254,7 +405,7 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
             student->set(kStudentGiven, given);
             student->setBits(kStudentFlags, kStudentImportMark);
             student->setInt(kStudentClassKey, rowClass->key());
-            namesakes.push_back(student);
+            made.push_back(student);
         }
         if (student == nullptr) continue;
 
@@ -269,7 +420,9 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
             else
                 student->clearBits(kStudentFlags, kStudentMale);
         }
-        if (!sid.empty()) student->set(kStudentID, sid);
+        // ‹123› for ‹00123› is the ID a spreadsheet wrote back, not a new one.
+        if (!sid.empty() && idKey(sid) != idKey(student->getValue(kStudentID)))
+            student->set(kStudentID, sid);
         if (!keepClasses && realClass) student->setInt(kStudentClassKey, rowClass->key());
         touched.insert(student);
         applied = true;
@@ -318,6 +471,12 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
     return applied;
 }
 
+void reportHeld(JQotBuffer& store, const std::vector<JItem*>& held) {
+    if (!held.empty())
+        store.hub().showMessageBox(
+            formatMessage(kMsgNamesakesHeld, {}, {studentNames(store, held)}));
+}
+
 void reportLimits(JQotBuffer& store, const ApplyLimits& limits) {
     if (limits.any())
         store.hub().showError(
@@ -340,11 +499,12 @@ bool isLetterOrDigit(char c) {
 
 bool applyTable(JQotBuffer& store, const JStringTable& table, bool keepClasses, bool noNewTasks,
                 bool noNewStudents, ApplyLimits* limits) {
-    Touched touched;
+    Applied outcome;
     ApplyLimits left;
     const bool applied =
-        applyRows(store, table, keepClasses, noNewTasks, noNewStudents, touched, left);
+        applyRows(store, table, keepClasses, noNewTasks, noNewStudents, outcome, left);
     reportLimits(store, left);
+    reportHeld(store, outcome.held);
     if (limits != nullptr) *limits = left;
     return applied;
 }
@@ -353,19 +513,27 @@ bool applyTableAndPrune(JQotBuffer& store, const JStringTable& table) {
     // Only the students held before count as matched: a table that matches none of them (the
     // wrong file, or names spelt another way) adds its students and deletes nobody.
     const std::vector<JItem*> before(store.students().begin(), store.students().end());
-    Touched touched;
+    Applied outcome;
     ApplyLimits left;
-    const bool applied = applyRows(store, table, false, false, false, touched, left);
+    const bool applied = applyRows(store, table, false, false, false, outcome, left);
     reportLimits(store, left);
+    reportHeld(store, outcome.held);
+    // Namesakes the file did not tell apart are listed in it: they stay.
+    for (const JItem* s : outcome.held) outcome.touched.insert(s);
     std::vector<JItem*> untouched;
     bool matched = false;
     for (JItem* s : before) {
-        if (touched.count(s) == 0)
+        if (outcome.touched.count(s) == 0)
             untouched.push_back(s);
         else
             matched = true;
     }
     if (matched && !untouched.empty()) {
+        // Deleting students is never silent: how many, and who.
+        const std::string names = studentNames(store, untouched);
+        const int count = static_cast<int>(untouched.size());
+        store.hub().showMessageBox(count == 1 ? formatMessage(kMsgDeletedOne, {}, {names})
+                                              : formatMessage(kMsgDeletedMany, {count}, {names}));
         for (JItem* s : untouched) store.deleteStudent(*s);
         return true;
     }
@@ -478,6 +646,18 @@ std::vector<JStringTable> tablesByCourse(const JStringTable& table,
     return out;
 }
 
+// Whether some data row names a student.
+bool holdsStudents(const JUniversalTableHelper& tools) {
+    const JStringTable& table = tools.table();
+    const int family = tools.fixedColumn(kUniFamily);
+    const int given = tools.fixedColumn(kUniGiven);
+    if (family < 0 || given < 0) return false;
+    const int rows = table.rowCount();
+    for (int r = tools.firstDataRow(); r < rows; ++r)
+        if (!trim(table.get(r, family)).empty() && !trim(table.get(r, given)).empty()) return true;
+    return false;
+}
+
 }  // namespace
 
 struct JTableImports::Read {
@@ -507,10 +687,19 @@ bool JTableImports::readTable(const std::string& path, JStringTable& table, Read
         hub.showError(formatMessage(kMsgTooLargeToImport, {}, {path}));
         return false;
     }
-    if (read.importer->replacedCharacters() > 0)
-        hub.showError(formatMessage(kMsgCharactersReplaced, {read.importer->replacedCharacters()}));
+    const int replaced = read.importer->replacedCharacters();
+    if (replaced == 1)
+        hub.showError(message(kMsgCharacterReplaced));
+    else if (replaced > 1)
+        hub.showError(formatMessage(kMsgCharactersReplaced, {replaced}));
     if (read.tools->droppedCells() > 0)
         hub.showError(formatMessage(kMsgColumnsDropped, {read.tools->droppedCells()}));
+    if (!holdsStudents(*read.tools)) {
+        // An empty file, or one that is not a list of students at all: say so, rather than
+        // what such a table lacks (courses, classes) as if the file were the right one.
+        hub.showError(formatMessage(kMsgNoStudentsInFile, {}, {path}));
+        return false;
+    }
     return true;
 }
 
@@ -679,9 +868,11 @@ bool JTableImports::updateMarkbook(const std::string& path) {
     }
     JUniversalTableHelper& tools = *read.tools;
     tools.normalise();
-    const std::string key = formatMessage(kMsgCourseKey, {},
-                                          {m_store.preferenceText(kPrefCourse, kPrefStrB),
-                                           m_store.preferenceText(kPrefCourse, kPrefStrA)});
+    // The markbook's course as the table's rows have theirs, cleaned of the year.
+    const std::string year = m_store.preferenceText(kPrefCourse, kPrefStrB);
+    const std::string key = formatMessage(
+        kMsgCourseKey, {},
+        {year, courseWithoutYear(m_store.preferenceText(kPrefCourse, kPrefStrA), year)});
     const std::vector<std::string> courses = tools.courseList();
     if (std::find(courses.begin(), courses.end(), key) == courses.end()) {
         hub.showError(formatMessage(kMsgCourseNotInData, {}, {key}));

@@ -42,6 +42,13 @@ inline constexpr int kMsgNothingImported = 18915;        // " Nothing could be i
 inline constexpr int kMsgCourseWithoutStudents = 20300;  // " The import data has no ..."
 inline constexpr int kMsgCharactersReplaced = 20302;     // " # characters of the import ..."
 inline constexpr int kMsgTooLargeToImport = 20301;       // " The file $ is too large ..."
+inline constexpr int kMsgNoStudentsInFile = 24105;       // " The file $ holds no students ..."
+inline constexpr int kMsgDeletedMany = 24106;    // " # students the file does not list were ..."
+inline constexpr int kMsgDeletedOne = 24107;     // " One student the file does not list was ..."
+inline constexpr int kMsgNamesakesHeld = 24108;  // " The file does not tell these students ..."
+inline constexpr int kMsgCharacterReplaced = 24109;  // " One character of the import data ..."
+inline constexpr int kMsgStudentInClass = 24110;     // "$, $ ($)"
+inline constexpr int kMsgListJoin = 24111;           // "$; $"
 
 // Options of importFile.
 inline constexpr int kImportNoDialogs = 0x10;  // every course (and student) is taken
@@ -57,7 +64,10 @@ struct ApplyLimits {
 };
 
 // Applies the table's data rows (those not marked "skip") to the markbook: classes, students
-// and tasks are found by name or created, details and results written. keepClasses keeps every
+// and tasks are found by name or created, details and results written. A row finds its student
+// by ID (IDs of digits compare as numbers) or by names, in its own class before any other; a
+// row that could only be matched by its order among namesakes changes none of them, and they
+// are named in a message box. keepClasses keeps every
 // student in its class (and takes only existing students); noNewTasks and noNewStudents create
 // none. A field whose column the table lacks is left as it is. Answers whether anything was
 // applied; what the limits left out is reported on the error line.
@@ -65,7 +75,9 @@ bool applyTable(JQotBuffer& store, const JStringTable& table, bool keepClasses, 
                 bool noNewStudents, ApplyLimits* limits = nullptr);
 
 // applyTable with every flag off, then the students the table did not touch move to the deleted
-// students, provided it touched at least one and not all.
+// students, provided it touched at least one and not all; a message box says how many and who.
+// Namesakes the rows do not tell apart (applyTable leaves them as they are and names them)
+// count as listed.
 bool applyTableAndPrune(JQotBuffer& store, const JStringTable& table);
 
 // A pasted list of names without a usable header, into the shown class: one column ‹Family

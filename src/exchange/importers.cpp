@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "foundation/code_page.h"
+#include "exchange/table_file.h"
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
 #include "foundation/notify_view.h"
@@ -112,17 +112,13 @@ std::string prefixedUnlessStarts(const std::string& text, const std::string& pre
 
 // ---- reading ----
 
-JStringTable parseTableText(std::string data, TableTextFormat format) {
+JStringTable parseTableText(std::string data, TableTextFormat format, int* openQuoteLine) {
     JStringTable table;
     // The limits hold while reading: a file of nothing but separators, or of one endless line,
     // must not become a table of millions of cells first. Empty cells read as absent ones.
-    if (format == TableTextFormat::Csv) {
-        JStringTableCSVStreamReader reader(std::move(data));
-        table.read(reader, kImportColumnLimit, false);
-    } else {
-        JStringTableTabStreamReader reader(std::move(data));
-        table.read(reader, kImportColumnLimit, false);
-    }
+    const std::unique_ptr<JStringTableReader> reader = tableTextReader(format, std::move(data));
+    table.read(*reader, kImportColumnLimit, false);
+    if (openQuoteLine != nullptr) *openQuoteLine = reader->unclosedQuoteLine();
     return table;
 }
 
@@ -720,6 +716,11 @@ void buildGeneral(JUniversalTableHelper& tools, const JStringTable& file, int co
             const int to = target(r, k);
             if (to >= 0 && file.hasCell(r, k)) table.put(row, to, file.get(r, k));
         }
+        // The course cleaned of its year, as every other layout has it: ‹Year 10 Science› of
+        // ‹Year 10› is the course ‹Science›, not a markbook ‹Year 10 Year 10 Science›.
+        if (table.hasCell(row, kUniCourse) && table.hasCell(row, kUniYear))
+            table.put(row, kUniCourse,
+                      courseWithoutYear(table.get(row, kUniCourse), table.get(row, kUniYear)));
         ++row;
     }
 }
@@ -753,6 +754,8 @@ bool JUniversalTableImporter::run() {
     readFiles(m_folder, m_path);
     m_hub.showStatus(message(kMsgAnalysing));
     build();
+    // A file whose cells a semicolon separates was written where a comma is the decimal sign.
+    if (m_decimalCommas) m_tools.useDecimalPoints();
     if (dropsUnfilledDetails()) m_tools.dropUnfilledDetailColumns();
     analyse();
     return true;
@@ -784,26 +787,27 @@ void JUniversalTableImporter::analyse() {
 }
 
 JStringTable JUniversalTableImporter::readCsv(const std::string& path) {
-    m_hub.showStatus(formatMessage(kMsgReadingFile, {}, {path}));
-    JStringTable table = parseTableText(readFile(path), TableTextFormat::Csv);
-    m_tools.countDropped(table.droppedCells());
-    return table;
+    return readTable(path, TableFileFormat::Csv);
 }
 
 JStringTable JUniversalTableImporter::readAuto(const std::string& path) {
+    return readTable(path, TableFileFormat::Auto);
+}
+
+JStringTable JUniversalTableImporter::readTable(const std::string& path, TableFileFormat format) {
     m_hub.showStatus(formatMessage(kMsgReadingFile, {}, {path}));
-    JStringTable table = parseTableTextAuto(readFile(path));
-    m_tools.countDropped(table.droppedCells());
-    return table;
+    TableFileRead read = readTableFromFile(path, format);
+    if (!read.ok()) throw JIOException(LiteralText{read.error});
+    m_replaced += read.replaced;
+    m_decimalCommas = m_decimalCommas || read.format == TableTextFormat::Semicolon;
+    m_tools.countDropped(read.table.droppedCells());
+    return std::move(read.table);
 }
 
 std::string JUniversalTableImporter::readText(const std::string& path) {
     m_hub.showStatus(formatMessage(kMsgReadingFile, {}, {path}));
-    return readFile(path);
-}
-
-std::string JUniversalTableImporter::readFile(const std::string& path) {
-    CodePageText read = toCodePageFromFile(readTableFile(path));
+    TextFileRead read = readTextFromFile(path);
+    if (!read.ok()) throw JIOException(LiteralText{read.error});
     m_replaced += read.replaced;
     return std::move(read.text);
 }
@@ -925,7 +929,20 @@ public:
 class JTextNamesTableImporter : public AutoFileImporter {
 public:
     using AutoFileImporter::AutoFileImporter;
-    void build() override { buildTextNamesTable(tools(), m_file); }
+    void build() override {
+        // A TAB file that a spreadsheet saved as "Unicode text" is a .txt file too: with the
+        // universal names in its header it is a table like a CSV file, not a list of names.
+        m_headed = findHeaderColumn(m_file, universalColumnName(kUniFamily)) >= 0 &&
+                   findHeaderColumn(m_file, universalColumnName(kUniGiven)) >= 0;
+        if (m_headed)
+            setClassList(buildFlexCsvTable(tools(), m_file));
+        else
+            buildTextNamesTable(tools(), m_file);
+    }
+    bool dropsUnfilledDetails() const override { return !m_headed || !isClassList(); }
+
+private:
+    bool m_headed = false;
 };
 
 class JFlexCSVTableImporter : public AutoFileImporter {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/table_file.h"
 #include "exchange/universal_table.h"
 #include "foundation/string_table.h"
 
@@ -52,10 +53,11 @@ inline constexpr int kMsgErnTeacherName = 18909;      // "ERN-TEACHER"
 // The columns of an import file that are read; the cells beyond are left out (and counted).
 inline constexpr int kImportColumnLimit = 1024;
 
-// Bytes read as one table, comma- or tab-separated, up to kImportColumnLimit columns and
-// without empty cells; droppedCells tells how many cells with text were left out.
-JStringTable parseTableText(std::string data, TableTextFormat format);
-// Comma- or tab-separated as the start of the bytes says.
+// Bytes read as one table, comma-, semicolon- or tab-separated, up to kImportColumnLimit
+// columns and without empty cells; droppedCells tells how many cells with text were left out.
+// openQuoteLine, when given, receives the line where a double quote was left open (0: none).
+JStringTable parseTableText(std::string data, TableTextFormat format, int* openQuoteLine = nullptr);
+// Comma-, semicolon- or tab-separated as the start of the bytes says.
 JStringTable parseTableTextAuto(std::string data);
 // The lines of a text (CR LF, LF or CR end a line; a final line without one is read).
 std::vector<std::string> splitTextLines(std::string_view text);
@@ -118,8 +120,9 @@ public:
     JUniversalTableHelper& tools() { return m_tools; }
 
 protected:
-    // Shows " Please wait while reading $..." with the path as it is and reads the file, in
-    // the markbook's code page (a UTF-8 file is converted).
+    // Shows " Please wait while reading $..." with the path as it is and reads the file
+    // through readTableFromFile, in the markbook's code page; a file refused there raises
+    // JIOException with the reason.
     JStringTable readCsv(const std::string& path);
     JStringTable readAuto(const std::string& path);
     std::string readText(const std::string& path);
@@ -128,7 +131,7 @@ protected:
     std::string folderFile(int templateNumber) const;
 
 private:
-    std::string readFile(const std::string& path);
+    JStringTable readTable(const std::string& path, TableFileFormat format);
 
     JUniversalTableHelper& m_tools;
     JNotifyView& m_hub;
@@ -138,6 +141,7 @@ private:
     bool m_hasClasses = false;
     bool m_isClassList = true;
     int m_replaced = 0;
+    bool m_decimalCommas = false;  // a file was semicolon-separated
 };
 
 // The importer for the path by the rules above, or null when the path matches none.

@@ -108,6 +108,49 @@ void JUniversalTableHelper::dropUnfilledDetailColumns() {
     }
 }
 
+namespace {
+
+// Where the number of a result written with a decimal comma has its comma: ‹12,5›, ‹-0,25›,
+// ‹e12,5› (an estimate) or ‹!7,5› (locked); npos for any other text.
+std::size_t decimalCommaAt(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && i < 2 &&
+           std::string_view("!eEnN").find(text[i]) != std::string_view::npos)
+        ++i;
+    if (i < text.size() && text[i] == '-') ++i;
+    const std::size_t digits = i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    if (i == digits || i >= text.size() || text[i] != ',') return std::string_view::npos;
+    const std::size_t comma = i++;
+    const std::size_t fraction = i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    return i == fraction || i != text.size() ? std::string_view::npos : comma;
+}
+
+}  // namespace
+
+void JUniversalTableHelper::useDecimalPoints() {
+    // Only the task columns hold numbers: a note's or a name's comma stays.
+    std::vector<bool> task;
+    const int last = m_table.lastColumnInRow(0);
+    for (int k = 0; k <= last; ++k) {
+        const std::string& header = m_table.get(0, k);
+        bool fixed = false;
+        for (int f = 0; f < kUniFixedColumns; ++f)
+            fixed = fixed || equalsIgnoreCase(header, universalColumnName(f));
+        task.push_back(!header.empty() && !fixed);
+    }
+    for (const JTableItemStr& item : m_table.items()) {
+        const int k = item.column();
+        if (item.row() == 0 || k > last || !task[static_cast<std::size_t>(k)]) continue;
+        const std::size_t comma = decimalCommaAt(item.text);
+        if (comma == std::string_view::npos) continue;
+        std::string text = item.text;
+        text[comma] = '.';
+        m_table.put(item.row(), k, std::move(text));
+    }
+}
+
 bool JUniversalTableHelper::putCell(int row, int column, std::string text) {
     if (column < 0 || column >= kUniColumnLimit || !JTable::isValidCell(row, column)) {
         ++m_dropped;

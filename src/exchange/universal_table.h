@@ -90,6 +90,9 @@ public:
     // teachers, preferred name, ID) when no data row fills it: a layout without such details
     // then leaves them as the markbook holds them instead of blanking them.
     void dropUnfilledDetailColumns();
+    // Results written with a decimal comma (‹12,5›, ‹e7,5›) in the task columns of the data
+    // rows and the defaults row take a decimal point, as the markbook writes them.
+    void useDecimalPoints();
     // Puts a cell unless its column lies beyond the table's last column; those are counted.
     bool putCell(int row, int column, std::string text);
     int droppedCells() const { return m_dropped; }

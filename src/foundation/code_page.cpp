@@ -78,8 +78,55 @@ int cp1252ByteOf(char32_t code) {
     return -1;
 }
 
+namespace {
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+void appendCharacter(CodePageText& out, char32_t code, bool wellFormed) {
+    const int b = wellFormed ? cp1252ByteOf(code) : -1;
+    if (wellFormed && code == kReplacementCharacter)
+        ++out.lost;
+    else if (b < 0)
+        ++out.replaced;
+    out.text.push_back(b < 0 ? kUnmapped : static_cast<char>(static_cast<unsigned char>(b)));
+}
+
+// UTF-16 after its byte-order mark: pairs of surrogates make one character, a lone surrogate
+// or a final odd byte is a broken one.
+void decodeUtf16(CodePageText& out, std::string_view s, bool bigEndian) {
+    out.text.reserve(s.size() / 2);
+    auto unitAt = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(s[i]);
+        const auto b = static_cast<unsigned char>(s[i + 1]);
+        return static_cast<char32_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    std::size_t i = 0;
+    for (; i + 1 < s.size(); i += 2) {
+        const char32_t unit = unitAt(i);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < s.size()) {
+            const char32_t low = unitAt(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                appendCharacter(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), true);
+                i += 2;
+                continue;
+            }
+        }
+        appendCharacter(out, unit, unit < 0xD800 || unit > 0xDFFF);
+    }
+    if (i < s.size()) appendCharacter(out, 0, false);
+}
+
+}  // namespace
+
 CodePageText toCodePageFromFile(std::string bytes) {
     CodePageText out;
+    const std::string_view head = std::string_view(bytes).substr(0, 2);
+    if (head == "\xFF\xFE" || head == "\xFE\xFF") {
+        out.converted = true;
+        out.wide = true;
+        decodeUtf16(out, std::string_view(bytes).substr(2), head == "\xFE\xFF");
+        return out;
+    }
     const std::string_view mark = "\xEF\xBB\xBF";
     const bool marked = std::string_view(bytes).substr(0, mark.size()) == mark;
     const std::string_view s = std::string_view(bytes).substr(marked ? mark.size() : 0);
@@ -91,9 +138,7 @@ CodePageText toCodePageFromFile(std::string bytes) {
     out.text.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
         const Decoded d = decodeAt(s, i);
-        const int b = d.length == 0 ? -1 : cp1252ByteOf(d.code);
-        if (b < 0) ++out.replaced;
-        out.text.push_back(b < 0 ? kUnmapped : static_cast<char>(static_cast<unsigned char>(b)));
+        appendCharacter(out, d.code, d.length != 0);
         i += d.length == 0 ? 1 : d.length;
     }
     return out;

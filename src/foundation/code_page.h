@@ -20,13 +20,17 @@ int cp1252ByteOf(char32_t code);
 struct CodePageText {
     std::string text;
     int replaced = 0;        // characters the code page lacks, each now "?"
-    bool converted = false;  // the file was UTF-8
+    int lost = 0;            // U+FFFD, each now "?": characters an earlier program could not read
+    bool converted = false;  // the file was UTF-8 or UTF-16
+    bool wide = false;       // the file was UTF-16
 };
 
 // A file's bytes in the code page. A file that starts with the UTF-8 byte-order mark, or that
-// is valid UTF-8 and holds bytes above 0x7F, is UTF-8 (what spreadsheets on Linux save): the
-// mark goes, and each character becomes its byte, or "?" when it has none (so does each byte
-// of a broken sequence after a mark). Any other file is taken to be in the code page already.
+// is valid UTF-8 and holds bytes above 0x7F, is UTF-8 (what spreadsheets on Linux save); one
+// that starts with a UTF-16 byte-order mark, either way round, is UTF-16 (a spreadsheet's
+// "Unicode text"). The mark goes, and each character becomes its byte, or "?" when it has none
+// (so does each broken sequence after a mark). Any other file is taken to be in the code page
+// already.
 CodePageText toCodePageFromFile(std::string bytes);
 
 }  // namespace qo

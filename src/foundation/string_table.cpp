@@ -381,6 +381,14 @@ int JStringTableReader::peek() {
 int JStringTableReader::next() {
     const int c = peek();
     m_peeked = false;
+    // CR LF, a lone CR and a lone LF each end one line.
+    if (c == '\n') {
+        if (!m_afterCR) ++m_line;
+        m_afterCR = false;
+    } else {
+        if (c == '\r') ++m_line;
+        m_afterCR = c == '\r';
+    }
     return c;
 }
 
@@ -393,6 +401,7 @@ std::string JStringTableReader::readCell() {
     std::string cell;
     const int q = quote();
     if (q != kNone && peek() == q) {
+        const int opened = m_line;
         next();
         while (hasMore()) {
             const int c = next();
@@ -401,9 +410,19 @@ std::string JStringTableReader::readCell() {
             } else if (peek() == q) {  // a doubled quote stands for one
                 cell += static_cast<char>(next());
             } else {
-                return cell;  // what follows the closing quote is the next cell
+                // What follows the closing quote is the next cell; but a cell that spanned
+                // lines and ends anywhere but at a separator or a line end closed on the
+                // opening quote of a later cell.
+                const int after = peek();
+                const bool spanned = m_line > opened;
+                if ((spanned && after != kEnd && after != separator() && after != lineEnd1() &&
+                     after != lineEnd2()) ||
+                    m_line - opened > kMaxCellLines)
+                    noteUnclosedQuote(opened);
+                return cell;
             }
         }
+        noteUnclosedQuote(opened);  // the data ended inside the quotes
         return cell;
     }
     for (int c = peek(); c != kEnd && c != separator() && c != lineEnd1() && c != lineEnd2();
@@ -438,6 +457,25 @@ void JStringTableStreamReader::begin() {
     m_pos = 0;
 }
 
+namespace {
+
+// Whether the first line has more semicolons than commas outside double quotes.
+bool firstLineUsesSemicolons(std::string_view text) {
+    int semicolons = 0;
+    int commas = 0;
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '\r' || c == '\n') break;
+        semicolons += c == ';';
+        commas += c == ',';
+    }
+    return semicolons > commas;
+}
+
+}  // namespace
+
 TableTextFormat detectTableFormat(std::string_view text) {
     int marks = 0;
     const std::size_t n = std::min<std::size_t>(text.size(), kDetectBytes);
@@ -445,10 +483,24 @@ TableTextFormat detectTableFormat(std::string_view text) {
         const char c = text[i];
         if (c == '\t') return TableTextFormat::Tab;
         if (c == '"' || c == ',') {
-            if (++marks > 3) return TableTextFormat::Csv;
+            if (++marks > 3) break;
         }
     }
-    return TableTextFormat::Csv;
+    return firstLineUsesSemicolons(text) ? TableTextFormat::Semicolon : TableTextFormat::Csv;
+}
+
+std::unique_ptr<JStringTableReader> tableTextReader(TableTextFormat format, std::string data) {
+    switch (format) {
+        case TableTextFormat::Tab:
+            return std::make_unique<JStringTableTabStreamReader>(std::move(data));
+        case TableTextFormat::Semicolon:
+            return std::make_unique<JStringTableSemicolonStreamReader>(std::move(data));
+        case TableTextFormat::QuotedTab:
+            return std::make_unique<JStringTableQuotedTabStreamReader>(std::move(data));
+        case TableTextFormat::Csv:
+            break;
+    }
+    return std::make_unique<JStringTableCSVStreamReader>(std::move(data));
 }
 
 }  // namespace qo

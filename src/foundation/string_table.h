@@ -251,7 +251,12 @@ public:
 
     virtual ~JStringTableReader() = default;
 
-    virtual void begin() { m_peeked = false; }
+    virtual void begin() {
+        m_peeked = false;
+        m_line = 1;
+        m_afterCR = false;
+        m_unclosedQuoteLine = 0;
+    }
     virtual void end() {}
     // The next byte as 0-255 (a NUL byte is data like any other), kEnd after the last one.
     virtual int readChar() { return kEnd; }
@@ -268,9 +273,24 @@ public:
     bool hasMoreCells();
     std::string readCell();
 
+    // A quoted cell that spans lines is a note or a comment; one that is still open at the end
+    // of the data, is followed by anything but a separator or a line end, or runs over more
+    // lines than kMaxCellLines is a double quote left open, which would read the rest of the
+    // text into one cell. The line (from 1) where the first such cell opened, 0 when none;
+    // reset by begin.
+    static constexpr int kMaxCellLines = 256;
+    int unclosedQuoteLine() const { return m_unclosedQuoteLine; }
+
 private:
+    void noteUnclosedQuote(int line) {
+        if (m_unclosedQuoteLine == 0) m_unclosedQuoteLine = line;
+    }
+
     bool m_peeked = false;
     int m_peekedChar = kEnd;
+    int m_line = 1;          // the line of the next byte consumed
+    bool m_afterCR = false;  // the last byte consumed was a CR, so an LF ends no further line
+    int m_unclosedQuoteLine = 0;
 };
 
 // Lines end with CR LF, a lone LF or a lone CR; cells are separated by TAB; no quoting.
@@ -319,6 +339,14 @@ public:
     using JStringTableStreamReader::JStringTableStreamReader;
 };
 
+// Tab-separated text as spreadsheets write it ("Unicode text"): a cell that holds a TAB, a line
+// break or a double quote is quoted as in CSV.
+class JStringTableQuotedTabStreamReader : public JStringTableTabStreamReader {
+public:
+    using JStringTableTabStreamReader::JStringTableTabStreamReader;
+    int quote() const override { return '"'; }
+};
+
 // Comma-separated cells; a cell that starts with a double quote runs to the closing quote and
 // may hold commas, CR and LF; inside it two double quotes stand for one. Bytes after the closing
 // quote start a further cell (‹"a"b,c› reads as ‹a›, ‹b›, ‹c›).
@@ -329,10 +357,23 @@ public:
     int quote() const override { return '"'; }
 };
 
-enum class TableTextFormat { Tab, Csv };
+// The same with semicolons between the cells: what spreadsheets write where the decimal sign
+// is a comma.
+class JStringTableSemicolonStreamReader : public JStringTableCSVStreamReader {
+public:
+    using JStringTableCSVStreamReader::JStringTableCSVStreamReader;
+    int separator() const override { return ';'; }
+};
+
+enum class TableTextFormat { Tab, Csv, Semicolon, QuotedTab };
 
 // Tells tab-separated from comma-separated text by its first 255 bytes: a TAB before the
-// fourth comma-or-double-quote byte means TAB, anything else (an empty text too) CSV.
+// fourth comma-or-double-quote byte means TAB. Otherwise a first line with more semicolons
+// than commas outside double quotes is semicolon-separated, and anything else (an empty text
+// too) CSV.
 TableTextFormat detectTableFormat(std::string_view text);
+
+// The reader of a format, over the bytes.
+std::unique_ptr<JStringTableReader> tableTextReader(TableTextFormat format, std::string data);
 
 }  // namespace qo

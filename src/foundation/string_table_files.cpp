@@ -1,6 +1,7 @@
 #include "foundation/string_table_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -70,8 +71,21 @@ void throwTableFileError(int code, const std::string& subject, int operation) {
 }
 
 std::string readTableFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: opening a FIFO for reading would wait for a writer for ever. Only a
+    // regular file is read; a folder, FIFO or device is refused.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0) throwTableFileError(errno, path, kOpOpen);
+    struct stat st {};
+    const bool statted = ::fstat(fd, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode)) {
+        const int code = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        throwTableFileError(code, path, kOpOpen);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::string data;
     char chunk[kBufferSize];
     for (;;) {
@@ -148,9 +162,7 @@ std::unique_ptr<JStringTableReader> JStringTableCSVInputFile::createReader(std::
 
 std::unique_ptr<JStringTableReader> JStringTableAutoInputFile::createReader(std::string data) {
     m_format = detectTableFormat(data);
-    if (m_format == TableTextFormat::Tab)
-        return std::make_unique<JStringTableTabStreamReader>(std::move(data));
-    return std::make_unique<JStringTableCSVStreamReader>(std::move(data));
+    return tableTextReader(m_format, std::move(data));
 }
 
 }  // namespace qo

@@ -17,7 +17,8 @@ namespace qo {
 // subject is the path for an open or create, or the operation's word for a read or write.
 [[noreturn]] void throwTableFileError(int code, const std::string& subject, int operation);
 
-// The whole file as bytes; raises JIOException when it cannot be opened or read.
+// The whole file as bytes; raises JIOException when it cannot be opened or read, or is not a
+// regular file (a FIFO is refused without waiting for a writer).
 std::string readTableFile(const std::string& path);
 
 // Creates (or replaces) the file at the path and writes through a 32 KB buffer; the file is

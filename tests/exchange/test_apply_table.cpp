@@ -233,35 +233,84 @@ TEST_F(ApplyTable, PruneDeletesTheUnlistedUnlessNoneIsListed) {
     EXPECT_EQ(store.deletedStudents().at(0)->getValue(kStudentFamily), "C");
 }
 
-TEST_F(ApplyTable, NamesakesStayApartByIdOrByOrder) {
-    applyTable(store,
-               csv("Class,Family,Given,SID,Test\r\n"
-                   "10A,Smith,John,S1,10\r\n10A,Smith,John,S2,20\r\n10A,Lee,Sam,S3,30\r\n"
-                   "10B,Ng,Bo,,1\r\n10B,Ng,Bo,,2\r\n"),
-               false, false, false);
-    ASSERT_EQ(store.students().count(), 4);  // rows without IDs in one class are one student
-    JItem* lee = student("Lee", "Sam");
-    // Rows in another order, one SID changed: each row finds its own student; the changed ID
-    // falls back to the names and is taken over.
-    applyTableAndPrune(store, csv("Class,Family,Given,SID,Test\r\n"
-                                  "10A,Smith,John,S2,21\r\n10A,Smith,John,S1,11\r\n"
-                                  "10A,Lee,Sam,S9,31\r\n10B,Ng,Bo,,3\r\n"));
-    ASSERT_EQ(store.students().count(), 4);
-    EXPECT_EQ(store.deletedStudents().count(), 0);
-    std::vector<std::string> byId;
-    for (const JItem* s : store.students())
-        byId.push_back(s->getValue(kStudentID) + "=" + std::string(resultText(*s, *task("Test"))));
-    EXPECT_EQ(byId, (std::vector<std::string>{"S1=11", "S2=21", "S9=31", "=3"}));
-    EXPECT_EQ(student("Lee", "Sam"), lee);
-
-    // Without IDs, two rows of namesakes take one student each instead of merging them.
-    store.students().at(1)->set(kStudentID, "");
-    store.students().at(0)->set(kStudentID, "");
-    applyTableAndPrune(store, csv("Class,Family,Given,Test\r\n10A,Smith,John,12\r\n"
-                                  "10A,Smith,John,22\r\n10A,Lee,Sam,32\r\n10B,Ng,Bo,4\r\n"));
-    EXPECT_EQ(store.students().count(), 4);
-    EXPECT_EQ(resultText(*store.students().at(0), *task("Test")), "12");
-    EXPECT_EQ(resultText(*store.students().at(1), *task("Test")), "22");
+TEST_F(ApplyTable, RowsFindTheirStudentsWithoutMergingSwappingOrGuessing) {
+    const std::string header = "Class,Family,Given,SID,Test\r\n";
+    const struct {
+        const char* what;
+        std::string before;                 // the markbook, as rows applied to an empty one
+        std::string update;                 // the rows of the update
+        std::vector<std::string> students;  // family given ID class=result, in order
+        std::string message;                // the one message box, if any
+    } cases[] = {
+        {"one student enrolled in two classes under one ID",
+         "10A,Ng,Bo,77,1\r\n10B,Ng,Bo,77,2\r\n",
+         "10B,Ng,Bo,77,20\r\n10A,Ng,Bo,77,10\r\n",
+         {"Ng Bo 77 10A=10", "Ng Bo 77 10B=20"},
+         ""},
+        {"two students whose ID is 0",
+         "10A,Lee,Sam,0,1\r\n10A,Kim,Jo,0,2\r\n",
+         "10A,Kim,Jo,0,22\r\n10A,Lee,Sam,000,11\r\n",
+         {"Lee Sam 0 10A=11", "Kim Jo 0 10A=22"},
+         ""},
+        {"leading zeros dropped, rows sorted by mark",
+         "10A,Smith,John,00123,1\r\n10A,Smith,John,00456,2\r\n",
+         "10A,Smith,John,456,20\r\n10A,Smith,John,123,10\r\n",
+         {"Smith John 00123 10A=10", "Smith John 00456 10A=20"},
+         ""},
+        {"namesakes told apart by nothing but their order",
+         "10A,Smith,John,S1,1\r\n10A,Smith,John,S2,2\r\n10A,Lee,Sam,,3\r\n",
+         "10A,Smith,John,,9\r\n10A,Smith,John,,8\r\n10A,Lee,Sam,,4\r\n",
+         {"Smith John S1 10A=1", "Smith John S2 10A=2", "Lee Sam  10A=4"},
+         " The file does not tell these students apart from their namesakes (no student ID that "
+         "is theirs alone), so they were left as they were: Smith, John (10A); Smith, John "
+         "(10A)."},
+        {"an ID the markbook does not know, names it does",
+         "10A,Lee,Sam,S3,1\r\n",
+         "10A,Lee,Sam,S9,2\r\n",
+         {"Lee Sam S9 10A=2"},
+         ""},
+        {"a student who moved class",
+         "10A,Lee,Sam,,1\r\n10A,Kim,Jo,,2\r\n",
+         "10B,Lee,Sam,,5\r\n10A,Kim,Jo,,2\r\n",
+         {"Lee Sam  10B=5", "Kim Jo  10A=2"},
+         ""},
+        {"a second enrolment under a known ID",
+         "10A,Ng,Bo,77,1\r\n",
+         "10B,Ng,Bo,77,2\r\n10A,Ng,Bo,77,1\r\n",
+         {"Ng Bo 77 10A=1", "Ng Bo 77 10B=2"},
+         ""},
+        {"the prune says whom it deleted",
+         "10A,A,One,,1\r\n10A,B,Two,,2\r\n10B,C,Three,,3\r\n",
+         "10A,A,One,,1\r\n",
+         {"A One  10A=1"},
+         " 2 students the file does not list were moved to the deleted students: B, Two (10A); "
+         "C, Three (10B)."},
+        {"one deleted",
+         "10A,A,One,,1\r\n10A,B,Two,,2\r\n",
+         "10A,A,One,,1\r\n",
+         {"A One  10A=1"},
+         " One student the file does not list was moved to the deleted students: B, Two (10A)."},
+    };
+    for (const auto& c : cases) {
+        JNotifyView caseHub;
+        HubMessages shown(caseHub);
+        JQotBuffer book(caseHub, nullptr, "/tmp", [] { return 7; });
+        applyTable(book, csv(header + c.before), false, false, false);
+        shown.clear();
+        applyTableAndPrune(book, csv(header + c.update));
+        std::vector<std::string> students;
+        for (const JItem* s : book.students()) {
+            const JMkTaskItem* t = book.taskItems().front();
+            students.push_back(s->getValue(kStudentFamily) + " " + s->getValue(kStudentGiven) +
+                               " " + s->getValue(kStudentID) + " " +
+                               book.classes().findKey(s->getInt(kStudentClassKey))->name() + "=" +
+                               std::string(resultText(*s, *t)));
+        }
+        EXPECT_EQ(students, c.students) << c.what;
+        EXPECT_EQ(shown.texts(), c.message.empty() ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{c.message})
+            << c.what;
+    }
 }
 
 TEST_F(ApplyTable, PasteNamesIntoTheShownClass) {

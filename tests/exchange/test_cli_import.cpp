@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -48,8 +49,9 @@ protected:
     CliRun run(const std::string& arguments) {
         const std::string out = dir + "/stdout.txt";
         const std::string err = dir + "/stderr.txt";
-        const std::string command = "HOME='" + dir + "' XDG_CONFIG_HOME='" + dir + "/config' " +
-                                    QO_CLI + " " + arguments + " >'" + out + "' 2>'" + err + "'";
+        const std::string command = "HOME='" + dir + "' XDG_CONFIG_HOME='" + dir +
+                                    "/config' timeout 60 " + QO_CLI + " " + arguments + " >'" +
+                                    out + "' 2>'" + err + "'";
         CliRun r;
         const int raw = std::system(command.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -192,15 +194,16 @@ TEST_F(CliImport, NothingToImportFailsWithTheReason) {
     EXPECT_EQ(names.err,
               " The import data does not include information about classes, so a "
               "class must be first selected.\n");
-    // A quote left open leaves rows without names: no student, so no markbook either.
+    // A quote left open would read the rest of the file into one cell: refused, no markbook.
     std::ofstream(dir + "/open.csv") << "Class,Family,Given,Year,Course\r\n"
                                         "10A,\"Smith,John,Year 10,Science\r\n"
                                         "10A,Lee,Sam,Year 10,Science\r\n";
     const CliRun open = run("import '" + dir + "/open.csv'");
     EXPECT_EQ(open.status, 1);
-    EXPECT_EQ(open.err,
-              " The import data has no students of the course Year X, , so no markbook was "
-              "made for it.\n");
+    EXPECT_EQ(open.err, " The file " + dir +
+                            "/open.csv has a double quote at line 2 that is not closed where its "
+                            "cell ends, so the lines after it would be read into one cell. "
+                            "Nothing was changed: close or remove that quote, and try again.\n");
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_NE(entry.path().extension(), ".mk") << entry.path();
     const CliRun missing = run("import '" + dir + "/astudy.csv'");
@@ -227,6 +230,9 @@ TEST_F(CliImport, UpdateSavesOnlyWhenItSucceeded) {
                                           "10A,H\xE6gg,Ren\xE8,Year 10,Science,18\r\n";
     const CliRun ok = run("update '" + book + "' '" + dir + "/update.csv'");
     ASSERT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.err,
+              " 3 students the file does not list were moved to the deleted students: "
+              "Br\xE5then, Zo\xE9 (10A); Smith, John (10A); Smith, John (10A).\n");
     JNotifyView hub;
     JQotBuffer store(hub, nullptr, dir);
     load(store, book);
@@ -278,8 +284,8 @@ TEST_F(CliImport, UpdateFromItsOwnExportOrASpreadsheetKeepsEveryStudent) {
     const CliRun plain = run("update '" + book + "' '" + dir + "/plain.csv'");
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.err,
-              " 1 characters of the import data have no place in the markbook's character set "
-              "and were read as \"?\".\n");
+              " One character of the import data has no place in the markbook's character set "
+              "and was read as \"?\".\n");
     JQotBuffer updated(hub, nullptr, dir);
     load(updated, book);
     EXPECT_EQ(updated.deletedStudents().count(), 0);
@@ -290,6 +296,195 @@ TEST_F(CliImport, UpdateFromItsOwnExportOrASpreadsheetKeepsEveryStudent) {
                          std::string(resultText(*s, *updated.tasks().at(1))));
     EXPECT_EQ(essays, (std::vector<std::string>{"Zo\xE9=16", "Ren\xE8=17", "Al=18", "John=20",
                                                 "John=19", "?ukasz=21"}));
+}
+
+}  // namespace
+}  // namespace qo
+
+namespace qo {
+namespace {
+
+// The classes and students of a markbook written for a test: each student's class by name, ID,
+// the result of the task "Test 1", note and comment.
+struct ClassSpec {
+    const char* name;
+    const char* teacherFamily;
+    const char* teacherGiven;
+};
+struct StudentSpec {
+    const char* klass;
+    const char* family;
+    const char* given;
+    const char* id;
+    const char* result;
+    const char* note;
+    const char* comment;
+};
+
+void writeBook(const std::string& path, const std::string& folder,
+               const std::vector<ClassSpec>& classes, const std::vector<StudentSpec>& students) {
+    JNotifyView hub;
+    JQotBuffer store(hub, nullptr, folder, [] { return 4242; });
+    store.setPreferenceText(kPrefCourse, kPrefStrA, "Science");
+    store.setPreferenceText(kPrefCourse, kPrefStrB, "Year 10");
+    for (const ClassSpec& c : classes) {
+        JItem* k = store.newClass();
+        k->set(kClassName, c.name);
+        k->set(kClassTeacherFamily, c.teacherFamily);
+        k->set(kClassTeacherGiven, c.teacherGiven);
+    }
+    JMkTaskItem* test = store.newTask();
+    test->set(kTaskName, "Test 1");
+    setTaskMaximumText(*test, "50");
+    JMkTaskItem* essay = store.newTask();
+    essay->set(kTaskName, "Essay");
+    setTaskMaximumText(*essay, "20");
+    for (const StudentSpec& s : students) {
+        for (JItem* k : store.classes())
+            if (k->name() == s.klass) store.setCurrentClass(k);
+        JItem* item = store.newStudent();
+        item->set(kStudentFamily, s.family);
+        item->set(kStudentGiven, s.given);
+        item->set(kStudentID, s.id);
+        item->set(resultSlot(test->key()), s.result);
+        item->setMultiLineText(kStudentNote, s.note);
+        item->setMultiLineText(kStudentComment, s.comment);
+    }
+    store.undoList().clearRecords();
+    JQotFileWriter writer(path);
+    write(store, writer);
+    writer.close();
+}
+
+TEST_F(CliImport, AnUnchangedRoundTripChangesNothing) {
+    const std::vector<ClassSpec> classes = {
+        {"10A", "Lee", "Ann"}, {"10B", "", "Jane"}, {"10C", "Okafor", ""}};
+    const struct {
+        const char* what;
+        std::vector<StudentSpec> students;
+    } cases[] = {
+        {"one student in two classes under one ID",
+         {{"10A", "Ng", "Bo", "77", "1", "in 10A", ""}, {"10B", "Ng", "Bo", "77", "2", "", "10B"}}},
+        {"empty IDs and IDs of 0",
+         {{"10A", "Lee", "Sam", "", "3", "", ""},
+          {"10A", "Kim", "Jo", "", "4", "", ""},
+          {"10B", "Tan", "Li", "0", "5", "", ""},
+          {"10B", "Roe", "Ed", "0", "6", "", ""}}},
+        {"namesakes",
+         {{"10A", "Smith", "John", "S4", "11", "", ""},
+          {"10A", "Smith", "John", "S5", "12", "", ""},
+          {"10B", "Smith", "John", "", "13", "", ""},
+          {"10C", "Smith", "Jane", "", "14", "", ""},
+          {"10C", "Smith", "Jane", "", "15", "", ""},
+          {"10C", "Chan", "Al", "00123", "16", "", ""}}},
+        {"accented names",
+         {{"10A", "Br\xE5then", "Zo\xE9", "", "e72", "", ""},
+          {"10B", "H\xE6gg", "Ren\xE8", "", "!7", "", ""},
+          {"10C", "\xC9mile", "\xC5sa", "", "N", "", ""}}},
+        {"notes and comments of several lines",
+         {{"10A", "Lee", "Sam", "", "3", "Caf\xE9 first\nsecond line",
+           "Line one\r\nLine two, with a comma and \"quotes\""},
+          {"10B", "Kim", "Jo", "", "4", "\"Missed the bus\"\n\n", "\ttabbed"}}},
+    };
+    const std::string table = dir + "/science.csv";
+    const std::string again = dir + "/again.csv";
+    for (const auto& c : cases) {
+        writeBook(book, dir, classes, c.students);
+        ASSERT_EQ(run("export '" + book + "' '" + table + "'").status, 0) << c.what;
+        const CliRun update = run("update '" + book + "' '" + table + "'");
+        EXPECT_EQ(update.status, 0) << c.what << update.err;
+        ASSERT_EQ(run("export '" + book + "' '" + again + "'").status, 0) << c.what;
+        EXPECT_EQ(readBytes(again), readBytes(table)) << c.what << "\n" << update.err;
+        JNotifyView hub;
+        JQotBuffer updated(hub, nullptr, dir);
+        load(updated, book);
+        EXPECT_EQ(updated.deletedStudents().count(), 0) << c.what;
+        fs::remove(table);
+        fs::remove(again);
+    }
+}
+
+TEST_F(CliImport, FilesThatCannotBeReadCorrectlyAreRefused) {
+    const std::string lost = std::string(QO_SOURCE_DIR) +
+                             "/tests/exchange/fixtures/"
+                             "wrong-character-set.csv";
+    const std::string header = "Class,Family,Given,Year,Course,Note\r\n";
+    const std::string quoteMessage =
+        " has a double quote at line 2 that is not closed where its cell ends, so the lines after "
+        "it would be read into one cell. Nothing was changed: close or remove that quote, and try "
+        "again.";
+    const struct {
+        const char* what;
+        std::string name;   // in the test's folder, unless a path
+        std::string bytes;  // what the file holds; "fifo" makes a FIFO, "none" no file
+        std::string message;
+    } cases[] = {
+        {"a quote open at the end", "open.csv",
+         header + "10A,Chan,Al,Year 10,Science,\"Missed the bus\r\n"
+                  "10A,Smith,John,Year 10,Science,\r\n",
+         quoteMessage},
+        {"a quote closed by a later cell's", "later.csv",
+         header + "10A,Chan,Al,Year 10,Science,\"Missed the bus\r\n"
+                  "10A,Smith,John,Year 10,Science,\r\n"
+                  "10B,Lee,Sam,Year 10,Science,\"late, again\"\r\n",
+         quoteMessage},
+        {"letters lost to the wrong character set", lost, "",
+         " has lost some of its letters: a program read it with the wrong character set and "
+         "saved it again, which replaced every letter it could not read by a mark. Nothing was "
+         "changed. Open the original file in the spreadsheet as Western Europe (Windows-1252) "
+         "text, save it as CSV, and use that file."},
+        {"a FIFO", "pipe.csv", "fifo", " is not a regular file and cannot be imported."},
+        {"no file", "nonexist.csv", "none", " cannot be found."},
+        {"an empty file", "empty.csv", "",
+         " holds no students: it is empty, or no row has a family and a given name. Nothing was "
+         "changed."},
+        {"a workbook", "book.csv", std::string("PK\x03\x04\x14\0\0\0\x08\0", 10),
+         " is not a text table. Nothing was changed: save it from the spreadsheet as CSV or as "
+         "Unicode text, and use that file."},
+    };
+    writeMarkbook();
+    const std::string before = readBytes(book);
+    for (const auto& c : cases) {
+        const std::string path = c.name[0] == '/' ? c.name : dir + "/" + c.name;
+        if (c.bytes == "fifo")
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        else if (c.bytes != "none" && c.name[0] != '/')
+            std::ofstream(path, std::ios::binary) << c.bytes;
+        const CliRun r = run("update '" + book + "' '" + path + "'");
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.err, " The file " + path + c.message + "\n") << c.what;
+        EXPECT_EQ(readBytes(book), before) << c.what;
+    }
+}
+
+TEST_F(CliImport, FilesSpreadsheetsWriteUpdateAMarkbook) {
+    const std::string fixtures = std::string(QO_SOURCE_DIR) + "/tests/exchange/fixtures/";
+    for (const char* name : {"utf8-comma.csv", "utf8-bom.csv", "windows-1252.csv",
+                             "semicolon-decimal-comma.csv", "unicode-text.txt"}) {
+        writeBook(book, dir, {{"10A", "Lee", "Ann"}, {"10B", "Chan", "Jane"}},
+                  {{"10A", "Br\xE5then", "Zo\xE9", "00123", "1", "", ""},
+                   {"10A", "H\xE6gg", "Ren\xE9", "S2", "2", "", ""},
+                   {"10B", "Chan", "Al", "S3", "3", "", ""}});
+        const CliRun r = run("update '" + book + "' '" + fixtures + name + "'");
+        ASSERT_EQ(r.status, 0) << name << r.err;
+        EXPECT_EQ(r.err, "") << name;
+        JNotifyView hub;
+        JQotBuffer updated(hub, nullptr, dir);
+        load(updated, book);
+        EXPECT_EQ(studentLines(updated),
+                  "Br\xE5then|Zo\xE9|00123|10A|12.5|15\n"
+                  "H\xE6gg|Ren\xE9|S2|10A|40|17\n"
+                  "Chan|Al|S3|10B|33.25|\n")
+            << name;
+        EXPECT_EQ(updated.students().at(0)->multiLineText(kStudentNote),
+                  "Caf\xE9 first\nsecond line")
+            << name;
+        EXPECT_EQ(updated.students().at(1)->multiLineText(kStudentComment), "Tr\xE8s bien, Ren\xE9")
+            << name;
+        EXPECT_EQ(updated.classes().at(1)->getValue(kClassTeacherFamily), "") << name;
+        EXPECT_EQ(updated.classes().at(1)->getValue(kClassTeacherGiven), "Jane") << name;
+        EXPECT_EQ(updated.deletedStudents().count(), 0) << name;
+    }
 }
 
 }  // namespace

@@ -83,6 +83,17 @@ TEST_F(Importers, UniversalCsvWithAndWithoutTheDefaultsRow) {
     EXPECT_FALSE(importer->hasClasses());
 }
 
+TEST_F(Importers, FlexCsvCourseIsCleanedOfItsYear) {
+    // As every other layout has it: the course ‹Year 10 Science› of ‹Year 10› is ‹Science›, so
+    // the markbook is ‹Year 10 Science›, not ‹Year 10 Year 10 Science›.
+    ASSERT_TRUE(import(write("school.csv",
+                             "Class,Family,Given,Year,Course\r\n"
+                             "10A,Smith,John,Year 10,Year 10 Science\r\n"
+                             "10B,Brown,Zoe,Year 10,10SCI\r\n")));
+    tools.normalise();
+    EXPECT_EQ(tools.courseList(), (std::vector<std::string>{"Year 10, SCI", "Year 10, Science"}));
+}
+
 TEST_F(Importers, ErnPairFoundFromEitherFileWhateverTheCase) {
     write("ERN-CLASS-2024.csv",
           "SRN,First Name,Family Name,Student Group Offer,Activity,Scholastic Year\r\n"

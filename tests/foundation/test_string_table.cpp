@@ -229,6 +229,38 @@ TEST(StringTableReaders, CsvQuotingRules) {
     EXPECT_EQ(spanning.rowCount(), 2);
 }
 
+TEST(StringTableReaders, AQuoteLeftOpenIsFoundWithItsLine) {
+    const struct {
+        std::string text;
+        int line;
+    } cases[] = {
+        {"a,\"note\r\nsecond\",b\r\nc,d\r\n", 0},        // a note of two lines
+        {"\"a\"b,c\r\n\"x\"\"y\"\r\n", 0},               // text after a one-line cell
+        {"a,b\r\nc,\"Missed the bus\r\nd,e\r\n", 2},     // open at the end
+        {"a\nb,\"Missed\nd,e\nf,\"late, again\"\n", 2},  // closed by a later cell's quote
+        {"x,\"" + std::string(300, '\n') + "\",y", 1},   // more lines than a cell holds
+        {"a\r\n\r\nb\rc\n\"d", 5},                       // CR LF, CR and LF each end a line
+    };
+    for (const auto& c : cases) {
+        JStringTableCSVStreamReader reader(c.text);
+        JStringTable t;
+        t.read(reader);
+        EXPECT_EQ(reader.unclosedQuoteLine(), c.line) << c.text;
+    }
+    // Semicolons separate the cells of a file written where the decimal sign is a comma, and
+    // a spreadsheet's TAB text is quoted as CSV is.
+    const std::unique_ptr<JStringTableReader> semicolons =
+        tableTextReader(TableTextFormat::Semicolon, "a;\"b;c\";12,5\r\n");
+    JStringTable t;
+    t.read(*semicolons);
+    EXPECT_EQ(rowOf(t, 0), (Cells{"a", "b;c", "12,5"}));
+    const std::unique_ptr<JStringTableReader> tabs =
+        tableTextReader(TableTextFormat::QuotedTab, "a\t\"b\nc\"\td\r\n");
+    t.clear();
+    t.read(*tabs);
+    EXPECT_EQ(rowOf(t, 0), (Cells{"a", "b\nc", "d"}));
+}
+
 TEST(StringTableReaders, LineEndsBlankLinesAndNulBytes) {
     // CR LF, LF and CR each end one line; blank lines keep their row numbers.
     JStringTable t = readTab("a\tb\r\nc\n\nd\r\re\rf");
@@ -328,6 +360,9 @@ TEST(StringTableFiles, AutoDetectionAndReloading) {
 
     EXPECT_EQ(detectTableFormat(std::string(300, 'a') + "\t"), TableTextFormat::Csv);
     EXPECT_EQ(detectTableFormat("a,b,c\td"), TableTextFormat::Tab);
+    EXPECT_EQ(detectTableFormat("Family;Given;Note\r\nLee;Sam;a,b,c,d"),
+              TableTextFormat::Semicolon);
+    EXPECT_EQ(detectTableFormat("\"a;b;c\",d\r\n"), TableTextFormat::Csv);
 
     std::string wide;
     for (int i = 0; i < JTable::kMaxColumns + 4; ++i) wide += "c,";

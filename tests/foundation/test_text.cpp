@@ -45,6 +45,21 @@ TEST(CodePage, FilesInUtf8AreConvertedOthersKept) {
     }
     for (int b = 0; b < 256; ++b)
         EXPECT_EQ(cp1252ByteOf(cp1252CharOf(static_cast<unsigned char>(b))), b);
+
+    // UTF-16 either way round after its mark: a pair of surrogates is one character, a lone
+    // one or an odd last byte a broken one.
+    const CodePageText little = toCodePageFromFile(std::string("\xFF\xFEZ\0\xE9\0\t\0", 8));
+    EXPECT_EQ(little.text, "Z\xE9\t");
+    EXPECT_TRUE(little.wide);
+    const CodePageText big =
+        toCodePageFromFile(std::string("\xFE\xFF\0a\xD8\x3D\xDE\x00\xDC\0\x20\xAC\0", 13));
+    EXPECT_EQ(big.text, "a??\x80?");
+    EXPECT_EQ(big.replaced, 3);
+    // U+FFFD is a character an earlier program could not read: counted apart.
+    const CodePageText lost = toCodePageFromFile("Caf\xEF\xBF\xBD \xC3\xA9");
+    EXPECT_EQ(lost.text, "Caf? \xE9");
+    EXPECT_EQ(lost.lost, 1);
+    EXPECT_EQ(lost.replaced, 0);
 }
 
 TEST(Placeholders, FillIntegersThenStringsWithoutRescanning) {
