@@ -78,10 +78,12 @@ int runCopy(const std::vector<std::string>& arguments) {
             job.hub.showError(formatMessage(kMsgMarkbookKept, {}, {target}));
             return false;
         }
+        // Every check before the change marks are cleared and saved.
+        if (!job.copies.checkCopyTarget(target)) return false;
         job.store.clearChangeMarks();
         job.store.setModified();
         if (!saveOpenMarkbookTo(job.files, job.store, job.store.fileName())) return false;
-        if (!job.copies.copyTo(target)) return false;
+        if (!job.copies.writeCopy(target)) return false;
         std::printf("%s\n", target.c_str());
         return true;
     };
@@ -126,10 +128,13 @@ int runBackup(const std::vector<std::string>& arguments) {
         return kExitFailure;
     }
     const std::string backup = JFile(folder).getAbsolutePath();
-    const int copied = copyMarkbooksOfFolder(JFile(source).getAbsolutePath(), backup, hub);
+    int leftOut = 0;
+    const int copied =
+        copyMarkbooksOfFolder(JFile(source).getAbsolutePath(), backup, hub, &leftOut);
     if (copied < 0) return kExitFailure;
     std::printf("%s\n", trim(formatMessage(kMsgBackupsMade, {copied}, {backup})).c_str());
-    return kExitSuccess;
+    // The markbooks left out are named already; a backup short of them is no success.
+    return leftOut == 0 ? kExitSuccess : kExitFailure;
 }
 
 }  // namespace qo::cli

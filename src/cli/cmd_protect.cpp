@@ -79,6 +79,10 @@ std::optional<std::string> readPassword(JNotifyView& hub, const PasswordSource& 
         hub.showError(formatMessage(kMsgPasswordEmpty, {}, {from}));
         return std::nullopt;
     }
+    if (!isAcceptablePassword(text)) {
+        hub.showError(message(kMsgPasswordControl));
+        return std::nullopt;
+    }
     return text;
 }
 

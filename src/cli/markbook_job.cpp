@@ -11,6 +11,7 @@
 #include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "files/markbook_files.h"
+#include "files/qot_binary_reader.h"
 #include "foundation/files.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
@@ -18,6 +19,10 @@
 #include "model/qot_buffer.h"
 
 namespace qo::cli {
+
+namespace {
+constexpr int kMsgLegacyTargetExists = 20158;  // " A markbook named $ exists already, so $ ..."
+}  // namespace
 
 std::string programFolder() {
     std::error_code ec;
@@ -68,6 +73,8 @@ BatchSession::BatchSession(bool writable, bool recalculates)
 }
 
 BatchSession::~BatchSession() {
+    // A command that saves nothing has not yet said whether the open-time backup was made.
+    files.finishBackup();
     // Held from a process-wide list, so that leak checkers see it reachable.
     static auto* const kept = new std::vector<std::unique_ptr<JQotBuffer>>();
     kept->push_back(std::move(m_store));
@@ -80,6 +87,13 @@ bool openForBatch(MarkbookFiles& files, JQotBuffer& store, const std::string& bo
     // cannot answer, so it says why it stops.
     if (saves && JFile(path).exists() && !isWritableFile(path)) {
         store.hub().showError(fileErrorText(kOsErrorAccess, path));
+        return false;
+    }
+    // A legacy markbook is saved as the ".mk" beside it; one already there is never replaced
+    // by a batch run, and without a name there is nowhere to save.
+    if (saves && isLegacyMarkbookPath(path) && JFile(nativeMarkbookPath(path)).exists()) {
+        store.hub().showError(
+            formatMessage(kMsgLegacyTargetExists, {}, {nativeMarkbookPath(path), path}));
         return false;
     }
     if (!(force ? files.forceOpenMarkbook(book) : files.openMarkbook(book))) return false;

@@ -5,17 +5,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "dialogs/popups.h"
 #include "exchange/exports.h"
 #include "files/markbook_files.h"
+#include "files/markbook_format.h"
 #include "foundation/files.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "model/markbook_items.h"
+#include "model/preference_list.h"
 #include "model/qot_buffer.h"
 
 namespace qo {
@@ -36,6 +39,7 @@ constexpr int kMsgDeleteFailedText = 20820;    // " The markbook $ could not be 
 constexpr int kMsgCopyFailed = 20822;          // " The copy $ could not be written. $"
 constexpr int kMsgCopyNotUpdated = 20830;      // " The copy $ was not updated: ..."
 constexpr int kMsgCopyDialogTitle = 20831;     // "Copy Markbook To"
+constexpr int kMsgNotBackedUp = 20160;         // " $ does not read as a markbook, so it ..."
 constexpr int kMsgUpdateDialogTitle = 20832;   // "Update Markbook From Copy"
 const char* const kMarkbookFilter = "Markbooks (*.mk)|*.mk|All files (*)|*";
 
@@ -48,20 +52,43 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     return removeTrailingBackslash(folder) + "/" + name;
 }
 
+// Whether a file reads through as a markbook, every line of it; else why not.
+bool readsAsMarkbook(const std::string& path, std::string& reason) {
+    const std::unique_ptr<JItemDescriptor> generic = createGenericPreferenceDescriptor();
+    const MarkbookDescriptors checking(std::string(), generic.get());
+    try {
+        JQotFileReader reader(path);
+        const bool ok = reader.check(checking);
+        reader.close();
+        if (ok) return true;
+        reason = message(kMsgNotMarkbook);
+    } catch (const JException& e) {
+        reason = e.text();
+    }
+    return false;
+}
+
 }  // namespace
 
 int copyMarkbooksOfFolder(const std::string& folder, const std::string& backupFolder,
-                          JNotifyView& hub) {
+                          JNotifyView& hub, int* leftOut) {
     const JQOFilenameExtFilter markbooks(".mk");
     const JFilenameStringList listed(JFilenameStringList::kMaximumNames, markbooks, folder);
     std::vector<std::string> paths = listed.values();
     // The name order, so that a failure stops at the same file every time.
     std::sort(paths.begin(), paths.end());
     int copied = 0;
+    if (leftOut != nullptr) *leftOut = 0;
     for (const std::string& path : paths) {
-        if (!isRegularFile(path)) continue;
+        struct stat entry {};
+        if (::lstat(path.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode)) continue;
         const std::string target = joinPath(backupFolder, JFile(path).getName());
         if (sameFile(target, path)) continue;
+        if (std::string reason; !readsAsMarkbook(path, reason)) {
+            hub.showError(formatMessage(kMsgNotBackedUp, {}, {path, reason}));
+            if (leftOut != nullptr) ++*leftOut;
+            continue;
+        }
         hub.showStatus(formatMessage(kMsgMakingBackup, {}, {target}));
         if (const std::optional<CopyFailure> failure = copyMarkbookFile(path, target)) {
             hub.showError(formatMessage(kMsgCannotBackup, {failure->code}, {target}));
@@ -91,12 +118,8 @@ void MarkbookCopies::showError(const std::string& text) {
 // ---------------------------------------------------------------- Copy
 
 bool MarkbookCopies::copyMarkbook() {
-    // The change marks of the markbook count from its last copy.
-    m_store.clearChangeMarks();
-    m_store.setModified();
-    if (!m_files.saveFile()) {
-        // A copy of the file on the disk would not hold what the teacher sees.
-        showError(message(kMsgNotCopiedUnsaved));
+    if (m_store.fileName().empty()) {
+        showError(message(kMsgMarkbookMustBeOpen));
         return false;
     }
     const std::string name = JFile(m_store.fileName()).getName();
@@ -113,13 +136,31 @@ bool MarkbookCopies::copyMarkbook() {
         target = dialog.fileName();
         if (m_folders) m_folders->remember(title, folderOf(target));
     }
-    return copyTo(target);
+    // Every check before the change marks go: a copy refused after they were cleared and saved
+    // would leave the markbook without the record of what changed since the last copy.
+    if (!checkCopyTarget(target)) return false;
+    // The change marks of the markbook count from its last copy.
+    m_store.clearChangeMarks();
+    m_store.setModified();
+    if (!m_files.saveFile()) {
+        // A copy of the file on the disk would not hold what the teacher sees.
+        showError(message(kMsgNotCopiedUnsaved));
+        return false;
+    }
+    return writeCopy(target);
 }
 
 bool MarkbookCopies::copyTo(const std::string& target) {
-    const std::string book = m_store.fileName();
-    if (sameFile(target, book)) {
+    return checkCopyTarget(target) && writeCopy(target);
+}
+
+bool MarkbookCopies::checkCopyTarget(const std::string& target) {
+    if (sameFile(target, m_store.fileName())) {
         showError(formatMessage(kMsgCopyIsMarkbook, {}, {target}));
+        return false;
+    }
+    if (!JFile(folderOf(target)).isDirectory()) {
+        showError(formatMessage(kMsgCannotFind, {}, {folderOf(target)}));
         return false;
     }
     // A copy that someone is editing would be lost when they save it.
@@ -127,8 +168,11 @@ bool MarkbookCopies::copyTo(const std::string& target) {
         showError(formatMessage(kMsgFileOpenElsewhere, {}, {target}));
         return false;
     }
-    if (JFile(target).exists() && !askOverwrite(m_dialogs, kMsgOverwritePath, {target}))
-        return false;
+    return !JFile(target).exists() || askOverwrite(m_dialogs, kMsgOverwritePath, {target});
+}
+
+bool MarkbookCopies::writeCopy(const std::string& target) {
+    const std::string book = m_store.fileName();
     m_store.hub().showStatus(formatMessage(kMsgCopying, {}, {target}));
     if (const std::optional<CopyFailure> failure = copyMarkbookFile(book, target)) {
         showError(formatMessage(kMsgCopyFailed, {}, {target, failure->text}));
@@ -281,10 +325,11 @@ bool MarkbookCopies::createBackups() {
     const std::string backup = preferenceFolder(kPrefStrA);
     if (!askMessage(m_dialogs, QuestionKind::Other, kMsgBackupQuestion, {}, {folder, backup}))
         return false;
-    const int copied = copyMarkbooksOfFolder(folder, backup, m_store.hub());
+    int leftOut = 0;
+    const int copied = copyMarkbooksOfFolder(folder, backup, m_store.hub(), &leftOut);
     if (copied < 0) return false;
     m_store.hub().showStatus(formatMessage(kMsgBackupsMade, {copied}, {backup}));
-    return true;
+    return leftOut == 0;
 }
 
 }  // namespace qo

@@ -30,11 +30,13 @@ inline constexpr int kMsgCannotBackup = 18260;    // " Cannot backup to $. ... (
 inline constexpr int kMsgUpdatedResults = 20814;  // " # results were brought in from $."
 inline constexpr int kMsgBackupsMade = 20821;     // " # markbooks were copied to $."
 
-// Every ".mk" file of the folder copied into the backup folder, in name order; a file that is
-// itself in the backup folder is skipped. The first copy that fails stops the rest with the
-// backup message. Answers the number copied, or -1 after a failure.
+// Every ".mk" file of the folder copied into the backup folder, in name order: regular files
+// only, never a link (which may lead out of the folder); a file that is itself in the backup
+// folder is skipped. A file that does not read as a markbook is named and left out, so that it
+// never replaces a good older backup; leftOut (optional) counts them. The first copy that fails
+// stops the rest with the backup message. Answers the number copied, or -1 after a failure.
 int copyMarkbooksOfFolder(const std::string& folder, const std::string& backupFolder,
-                          JNotifyView& hub);
+                          JNotifyView& hub, int* leftOut = nullptr);
 
 class MarkbookCopies {
 public:
@@ -46,9 +48,15 @@ public:
     // fails), then the file copied into the copy folder, or where the save dialog says when the
     // markbook prompts for folders. Answers whether the copy was written.
     bool copyMarkbook();
-    // The copy itself, to a chosen path; an existing file there is replaced only when the
-    // overwrite question is answered Yes, and never while another copy of the program has it open.
+    // The copy itself, to a chosen path: checkCopyTarget, then writeCopy.
     bool copyTo(const std::string& target);
+    // Whether a copy may be written to a path, asked before anything changes: not the markbook
+    // itself, into a folder that exists, not while another copy of the program has a markbook
+    // of that name open, and over an existing file only when the overwrite question is answered
+    // Yes. False with the reason shown.
+    bool checkCopyTarget(const std::string& target);
+    // The markbook file copied to a path that checkCopyTarget accepted.
+    bool writeCopy(const std::string& target);
 
     // Advanced > Update from the copy in the copy folder (or the one chosen). The results
     // brought in are saved into the markbook before the copy forgets which they were: when that

@@ -109,6 +109,21 @@ bool copyToNewFile(const std::string& source, const std::string& target) {
     return false;
 }
 
+// The first name of "Damaged-name", "Damaged-2-name", ... beside a markbook that nothing holds;
+// an older damaged file is never replaced. Empty when all are taken.
+std::string freeDamagedName(const std::string& markbookPath) {
+    constexpr int kDamagedNames = 99;
+    const std::string folder = folderOf(markbookPath);
+    const std::string name = JFile(markbookPath).getName();
+    for (int n = 1; n <= kDamagedNames; ++n) {
+        const std::string candidate =
+            n == 1 ? formatMessage(kMsgDamagedName, {}, {folder, name})
+                   : formatMessage(kMsgDamagedNumberedName, {n}, {folder, name});
+        if (!fileExistsAt(candidate)) return candidate;
+    }
+    return {};
+}
+
 // ---------------------------------------------------------------- markers and signals
 
 // The markers this process holds, where a signal handler can read them: fixed storage, a slot
@@ -197,7 +212,12 @@ std::optional<LockMarkerInfo> lockMarkerInfo(const std::string& markbookPath) {
 }
 
 std::string backupPath(const std::string& markbookPath) {
-    return formatMessage(kMsgBackupName, {}, {folderOf(markbookPath), baseOf(markbookPath)});
+    // The whole name without its extension: up to the first "." two markbooks of one course in
+    // two years would share one backup, and one could be opened in place of the other.
+    const std::string name = JFile(markbookPath).getName();
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    return formatMessage(kMsgBackupName, {}, {folderOf(markbookPath), stem});
 }
 
 std::string temporaryPath(const std::string& markbookPath) {
@@ -265,6 +285,19 @@ bool isWritableFile(const std::string& path) {
     // markbook marked read-only must stay read-only for it too.
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
     return ::access(path.c_str(), W_OK) == 0;
+}
+
+bool isEncodedMarkbookFile(const std::string& path) {
+    try {
+        JFileInputStream file(path);
+        JQOInputStream in(file);
+        JQotFileReader probe(in);  // only for its magic texts
+        probe.setEncoded(true);
+        const std::string magic = in.readLine();
+        return startsWith(magic, probe.primaryMagic()) || startsWith(magic, probe.alternateMagic());
+    } catch (const JIOException&) {
+        return false;
+    }
 }
 
 std::optional<int32_t> markbookIdentity(const std::string& path) {
@@ -609,6 +642,8 @@ bool MarkbookFiles::openMarkbook(const std::string& path, bool force) {
     }
     releaseLockMarker();
     m_openedFromBackup = false;
+    m_damaged.clear();
+    m_damagedAside.clear();
 
     bool fallBack = false;
     for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
@@ -626,8 +661,18 @@ bool MarkbookFiles::openMarkbook(const std::string& path, bool force) {
         if (attempt == kOpenAttempts && fallBack) {
             const std::string backup = backupPath(abs);
             if (!exists(backup)) break;
+            // A file cut off before its settings tells no identity: whose backup this is cannot
+            // be checked, so it opens only when the user says so (a batch run answers No).
+            const std::optional<int32_t> identity = markbookIdentity(abs);
+            if (!identity && !askMessage(m_questions, QuestionKind::Other, kMsgBackupUnconfirmed,
+                                         {}, {abs, backup})) {
+                showError(formatMessage(kMsgBackupNotOpened, {}, {backup, abs}));
+                releaseLockMarker();
+                m_store.clear();
+                return false;
+            }
             showError(formatMessage(kMsgOpeningBackup, {}, {backup}));
-            result = attemptOpen(abs, backup, attempt, true, markbookIdentity(abs));
+            result = attemptOpen(abs, backup, attempt, true, identity);
         } else {
             result = attemptOpen(abs, abs, attempt, false, std::nullopt);
         }
@@ -720,9 +765,13 @@ MarkbookFiles::Attempt MarkbookFiles::attemptOpen(const std::string& path,
     m_openedFromBackup = fromBackup;
     if (fromBackup) {
         // The backup stands in for the markbook under the markbook's own name; it must be
-        // saved to become the markbook again.
+        // saved to become the markbook again. The damaged file holds what was entered since
+        // the backup: it is kept aside, not saved over.
         m_store.setModified(true);
+        m_damaged = path;
+        m_damagedAside = freeDamagedName(path);
         showError(formatMessage(kMsgOpenedFromBackup, {}, {path, readPath}));
+        showError(formatMessage(kMsgDamagedWillBeKept, {}, {m_damagedAside}));
     }
     return Attempt::Opened;
 }
@@ -734,6 +783,10 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
     finishBackup();
     // Nothing writes the legacy format: a ".qot" name is saved as the ".mk" beside it.
     const std::string p = absolute(nativeMarkbookPath(path));
+    if (!m_damaged.empty() && p == m_damaged && !keepDamagedAside(p)) {
+        store.setModified(true);
+        return false;
+    }
     if (JItem* roll = store.preference(kPrefClassRoll)) roll->set(kPrefStrD, m_releaseText);
     showStatus(formatMessage(kMsgSaving, {}, {p}));
     const std::string t = temporaryPath(p);
@@ -834,6 +887,12 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
     if (!keepTemporary && fileExistsAt(t)) removeQuietly(t);
     if (success) {
         store.setFileName(p);
+        // Saved under another name, the markbook leaves the damaged file where it lies.
+        if (&store == &m_store) {
+            m_damaged.clear();
+            m_damagedAside.clear();
+            matchProtection(p, store.methodFlag(kMethodProtected));
+        }
         return true;
     }
     store.setModified(true);
@@ -884,10 +943,68 @@ bool MarkbookFiles::saveFile(bool chosenByUser) {
     return saveMarkbookAs(dialog.fileName());
 }
 
+void MarkbookFiles::matchProtection(const std::string& path, bool isProtected) {
+    // The backup and the lock marker are copies of the markbook as it was opened: once its
+    // protection changes, a plain copy beside a protected markbook would give away what the
+    // password keeps, and a protected one beside a plain markbook would keep the old password.
+    const std::string backup = backupPath(path);
+    if (isRegularFile(backup) && isEncodedMarkbookFile(backup) != isProtected &&
+        !verifiedCopy(path, backup)) {
+        removeQuietly(backup);
+        showError(formatMessage(kMsgBackupFailed, {}, {backup}));
+    }
+    if (!m_marker.path.empty() && m_marker.path == lockMarkerPath(path) &&
+        isEncodedMarkbookFile(m_marker.path) != isProtected && !createLockMarker(path))
+        emptyLockMarker();
+}
+
+void MarkbookFiles::emptyLockMarker() {
+    // Only its existence counts: emptied, it gives nothing away.
+    const int fd = ::open(m_marker.path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_dev == m_marker.device && st.st_ino == m_marker.inode &&
+        ::ftruncate(fd, 0) != 0)
+        trace(m_marker.path + ": " + systemErrorText(errno));
+    ::close(fd);
+}
+
+bool MarkbookFiles::keepDamagedAside(const std::string& path) {
+    // A second name for the damaged file (a link, else a copy), made exclusively: the save
+    // then replaces the markbook's name only, and the file itself stays as it was.
+    std::string aside = m_damagedAside;
+    if (aside.empty() || fileExistsAt(aside)) aside = freeDamagedName(path);
+    int err = 0;
+    if (!fileExistsAt(path)) {
+        aside.clear();  // nothing left in place to keep
+    } else if (aside.empty()) {
+        err = EEXIST;
+    } else if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        err = errno;
+        if (err != EEXIST && copyToNewFile(path, aside)) err = 0;
+    }
+    if (err != 0) {
+        showError(formatMessage(kMsgDamagedNotKept, {}, {path, aside, systemErrorText(err)}));
+        return false;
+    }
+    if (!aside.empty()) {
+        syncFolder(folderOf(path));
+        showError(formatMessage(kMsgDamagedKept, {}, {path, aside}));
+    }
+    m_damaged.clear();
+    m_damagedAside.clear();
+    return true;
+}
+
 bool MarkbookFiles::closeMarkbook() {
     if (m_store.isModified()) {
         bool save = true;
-        if ((m_store.preferenceInt(kPrefAdvanced, kPrefFlags) & kAdvancedPromptToSave) != 0)
+        if (!m_damaged.empty())
+            // The backup that stands in for a damaged markbook replaces it only when the user
+            // says so, whatever the markbook's own setting for questions on closing.
+            save = askMessage(m_questions, QuestionKind::Other, kMsgSaveOverDamaged, {},
+                              {m_damaged, m_damagedAside});
+        else if ((m_store.preferenceInt(kPrefAdvanced, kPrefFlags) & kAdvancedPromptToSave) != 0)
             save = askMessage(m_questions, QuestionKind::Other, kMsgSaveOnClose, {},
                               {m_store.fileName()}, true);
         if (save) {
@@ -908,6 +1025,8 @@ void MarkbookFiles::resetMarkbook() {
     finishBackup();
     releaseLockMarker();
     m_openedFromBackup = false;
+    m_damaged.clear();
+    m_damagedAside.clear();
     m_store.clear();
 }
 

@@ -68,8 +68,20 @@ inline constexpr int kMsgBatchFromBackup = 20103;    // " The markbook $ could n
 inline constexpr int kMsgOutputIsMarkbook = 20104;   // " The output $ is the markbook $ ..."
 inline constexpr int kMsgForceOpenQuestion = 18231;  // "Do you want to force open ... $? ..."
 
-// The names of the files beside a markbook (folder = up to the last "/", base = the name up to
-// its first ".").
+// A markbook opened from its backup, and the backup's owner.
+inline constexpr int kMsgDamagedName = 20150;          // "$/Damaged-$"
+inline constexpr int kMsgDamagedNumberedName = 20151;  // "$/Damaged-#-$"
+inline constexpr int kMsgBackupUnconfirmed = 20152;    // "The markbook $ could not be read, ..."
+inline constexpr int kMsgBackupNotOpened = 20153;      // " The backup $ was not opened in ..."
+inline constexpr int kMsgDamagedNotKept = 20154;       // " The damaged file of the markbook ..."
+inline constexpr int kMsgDamagedKept = 20155;          // " The damaged file of ... kept as $."
+inline constexpr int kMsgSaveOverDamaged = 20156;      // "The markbook $ was opened from its ..."
+inline constexpr int kMsgDamagedWillBeKept = 20157;    // " Its damaged file will be kept as ..."
+
+// The names of the files beside a markbook (folder = up to the last "/"; the lock marker takes
+// the name up to its first ".", so that "marks.mk" and "marks.qot" share one; the backup takes
+// the whole name without its extension, so that "science.2023.mk" and "science.2024.mk" each
+// keep their own).
 std::string lockMarkerPath(const std::string& markbookPath);
 bool lockMarkerExists(const std::string& markbookPath);
 
@@ -111,6 +123,9 @@ void releaseLockMarkersOnSignals();
 // The identity (Methods Int D) written in a markbook file, found without reading the file as a
 // whole, so that it can still be learned from a file that fails to read.
 std::optional<int32_t> markbookIdentity(const std::string& path);
+
+// Whether a file begins as a protected (scrambled) markbook does.
+bool isEncodedMarkbookFile(const std::string& path);
 
 class FileWaits {
 public:
@@ -176,6 +191,9 @@ public:
     const std::string& heldLockMarker() const { return m_marker.path; }
     // True when the last open read the markbook's backup because the markbook did not read.
     bool openedFromBackup() const { return m_openedFromBackup; }
+    // Where the damaged markbook file is kept before the first save over it, while it is still
+    // in place: empty when the markbook did not open from its backup or has been saved since.
+    const std::string& damagedFileAside() const { return m_damagedAside; }
     const std::string& releaseText() const { return m_releaseText; }
     QuestionPort& questions() const { return m_questions; }
     FileWaits& waits() const { return m_waits; }
@@ -201,6 +219,13 @@ private:
     bool fillLockMarker(const std::string& sourcePath);
     bool verifiedCopy(const std::string& source, const std::string& target, FileWaits& waits);
     void makeBackup(const std::string& path);
+    // A markbook that opened from its backup: the damaged file it replaces is kept aside
+    // before the first save over it. False, with the reason shown, when it cannot be.
+    bool keepDamagedAside(const std::string& path);
+    // After a save: the backup and the lock marker beside the markbook made as protected, or
+    // as plain, as the markbook now is.
+    void matchProtection(const std::string& path, bool isProtected);
+    void emptyLockMarker();
     // Deletes the marker while it is still the file that was claimed, with retries; what
     // cannot be removed is written to the release log beside the markbook.
     void releaseMarker(const LockMarker& marker, const std::string& markbookPath);
@@ -219,6 +244,8 @@ private:
     std::string m_lastShown;  // repeated texts of successive attempts are shown once
     LockMarker m_marker;
     bool m_openedFromBackup = false;
+    std::string m_damaged;       // the damaged markbook file still in place, while it is
+    std::string m_damagedAside;  // and the name it is to be kept under
     bool m_backupAlongside = false;
     std::future<bool> m_backup;  // the backup being made alongside
     std::string m_backupPath;

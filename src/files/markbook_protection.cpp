@@ -26,6 +26,14 @@ bool isProtected(const JQotBuffer& store) {
     return store.methodFlag(kMethodProtected);
 }
 
+bool isAcceptablePassword(std::string_view password) {
+    for (const char c : password) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 32 || b == 127) return false;
+    }
+    return true;
+}
+
 bool markbookPasswordMatches(const JQotBuffer& store, std::string_view entry) {
     return store.preferenceText(kPrefMethods, kMethodPassword) == entry;
 }
@@ -59,6 +67,10 @@ bool protectMarkbook(MarkbookFiles& files, JQotBuffer& store, DialogPort& dialog
         return false;
     if (first != second) {
         store.hub().showError(message(kMsgPasswordsDiffer));
+        return false;
+    }
+    if (!isAcceptablePassword(first)) {
+        store.hub().showError(message(kMsgPasswordControl));
         return false;
     }
     setMarkbookPassword(store, first);

@@ -23,9 +23,13 @@ inline constexpr int kMsgProtectedCaption = 18237;  // "Protected Markbook"
 inline constexpr int kMsgPleaseEnterPassword = 18238;  // "&Please enter the password"
 inline constexpr int kMsgPasswordIncorrect = 18239;    // " The password is incorrect."
 inline constexpr int kPasswordTries = 3;
-inline constexpr int kMsgProtectionHelp = 20811;  // "A markbook password is not encryption. ..."
+inline constexpr int kMsgProtectionHelp = 20811;   // "A markbook password is not encryption. ..."
+inline constexpr int kMsgPasswordControl = 20159;  // " A password may not hold a tab, ..."
 
 bool isProtected(const JQotBuffer& store);
+// A password is one field of a settings line: a tab would end it there and a line break would
+// end the line, so a password holding any control character is refused before it is used.
+bool isAcceptablePassword(std::string_view password);
 // Exact comparison: letter case counts.
 bool markbookPasswordMatches(const JQotBuffer& store, std::string_view entry);
 // Protect with this password, or remove the protection, and mark the markbook modified; the

@@ -228,6 +228,7 @@ void JQotBuffer::clear() {
     m_mode = 0;
     m_modified = false;
     m_keepCurrent = false;
+    m_counterReported = false;
     post(kStoreRefreshView | kStoreRedrawMarks | kStoreRebuildTabs | kStoreRedrawOutcomes);
 }
 
@@ -238,9 +239,13 @@ int32_t JQotBuffer::nextCreateID() {
         methods = preference(kPrefMethods);
     }
     const int32_t counter = methods->getInt(kMethodCreateIDCounter);
-    if (counter < std::numeric_limits<int32_t>::max()) {
+    if (counter < kLargestCreateID) {
         methods->setInt(kMethodCreateIDCounter, std::max(counter, 0) + 1);
         return counter < 0 ? 1 : counter + 1;
+    }
+    if (!m_counterReported) {
+        m_counterReported = true;
+        m_hub.showMessageBox(formatMessage(kMsgCounterWrapped, {counter}, {}));
     }
     // Numbers are never reused while any are left; past the last one, an unused one is the
     // only number that cannot name two items.
@@ -608,8 +613,13 @@ void JQotBuffer::repairCreateIDCounter() {
     int32_t highest = 0;
     for (int32_t id : createIDsInUse()) highest = std::max(highest, id);
     const int32_t counter = methods->getInt(kMethodCreateIDCounter);
-    if (counter < 0) m_hub.showMessageBox(formatMessage(kMsgCounterWrapped, {highest}, {}));
-    if (counter < highest) methods->setInt(kMethodCreateIDCounter, highest);
+    if (counter < 0 || counter > kLargestCreateID) {
+        m_counterReported = true;
+        m_hub.showMessageBox(formatMessage(kMsgCounterWrapped, {highest}, {}));
+        methods->setInt(kMethodCreateIDCounter, highest);
+    } else if (counter < highest) {
+        methods->setInt(kMethodCreateIDCounter, highest);
+    }
 }
 
 void JQotBuffer::repairDuplicateTaskKeys() {

@@ -154,8 +154,12 @@ public:
     };
     CopyUpdate updateFromCopy(JQotBuffer& copy);
 
+    // The largest creation number: a calculation names its tasks and classes by these numbers
+    // in its text, and a larger one could not be read back from there.
+    static constexpr int32_t kLargestCreateID = 2147483539;
     // The next markbook-wide creation number (the Methods counter, incremented first). A
-    // counter at its largest value does not wrap: the lowest number no item holds is given.
+    // counter at the largest number does not go past it: the lowest number no item holds is
+    // given, and the first time this happens the markbook's message about its counter is shown.
     int32_t nextCreateID();
 
     // ---- repairs after a read ----
@@ -166,7 +170,8 @@ public:
     // Tasks sharing a CreateID are all renumbered, with a warning for each.
     void repairDuplicateCreateIDs();
     // The creation number counter raised past every number in use; one that had wrapped to a
-    // negative number is repaired with a message.
+    // negative number, or gone past the largest number, is set to the highest number in use,
+    // with a message.
     void repairCreateIDCounter();
     // A task read with the key of an earlier one would share its result slot: it gets a free
     // key with no results (or, when every slot is taken, is left out), with a message naming it.
@@ -310,6 +315,7 @@ private:
     std::string m_captionPreferred;
     bool m_modified = false;
     bool m_keepCurrent = false;
+    bool m_counterReported = false;  // the counter's message was shown for this markbook
     int32_t m_mode = 0;
     JMkStudentItem* m_currentStudent;
     JMkTaskItem* m_currentTask;

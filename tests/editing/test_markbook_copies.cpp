@@ -216,8 +216,10 @@ TEST_F(Copies, CopyStopsWhenItsSaveFailsAndNeverReplacesACopyInUse) {
     // Another copy of the program has the copy open: it is not replaced.
     writeBytes(copy, "their copy");
     writeBytes(copyFolder + "/~Marks.tmp", "held");
+    const std::string before = readBytes(book);
     EXPECT_FALSE(copies.copyMarkbook());
     EXPECT_EQ(readBytes(copy), "their copy");
+    EXPECT_EQ(readBytes(book), before);  // refused before the change marks were saved
     ::unlink((copyFolder + "/~Marks.tmp").c_str());
     // An existing copy goes only when the user says so.
     w.answers.setAnswer(kMsgOverwritePath, false);

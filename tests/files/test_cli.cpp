@@ -9,9 +9,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "foundation/qo_string.h"
+#include "legacy_writer.h"
 #include "markbook_fixture.h"
 #include "model/markbook_items.h"
 #include "model/results.h"
@@ -146,6 +148,40 @@ TEST_F(Cli, BatchCommandsNeverGoOnWithTheBackupOfAMarkbookThatDoesNotRead) {
     }
 }
 
+TEST_F(Cli, EveryCommandSaysWhenTheOpenTimeBackupFailed) {
+    writeSample(book);
+    ASSERT_EQ(::mkdir(dir.file("z_marks.bak").c_str(), 0777), 0);
+    for (const std::string& command :
+         {"check '" + book + "'", "export '" + book + "' '" + dir.file("out.csv") + "'"}) {
+        SCOPED_TRACE(command);
+        const CliRun r = run(command);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, " Cannot create backup markbook " + dir.file("z_marks.bak") + "\n");
+    }
+}
+
+TEST_F(Cli, ALegacyMarkbookIsNeverSavedOverTheMarkbookBesideIt) {
+    test::LegacyBook legacy;
+    legacy.classes = {test::LegacyClass{}};
+    legacy.tasks = {test::LegacyTask{}};
+    const std::string qot = test::legacyBytes(legacy);
+    writeBytes(dir.file("a.qot"), qot);
+    const std::string mk = writeSample(dir.file("a.mk"));
+    const std::string here = dir.file("here");
+    ASSERT_EQ(::mkdir(here.c_str(), 0777), 0);
+    for (const char* command : {"recalc ../a.qot", "protect ../a.qot"}) {
+        SCOPED_TRACE(command);
+        const CliRun r = run(command, "cd '" + here + "' && QOTALLY_PASSWORD=x");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, " A markbook named " + dir.file("a.mk") + " exists already, so " +
+                             dir.file("a.qot") +
+                             " was not opened to be saved over it. Nothing was written.\n");
+        EXPECT_EQ(readBytes(dir.file("a.mk")), mk);
+        EXPECT_EQ(readBytes(dir.file("a.qot")), qot);
+        EXPECT_TRUE(std::filesystem::is_empty(here));
+    }
+}
+
 TEST_F(Cli, CommandsThatSaveAReadOnlyMarkbookSayWhy) {
     const std::string original = writeSample(book);
     writeBytes(dir.file("table.csv"), "x\r\n");
@@ -246,10 +282,26 @@ TEST_F(Cli, ProtectAndUnprotectTakePasswordsFromFilesOrTheEnvironmentOnly) {
     EXPECT_EQ(run("protect " + q + " --password").status, 2);
     EXPECT_FALSE(fileExists(dir.file("~marks.tmp")));
 
+    // A password holding a control character is refused before anything changes.
+    const std::string tabbed = dir.file("tabbed.txt");
+    writeBytes(tabbed, "a\tb\n");
+    const std::string unprotected = readBytes(book);
+    const std::string refused =
+        " A password may not hold a tab, a line break or any other control character.\n";
+    for (const CliRun& r :
+         {run("protect " + q + " --password-file '" + tabbed + "'", "QOTALLY_ADMIN_PASSWORD=BOSS"),
+          run("protect " + q, "QOTALLY_ADMIN_PASSWORD=BOSS QOTALLY_PASSWORD='a\nb'")}) {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, refused);
+        EXPECT_EQ(readBytes(book), unprotected);
+    }
+
     const CliRun protect =
         run("protect " + q + " --password-file '" + secret + "'", "QOTALLY_ADMIN_PASSWORD=BOSS");
     EXPECT_EQ(protect.status, 0) << protect.err;
     EXPECT_EQ(readBytes(book).rfind("QO-Tally File FormatE", 0), 0u);
+    // The backup that open made of the plain markbook is protected with it.
+    EXPECT_EQ(readBytes(dir.file("z_marks.bak")), readBytes(book));
     // A protected markbook is protected again only with its current password.
     EXPECT_EQ(run("protect " + q + " --password-file '" + wrong + "'",
                   "QOTALLY_ADMIN_PASSWORD=BOSS QOTALLY_OLD_PASSWORD=secret")
@@ -265,6 +317,7 @@ TEST_F(Cli, ProtectAndUnprotectTakePasswordsFromFilesOrTheEnvironmentOnly) {
     const std::string plain = readBytes(book);
     EXPECT_NE(plain.rfind("QO-Tally File FormatE", 0), 0u);
     EXPECT_EQ(plain.find("Secret"), std::string::npos);
+    EXPECT_EQ(readBytes(dir.file("z_marks.bak")), plain);  // no longer holds the password
     EXPECT_EQ(run("unprotect " + q + admin, "QOTALLY_PASSWORD=Secret").err,
               " The markbook " + book + " is not protected.\n");
 }
@@ -275,6 +328,19 @@ TEST_F(Cli, CopyAndMergeCopyBringTheResultsChangedInTheCopyBackOnce) {
     ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
     const std::string copy = folder + "/marks.mk";
     const std::string q = "'" + book + "' --folder '" + folder + "'";
+
+    // Refused copies are refused before the change marks are cleared and saved.
+    const std::string unsaved = readBytes(book);
+    const CliRun missing = run("copy '" + book + "' --folder '" + dir.file("none") + "'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, " Cannot find " + dir.file("none") + ".\n");
+    writeBytes(folder + "/~marks.tmp", "held");
+    const CliRun held = run("copy " + q);
+    EXPECT_EQ(held.status, 1);
+    EXPECT_EQ(held.err, " A file named " + copy + " exists and is open.\n");
+    ::unlink((folder + "/~marks.tmp").c_str());
+    EXPECT_EQ(readBytes(book), unsaved);
+    EXPECT_FALSE(fileExists(copy));
 
     const CliRun copied = run("copy " + q);
     EXPECT_EQ(copied.status, 0) << copied.err;
@@ -325,13 +391,29 @@ TEST_F(Cli, BackupCopiesEveryMarkbookOfAFolderOrSaysWhereItStopped) {
     writeSample(dir.file("Other.MK"));
     const std::string backups = dir.file("backups");
     ASSERT_EQ(::mkdir(backups.c_str(), 0777), 0);
+    // A link leading out of the folder is no markbook of it; a damaged markbook is named and
+    // never replaces its good older backup.
+    ASSERT_EQ(::mkdir(dir.file("outside").c_str(), 0777), 0);
+    writeBytes(dir.file("outside/secret.txt"), "secret");
+    ASSERT_EQ(::symlink("outside/secret.txt", dir.file("link.mk").c_str()), 0);
+    writeBytes(dir.file("Bad.mk"), "QO-Tally File Format 2.0\r\nx\r\n");
+    const std::string older = writeSample(backups + "/Bad.mk");
     const CliRun made = run("backup '" + dir.path() + "' --folder '" + backups + "'");
-    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.status, 1);
     EXPECT_EQ(made.out, "2 markbooks were copied to " + backups + ".\n");
+    EXPECT_EQ(made.err.rfind(" " + dir.file("Bad.mk") +
+                                 " does not read as a markbook, so it was not backed up and no "
+                                 "older backup of it was replaced.",
+                             0),
+              0u)
+        << made.err;
+    EXPECT_EQ(readBytes(backups + "/Bad.mk"), older);
+    EXPECT_FALSE(fileExists(backups + "/link.mk"));
     EXPECT_EQ(readBytes(backups + "/Other.MK"), readBytes(dir.file("Other.MK")));
     const CliRun failed = run("backup '" + dir.path() + "' --folder '" + dir.file("none") + "'");
     EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.err.rfind(" Cannot backup to " + dir.file("none/Other.MK") + ".", 0), 0u)
+    EXPECT_NE(failed.err.find(" Cannot backup to " + dir.file("none/Other.MK") + "."),
+              std::string::npos)
         << failed.err;
     EXPECT_EQ(run("backup '" + dir.file("none") + "' --folder '" + backups + "'").status, 1);
 }

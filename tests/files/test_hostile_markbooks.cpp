@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -231,6 +232,38 @@ TEST_F(Hostile, AWrappedCreationCounterIsRepaired) {
     JItem* made = store->newTask();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->getInt(kTaskCreateID), 2);
+}
+
+TEST_F(Hostile, ACreationCounterThatCannotGoOnGivesReadableFreeNumbersAndSaysSo) {
+    // At the largest number a calculation can name, or past it: the numbers given are still
+    // distinct, positive and readable, and the markbook says what happened to its counter.
+    const struct {
+        const char* counter;
+        const char* setTo;
+    } cases[] = {{"2147483539", "2147483539"}, {"2147483600", "2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counter);
+        std::vector<std::string> students;
+        for (int k = 1; k <= 150; ++k) students.push_back(student(k, 1, {{kStudentCreateID, "0"}}));
+        const CliRun r = run(
+            "check", markbook({klass(1, 1)}, students, {task(1, 2, "Test")},
+                              {preference(kPrefMethods, {{kMethodCreateIDCounter, c.counter}})}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(" The creation number counter of this markbook had run past its "
+                             "largest value. It has been set to " +
+                             std::string(c.setTo) + "."),
+                  std::string::npos)
+            << r.err;
+        auto store = saved();
+        std::set<int32_t> ids = {1, 2};
+        for (const JItem* s : store->students()) {
+            const int32_t id = s->getInt(kStudentCreateID);
+            EXPECT_GT(id, 0);
+            EXPECT_LE(id, JQotBuffer::kLargestCreateID);
+            ids.insert(id);
+        }
+        EXPECT_EQ(ids.size(), 152u);
+    }
 }
 
 TEST_F(Hostile, ATaskSharingAKeyGetsAFreeOneWithNoResults) {

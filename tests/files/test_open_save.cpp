@@ -210,14 +210,17 @@ TEST_F(OpenSave, ReleasingOnlyRemovesOurOwnMarkerAndLogsWhatItCannotRemove) {
     EXPECT_FALSE(fileExists(dir.file("~marks.tmp")));
 }
 
-TEST_F(OpenSave, AMarkbookThatFailsToReadOpensFromItsOwnBackupOnly) {
+TEST_F(OpenSave, AMarkbookThatFailsToReadOpensFromItsOwnBackupAndKeepsTheDamagedFile) {
     {
         Workbench w;
         ASSERT_TRUE(w.files.openMarkbook(book));  // makes the open-time backup
         w.files.resetMarkbook();
     }
-    writeBytes(book, broken(original));
-    {
+    const std::string damaged = broken(original);
+    writeBytes(book, damaged);
+    const std::string aside = dir.file("Damaged-marks.mk");
+    // Closing asks first; No leaves the damaged file as the markbook.
+    for (const bool yes : {false, true}) {
         Workbench w;
         ASSERT_TRUE(w.files.openMarkbook(book));
         EXPECT_EQ(w.store.fileName(), book);
@@ -225,23 +228,58 @@ TEST_F(OpenSave, AMarkbookThatFailsToReadOpensFromItsOwnBackupOnly) {
         EXPECT_EQ(w.store.students().count(), 2);
         EXPECT_TRUE(w.messages.contains(" Cannot open markbook, opening backup file " +
                                         dir.file("z_marks.bak") + "."));
-        EXPECT_TRUE(w.messages.contains(" The markbook " + book + " was opened from its backup"));
-        // Saving makes it the markbook again.
-        ASSERT_TRUE(w.files.saveFile());
-        EXPECT_FALSE(w.store.isModified());
-        w.files.resetMarkbook();
+        EXPECT_TRUE(w.messages.contains(" Its damaged file will be kept as " + aside +
+                                        " when the markbook is saved."));
+        w.answers.setAnswer(kMsgSaveOverDamaged, yes);
+        ASSERT_TRUE(w.files.closeMarkbook());
+        EXPECT_EQ(w.answers.asked().back().messageNumber, kMsgSaveOverDamaged);
+        EXPECT_EQ(readBytes(book) == damaged, !yes);
+        EXPECT_EQ(fileExists(aside), yes);
     }
-    // marks.2014.mk shares the backup name but is another markbook: its backup is refused.
+    EXPECT_EQ(readBytes(aside), damaged);
+    // A damaged file kept before is never replaced: the next one takes another name.
+    writeBytes(book, broken(readBytes(book)));
+    Workbench w;
+    ASSERT_TRUE(w.files.openMarkbook(book));
+    ASSERT_TRUE(w.files.saveFile());
+    EXPECT_TRUE(w.messages.contains(" The damaged file of the markbook " + book +
+                                    " has been kept as " + dir.file("Damaged-2-marks.mk") + "."));
+    EXPECT_EQ(readBytes(aside), damaged);
+    w.files.resetMarkbook();
+}
+
+TEST_F(OpenSave, AnotherMarkbooksBackupOrOneOfUnknownOwnerIsNeverOpenedUnasked) {
+    // Each name keeps its own backup; the backup of another markbook put there is refused.
+    EXPECT_EQ(backupPath(dir.file("science.2023.mk")), dir.file("z_science.2023.bak"));
+    EXPECT_EQ(backupPath(book), dir.file("z_marks.bak"));
     const std::string sibling = dir.file("marks.2014.mk");
+    const std::string backup = dir.file("z_marks.2014.bak");
+    writeBytes(backup, original);
     writeBytes(sibling, broken(writeSample(dir.file("tmp.mk"), [](JQotBuffer& s) {
                    s.setPreferenceInt(kPrefMethods, kMethodIdentity, 777);
                })));
-    Workbench w;
-    EXPECT_FALSE(w.files.openMarkbook(sibling));
-    EXPECT_TRUE(w.messages.contains(" The backup " + dir.file("z_marks.bak") +
-                                    " belongs to another markbook and was not opened."));
-    EXPECT_EQ(w.store.students().count(), 0);
-    EXPECT_FALSE(fileExists(dir.file("~marks.tmp")));
+    {
+        Workbench w;
+        EXPECT_FALSE(w.files.openMarkbook(sibling));
+        EXPECT_TRUE(w.messages.contains(" The backup " + backup +
+                                        " belongs to another markbook and was not opened."));
+        EXPECT_EQ(w.store.students().count(), 0);
+    }
+    // Cut off before its settings, the markbook tells no identity: the backup opens only when
+    // the user says so, and a batch run (No) names both files.
+    writeBytes(sibling, original.substr(0, original.size() / 3));
+    for (const bool yes : {false, true}) {
+        Workbench w;
+        w.answers.setAnswer(kMsgBackupUnconfirmed, yes);
+        EXPECT_EQ(w.files.openMarkbook(sibling), yes);
+        EXPECT_EQ(w.files.openedFromBackup(), yes);
+        EXPECT_EQ(w.messages.contains(" The backup " + backup +
+                                      " was not opened in place of the markbook " + sibling +
+                                      ", as nothing tells whether it belongs to that markbook."),
+                  !yes);
+        w.files.resetMarkbook();
+        EXPECT_FALSE(fileExists(dir.file("~marks.tmp")));
+    }
 }
 
 }  // namespace

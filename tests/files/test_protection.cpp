@@ -37,6 +37,12 @@ TEST(Protection, ProtectScramblesTheFileAndRemoveLeavesNoPasswordInIt) {
     EXPECT_FALSE(protectMarkbook(w.files, w.store, w.answers));
     w.answers.queueText(DialogKind::Input, "Secret");
     EXPECT_FALSE(protectMarkbook(w.files, w.store, w.answers));
+    // A tab would end the password's field on the settings line.
+    w.answers.queueText(DialogKind::Input, "a\tb");
+    w.answers.queueText(DialogKind::Input, "a\tb");
+    EXPECT_FALSE(protectMarkbook(w.files, w.store, w.answers));
+    EXPECT_TRUE(w.messages.contains(
+        " A password may not hold a tab, a line break or any other control character."));
     EXPECT_FALSE(isProtected(w.store));
     EXPECT_EQ(readBytes(book), original);
 
