@@ -1,24 +1,29 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and checks the tree a packager gets: both programs
-# answer --version, the desktop entry and the MIME package pass the freedesktop tools, the icon
-# comes in every size, and the installed programs find and open the installed sample markbook.
-#   check_install.sh BUILD_DIR VERSION
+# Checks an installed tree, the one a packager gets from "cmake --install" (check_install.sh) or
+# the one the Debian package put under /usr (check_package.sh): both programs answer --version
+# with the licence, the desktop entry, the MIME package and the AppStream data pass their tools,
+# the icon comes in every size, and the installed programs find and open the installed sample.
+# Run as a user: it writes only into a temporary folder of its own.
+#   check_tree.sh PREFIX VERSION
 set -euo pipefail
-build=$1 version=$2
+prefix=$1 version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
-
-[ "$("$prefix/bin/qotally" --version)" = "qotally $version" ] || fail "qotally --version"
-[ "$("$prefix/bin/qotally-cli" --version)" = "qotally-cli $version" ] || fail "qotally-cli --version"
+# The version first, then the copyright and licence line.
+for program in qotally qotally-cli; do
+    "$prefix/bin/$program" --version >"$work/version" || fail "$program --version"
+    [ "$(head -n 1 "$work/version")" = "$program $version" ] || fail "$program --version"
+    grep -q 'GNU General Public License, version 3 or later (GPL-3.0-or-later)' "$work/version" ||
+        fail "$program --version names no licence"
+done
 
 share=$prefix/share
 for f in qotally/sample.mk qotally/QOWORDS.DCT qotally/qorpcat.sdb qotally/qorpcom.sdb \
          qotally/qotallyhelp.shp applications/qotally.desktop mime/packages/qotally.xml \
-         man/man1/qotally.1 man/man1/qotally-cli.1 icons/hicolor/scalable/apps/qotally.svg; do
+         man/man1/qotally.1.gz man/man1/qotally-cli.1.gz icons/hicolor/scalable/apps/qotally.svg \
+         doc/qotally/copyright doc/qotally/changelog.gz; do
     [ -s "$share/$f" ] || fail "share/$f is not installed"
 done
 # Each PNG is as wide and high as its folder says (the PNG header's IHDR width and height).
@@ -33,9 +38,21 @@ done
 desktop-file-validate "$share/applications/qotally.desktop" || fail "desktop-file-validate"
 grep -qx 'Exec=qotally %f' "$share/applications/qotally.desktop" || fail "Exec line"
 
+# The AppStream data: valid (offline: it names nothing to fetch), and for the desktop entry.
+metainfo=$share/metainfo/io.github.qotally.QOTally.metainfo.xml
+[ -s "$metainfo" ] || fail "no AppStream data"
+appstreamcli validate --no-net "$metainfo" >"$work/appstream" ||
+    fail "appstreamcli validate: $(cat "$work/appstream")"
+grep -q '<launchable type="desktop-id">qotally.desktop</launchable>' "$metainfo" ||
+    fail "the AppStream data names no desktop entry"
+grep -q 'GPL-3.0-or-later' "$share/doc/qotally/copyright" || fail "copyright names no licence"
+
 # The MIME package is accepted and makes *.mk, and a markbook's first line, a markbook.
 xmllint --noout "$share/mime/packages/qotally.xml" || fail "the MIME package is not well-formed"
-update-mime-database "$share/mime" || fail "update-mime-database"
+# A package's MIME database is the one its trigger built; a private prefix builds its own.
+if [ "$prefix" != /usr ]; then
+    update-mime-database "$share/mime" || fail "update-mime-database"
+fi
 grep -qx 'application/x-qotally-markbook' "$share/mime/types" || fail "MIME type not registered"
 grep -q '^[0-9]*:application/x-qotally-markbook:\*\.mk$' "$share/mime/globs2" || fail "*.mk glob"
 grep -aq 'QO-Tally File Format' "$share/mime/magic" || fail "markbook magic"
@@ -43,6 +60,12 @@ grep -aq 'QO-Tally File Format' "$share/mime/magic" || fail "markbook magic"
 # The command line opens the installed sample without a message.
 "$prefix/bin/qotally-cli" check "$share/qotally/sample.mk" 2>"$work/check.err" ||
     fail "qotally-cli check: $(cat "$work/check.err")"
+# In a folder the user cannot write to (a package's) the only message is that no lock marker
+# could be made beside it.
+if [ ! -w "$share/qotally" ]; then
+    sed -i '/^ No lock marker .* could be made, so another copy of the program could open/d' \
+        "$work/check.err"
+fi
 [ ! -s "$work/check.err" ] || fail "qotally-cli check reported: $(cat "$work/check.err")"
 # Its PDF writer is a module loaded on demand: the installed program finds the installed one.
 env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/qotally-cli" print "$share/qotally/sample.mk" \
