@@ -29,13 +29,19 @@ qo_install_packages() {
 # the dictionary archive and the British word list the dictionary is built from.
 QO_APP_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgl-dev qt6-svg-dev libjpeg-dev
                  fonts-liberation2 libzip-dev wbritish)
+# The Debian package: the program's packages with the packaging tools (dpkg-shlibdeps works out
+# the dependencies), lintian and appstreamcli to check the package and its AppStream data, and
+# for the install test the freedesktop tools whose triggers register the MIME type and the
+# desktop entry, and xdg-mime to ask which program opens a markbook.
+QO_PACKAGE_PACKAGES=("${QO_APP_PACKAGES[@]}" dpkg-dev lintian appstream desktop-file-utils
+                     shared-mime-info xdg-utils)
+
 # Every build: the above with GoogleTest and Google Benchmark, Xvfb for the tests that need an X
-# server, the freedesktop tools the installation test checks the desktop files with,
-# pdftoppm to look at printed pages, and the CUPS server and its admin tools, with which the
-# printing test runs a private print queue of its own.
-QO_BUILD_PACKAGES=("${QO_APP_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-                   desktop-file-utils shared-mime-info libxml2-utils poppler-utils cups-daemon
-                   cups-client)
+# server, the packaging tools (test.sh builds, installs and checks the package), xmllint for the
+# MIME package, pdftoppm to look at printed pages, and the CUPS server and its admin tools, with
+# which the printing test runs a private print queue of its own.
+QO_BUILD_PACKAGES=("${QO_PACKAGE_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev xvfb
+                   xauth libxml2-utils poppler-utils cups-daemon cups-client)
 
 # The benchmarks: the above with the profilers that tell where a benchmark's time goes (perf
 # for samples and counters, strace for the system calls).

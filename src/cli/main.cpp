@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "files/markbook_files.h"
 #include "foundation/heap.h"
+#include "foundation/resource_strings.h"
 
 namespace qo::cli {
 
@@ -155,6 +156,9 @@ int usageError(const Command& command) {
 
 namespace {
 
+// The copyright and licence line of --version, the About box's own.
+constexpr int kMsgLicence = 22813;
+
 void printHelp(std::FILE* out) {
     std::fprintf(out, "usage: qotally-cli COMMAND [ARGUMENTS]\n\ncommands:\n");
     for (const Command& c : commands()) {
@@ -201,7 +205,7 @@ int main(int argc, char** argv) {
         return finished(kExitSuccess);
     }
     if (args[0] == "--version") {
-        std::printf("qotally-cli %s\n", QO_VERSION);
+        std::printf("qotally-cli %s\n%s\n", QO_VERSION, qo::message(kMsgLicence).c_str());
         return finished(kExitSuccess);
     }
     for (const Command& c : commands()) {

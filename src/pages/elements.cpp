@@ -41,7 +41,7 @@ std::string& folderSetting() {
 
 namespace {
 // A free list of element-sized blocks, refilled a slab at a time. Slabs stay for the life of
-// the thread and serve the next document.
+// the process and serve the next document.
 class ElementPool {
 public:
     void* take() {
@@ -86,9 +86,11 @@ constexpr bool kPooled = false;
 constexpr bool kPooled = true;
 #endif
 
+// Never destroyed: a document may outlive the thread's own objects (one with static storage is
+// destroyed at exit, after them), and its elements live in the pool's slabs until then.
 ElementPool& pool() {
-    static thread_local ElementPool elements;
-    return elements;
+    static thread_local ElementPool* elements = new ElementPool;
+    return *elements;
 }
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "files/markbook_files.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
+#include "foundation/resource_strings.h"
 #include "foundation/trace_log.h"
 #include "gui/app_icons.h"
 #include "gui/main_window.h"
@@ -22,6 +23,9 @@
 #include "shell/start_up.h"
 
 namespace {
+
+// The copyright and licence line of --version, the About box's own.
+constexpr int kMsgLicence = 22813;
 
 // Qt needs a display for its windows; without one, say so plainly instead of aborting.
 bool displayAvailable() {
@@ -72,7 +76,7 @@ bool answeredInformation(int argc, char* argv[]) {
     if (argc != 2) return false;
     const std::string option = argv[1];
     if (option == "--version") {
-        std::printf("qotally %s\n", QO_VERSION);
+        std::printf("qotally %s\n%s\n", QO_VERSION, qo::message(kMsgLicence).c_str());
         return true;
     }
     if (option == "--help") {
