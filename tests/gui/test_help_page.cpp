@@ -107,7 +107,8 @@ TEST(HelpPage, TreeContentsFindAndBrowse) {
     ASSERT_EQ(root->childCount(), 4);
     EXPECT_EQ(root->child(0)->text(0), "Welcome");
     EXPECT_EQ(root->child(1)->text(0), "Getting started");
-    EXPECT_EQ(root->child(3)->child(1)->text(0), "Tip #2");
+    // Tips go by their first words.
+    EXPECT_EQ(root->child(3)->child(1)->text(0), "Tag tasks to print them.");
 
     helpAction(window, "helpContentsAction")->trigger();
     EXPECT_EQ(window.currentPage(), TmainQOT32::kPageHelp);
@@ -156,7 +157,7 @@ TEST(HelpPage, TheFirstStartWithoutAMarkbookShowsTheFirstTip) {
     ASSERT_TRUE(window.firstRun());
     window.idleStep();  // start-up completes
     EXPECT_EQ(window.currentPage(), TmainQOT32::kPageHelp);
-    EXPECT_EQ(currentNode(*window.helpPage()), "Tip #1");
+    EXPECT_EQ(currentNode(*window.helpPage()), "Press F1 for help.");
     EXPECT_EQ(window.helpPage()->pane()->zoomMode(), PagePane::kFitWidth);
 }
 
