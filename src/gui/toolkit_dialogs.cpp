@@ -435,7 +435,13 @@ StringGridDialog::StringGridDialog(TdialQOStringGrid& box, ClipboardPort& clipbo
     const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
     int room = 1600;
     if (const QScreen* screen = this->screen()) room = screen->availableGeometry().width() * 9 / 10;
-    resize(std::clamp(width + margins, 360, std::max(360, room)), height());
+    // And as high as its rows, up to most of the screen.
+    int rows = 2 * m_grid->frameWidth() + m_grid->horizontalScrollBar()->sizeHint().height();
+    for (int r = 0; r < box.rowCount(); ++r) rows += m_grid->rowHeight(r);
+    int tall = 900;
+    if (const QScreen* screen = this->screen()) tall = screen->availableGeometry().height() * 2 / 3;
+    const int extra = std::max(0, std::min(rows, tall) - m_grid->sizeHint().height());
+    resize(std::clamp(width + margins, 360, std::max(360, room)), sizeHint().height() + extra);
     connect(m_copy, &QPushButton::clicked, this, [this] {
         takeCells();
         m_box.copy(m_clipboard);

@@ -271,6 +271,7 @@ TEST(StringGridDialog, AReadOnlyTableIsShownWhole) {
     // As wide as the screen allows.
     const int room = dialog.screen()->availableGeometry().width() * 9 / 10;
     EXPECT_GE(grid->viewport()->width(), std::min(columns, room - 80));
+    EXPECT_GE(grid->viewport()->height(), grid->rowHeight(0) + grid->rowHeight(1));
     EXPECT_EQ(dialog.helpButton()->property("helpTopic").toString(), "View statistics");
     dialog.reject();
 }

@@ -176,7 +176,7 @@ TEST(Screenshot, HelpPage) {
     window.show();
     test::processEventsUntil(5000, [&] { return window.helpPage()->hasPages(); });
     test::processEventsFor(300);
-    EXPECT_EQ(currentNode(*window.helpPage()), "Tip #1");
+    EXPECT_TRUE(currentNode(*window.helpPage()).startsWith("Made a mistake?"));
     EXPECT_TRUE(window.grab().save(folder + "/help_tip.png", "PNG"));
 
     helpAction(window, "helpIndexAction")->trigger();

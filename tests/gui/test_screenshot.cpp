@@ -261,6 +261,7 @@ TEST(Screenshot, EveryPageAndDialogUnderALightAndADarkPalette) {
         QApplication::setPalette(dark ? test::darkPalette() : desktop);
         test::SampleWindow sample;
         ASSERT_TRUE(sample.open());
+        sample.window.loadHelp(std::string(QO_BUILD_DIR) + "/resources/qotallyhelp.shp");
         const QString prefix = screenshotFolder() + "/pages_" + (dark ? "dark" : "light") +
                                (scale.isEmpty() ? QString() : "_x" + scale) + "_";
         const auto shootWindow = [&](const char* what) {

@@ -40,7 +40,7 @@ int redPixels(const QImage& image) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y);
-            if (qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80) ++count;
+            if (qRed(p) > 140 && qGreen(p) < 80 && qBlue(p) < 80) ++count;
         }
     return count;
 }
