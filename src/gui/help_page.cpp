@@ -166,6 +166,8 @@ void HelpPage::showTopic(int topic) {
 void HelpPage::contents() {
     m_finder.reset();
     m_tree->collapseAll();
+    // Folded to its sections, which stay in view with the first topic.
+    if (QTreeWidgetItem* root = m_tree->topLevelItem(0)) root->setExpanded(true);
     showTopic(0);
     // The contents open as wide as the pane, where the text reads at its size.
     setZoomMode(PagePane::kFitWidth);

@@ -113,6 +113,10 @@ TEST(HelpPage, TreeContentsFindAndBrowse) {
     helpAction(window, "helpContentsAction")->trigger();
     EXPECT_EQ(window.currentPage(), TmainQOT32::kPageHelp);
     EXPECT_EQ(currentNode(page), "Welcome");
+    // Folded to the sections, at the pane's width.
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_FALSE(root->child(1)->isExpanded());
+    EXPECT_EQ(page.pane()->zoomMode(), PagePane::kFitWidth);
     EXPECT_EQ(page.helpPages().shownTopic(), 0);
 
     // Find continues after the topic found, and wraps round to find it again.
