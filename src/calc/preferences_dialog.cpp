@@ -151,6 +151,13 @@ void JStringEditItem::cellChanged(int row, int column) {
     m_table[static_cast<std::size_t>(other)][1] = it.columnText(other);
 }
 
+std::vector<std::string> JStringEditItem::choices(int row) {
+    const JItem& it = *item();
+    if (row < 0 || row >= it.columnCount() || !it.isFlagColumn(row)) return {};
+    const auto& flag = it.descriptor().flagColumn(it.descriptor().columnFlag(row));
+    return {flag.setText, flag.clearText};
+}
+
 bool JStringEditItem::store() {
     JItem& it = *item();
     bool stored = true;

@@ -39,6 +39,9 @@ public:
     int errorRow() const { return m_errorRow; }
 
     virtual void cellChanged(int /*row*/, int /*column*/) {}
+    // The texts a value may take when it is a choice (a flag's two texts, set first); empty
+    // when any text may be typed.
+    virtual std::vector<std::string> choices(int /*row*/) { return {}; }
     virtual void load();
     virtual bool store() { return true; }
     virtual bool validate() { return true; }
@@ -62,6 +65,7 @@ class JStringEditItem : public JGridEditItem {
 public:
     using JGridEditItem::JGridEditItem;
     void cellChanged(int row, int column) override;
+    std::vector<std::string> choices(int row) override;
     void load() override;
     bool store() override;
     // A whole-number column holding anything but a whole number is refused here, so that it

@@ -16,6 +16,7 @@
 
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
+#include "gui/dialog_grid.h"
 #include "gui/toolkit_dialogs.h"
 #include "model/item.h"
 
@@ -84,12 +85,12 @@ CalculationAssistantDialog::CalculationAssistantDialog(JQotBuffer& store, Questi
     m_count->setObjectName(QStringLiteral("count"));
     m_pages->addWidget(page(18500, {18501}, m_count));
 
-    m_grades = new QTableWidget(0, 2, m_pages);
+    m_grades = new DialogGrid(0, 2, m_pages);
     m_grades->setObjectName(QStringLiteral("grades"));
     m_grades->verticalHeader()->hide();
     m_grades->horizontalHeader()->setStretchLastSection(true);
     m_pages->addWidget(page(18503, {18504}, m_grades));
-    m_weights = new QTableWidget(0, 2, m_pages);
+    m_weights = new DialogGrid(0, 2, m_pages);
     m_weights->setObjectName(QStringLiteral("weights"));
     m_weights->verticalHeader()->hide();
     m_weights->horizontalHeader()->setStretchLastSection(true);
@@ -120,10 +121,20 @@ CalculationAssistantDialog::CalculationAssistantDialog(JQotBuffer& store, Questi
     m_pages->addWidget(page(18515, {18516}, m_summary));
 
     const AssistantFrame frame = buildAssistantFrame(
-        *this, nullptr, m_pages, [this] { pressBack(); }, [this] { pressNext(); });
+        *this, nullptr, m_pages, QStringLiteral("The Calculation Assistant"),
+        [this] { pressBack(); }, [this] { pressNext(); });
     m_status = frame.status;
     m_back = frame.back;
     m_next = frame.next;
+    // Enter moves down the grids and from their last row to Next; the grades go on from the
+    // last grade to the first value.
+    m_weights->setFinishButton(m_next);
+    m_grades->setFinishButton(m_next);
+    m_grades->setEnterRule([this](int row, int column) {
+        const int last = m_grades->rowCount() - 1;
+        if (row >= last && column == 0) return GridEnter{0, 1, false};
+        return gridEnter(row, column, 0, last, true);
+    });
     resize(540, 420);
 
     m_name->setText(fromCp1252(a.newName));
@@ -263,6 +274,8 @@ void CalculationAssistantDialog::showPage() {
                 for (int c = 0; c < 2; ++c)
                     m_grades->setItem(r - 1, c,
                                       new QTableWidgetItem(fromCp1252(a.gradeCells[r][c])));
+            if (m_grades->currentRow() < 0 && m_grades->rowCount() > 0)
+                m_grades->setCurrentCell(0, 0);
             break;
         case HelperPage::Weights:
             m_weights->setRowCount(static_cast<int>(a.weights.size()));
@@ -273,6 +286,9 @@ void CalculationAssistantDialog::showPage() {
                 m_weights->setItem(r, 0, name);
                 m_weights->setItem(r, 1, new QTableWidgetItem(fromCp1252(w.weight)));
             }
+            // Typing goes straight into the first weight.
+            if (m_weights->currentRow() < 0 && m_weights->rowCount() > 0)
+                m_weights->setCurrentCell(0, 1);
             break;
         case HelperPage::Details: {
             QString summary;

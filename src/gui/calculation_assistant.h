@@ -23,6 +23,8 @@ class QTableWidget;
 
 namespace qo::gui {
 
+class DialogGrid;
+
 class CalculationAssistantDialog : public QDialog {
     Q_OBJECT
 public:
@@ -58,8 +60,8 @@ private:
     QLineEdit* m_count = nullptr;
     QLineEdit* m_mean = nullptr;
     QLineEdit* m_sd = nullptr;
-    QTableWidget* m_grades = nullptr;
-    QTableWidget* m_weights = nullptr;
+    DialogGrid* m_grades = nullptr;
+    DialogGrid* m_weights = nullptr;
     QPlainTextEdit* m_summary = nullptr;
     QLabel* m_status = nullptr;
     QPushButton* m_back = nullptr;

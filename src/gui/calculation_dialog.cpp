@@ -19,6 +19,8 @@
 #include "calc/calc_base.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
+#include "gui/dialog_grid.h"
+#include "gui/dialog_help.h"
 #include "gui/status_line.h"
 #include "model/item.h"
 
@@ -151,6 +153,7 @@ QWidget* labelled(int caption, QWidget* widget, QWidget* parent) {
 
 CalcOptionsDialog::CalcOptionsDialog(TdialQOTCalcOptions& options, QWidget* parent)
     : BoxDialog(options, "Options", parent), m_options(options) {
+    setHelpTopic(QStringLiteral("Calculation options"));
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -245,8 +248,19 @@ QLineEdit* CalcOptionsDialog::addEdit(QWidget* page, int caption, const std::str
 }
 
 void CalcOptionsDialog::buildGrid(QWidget* page, int rows, int headingFirst, int headingSecond) {
-    m_grid = new QTableWidget(rows, 2, page);
+    m_grid = new DialogGrid(rows, 2, page);
     m_grid->setObjectName(QStringLiteral("grid"));
+    m_grid->setFinishButton(okButton());
+    m_grid->setEnterRule([this](int row, int column) {
+        const int last = m_grid->rowCount() - 1;
+        // The weights have a name on every row; the grade grids go on while grades do.
+        bool nextHasGrade = true;
+        if (dynamic_cast<TdialQOTCalcWeight*>(&m_options) == nullptr && row < last) {
+            const QTableWidgetItem* next = m_grid->item(row + 1, 0);
+            nextHasGrade = next != nullptr && !next->text().trimmed().isEmpty();
+        }
+        return gridEnter(row, column, m_firstRow, last, nextHasGrade);
+    });
     if (headingFirst != 0) {
         m_grid->setHorizontalHeaderLabels({messageText(headingFirst), messageText(headingSecond)});
     } else {
@@ -255,7 +269,6 @@ void CalcOptionsDialog::buildGrid(QWidget* page, int rows, int headingFirst, int
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_grid->verticalHeader()->hide();
     m_grid->setMinimumHeight(220);
-    m_grid->installEventFilter(this);
     page->layout()->addWidget(m_grid);
 }
 
@@ -379,30 +392,6 @@ void CalcOptionsDialog::showRefusal() {
     }
 }
 
-bool CalcOptionsDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_grid && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            const int row = m_grid->currentRow();
-            const int column = m_grid->currentColumn();
-            const int last = m_grid->rowCount() - 1;
-            // The weights have a name on every row; the grade grids go on while grades do.
-            bool nextHasGrade = true;
-            if (dynamic_cast<TdialQOTCalcWeight*>(&m_options) == nullptr && row < last) {
-                QTableWidgetItem* next = m_grid->item(row + 1, 0);
-                nextHasGrade = next != nullptr && !next->text().trimmed().isEmpty();
-            }
-            const GridEnter to = gridEnter(row, column, m_firstRow, last, nextHasGrade);
-            if (to.toOk)
-                okButton()->setFocus();
-            else
-                m_grid->setCurrentCell(to.row, to.column);
-            return true;
-        }
-    }
-    return BoxDialog::eventFilter(watched, event);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 CalculationDialog::CalculationDialog(TdialQOTCalculation& dialog, QWidget* parent)
@@ -444,7 +433,8 @@ CalculationDialog::CalculationDialog(TdialQOTCalculation& dialog, QWidget* paren
     m_classes = button(kMsgClasses, "classes", this);
     m_clear = button(kMsgClear, "clear", this);
     m_freeze = button(kMsgFreeze, "freeze", this);
-    for (QPushButton* b : {m_ok, m_cancel, m_options, m_classes, m_clear, m_freeze})
+    QPushButton* help = makeHelpButton(QStringLiteral("The Edit Calculation dialog"), this);
+    for (QPushButton* b : {m_ok, m_cancel, m_options, m_classes, m_clear, m_freeze, help})
         buttons->addWidget(b);
     buttons->addStretch(1);
     row->addLayout(buttons);

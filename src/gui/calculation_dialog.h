@@ -12,6 +12,7 @@
 #include <QDialog>
 
 #include "calc/calculation_dialog.h"
+#include "gui/dialog_grid.h"
 #include "gui/toolkit_dialogs.h"
 
 class QCheckBox;
@@ -31,13 +32,12 @@ public:
     CalcOptionsDialog(TdialQOTCalcOptions& options, QWidget* parent = nullptr);
     QCheckBox* box(int index) const;
     QLineEdit* edit(int index) const;
-    QTableWidget* grid() const { return m_grid; }
+    DialogGrid* grid() const { return m_grid; }
     QListWidget* applied() const { return m_applied; }
     QListWidget* others() const { return m_others; }
 
 protected:
     bool check() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCheckBox* addBox(QWidget* page, int caption, bool checked);
@@ -52,7 +52,7 @@ private:
     TdialQOTCalcOptions& m_options;
     std::vector<QCheckBox*> m_boxes;
     std::vector<QLineEdit*> m_edits;
-    QTableWidget* m_grid = nullptr;
+    DialogGrid* m_grid = nullptr;
     int m_firstRow = 0;  // the grid's first data row
     QListWidget* m_applied = nullptr;
     QListWidget* m_others = nullptr;

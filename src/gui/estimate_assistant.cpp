@@ -117,7 +117,8 @@ EstimateAssistantDialog::EstimateAssistantDialog(JQotBuffer& store, QWidget* par
     m_pages->addWidget(details);
 
     const AssistantFrame frame = buildAssistantFrame(
-        *this, nullptr, m_pages, [this] { pressBack(); }, [this] { pressNext(); });
+        *this, nullptr, m_pages, QStringLiteral("The Estimate Assistant"), [this] { pressBack(); },
+        [this] { pressNext(); });
     m_status = frame.status;
     m_back = frame.back;
     m_next = frame.next;

@@ -13,6 +13,7 @@
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
+#include "gui/dialog_help.h"
 #include "gui/help_page.h"
 #include "gui/main_window.h"
 #include "gui/page_pane.h"
@@ -98,6 +99,7 @@ void TmainQOT32::buildHelpPage(QWidget* page) {
 void TmainQOT32::loadHelp(const std::string& path) {
     m_helpPage->loadHelp(path);
     m_helpPage->setPrinter(&helpPrinter());
+    setDialogHelp(path, [this] { return &helpPrinter(); });
 }
 
 void TmainQOT32::buildHelpMenu(QMenu* help) {

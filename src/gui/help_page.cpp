@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kMsgPageOfPages = 22520;  // "Page # of #"
 constexpr int kMsgFindLabel = 22521;    // "Find:"
+constexpr int kMsgTopicsName = 22962;   // "Help topics"
+constexpr int kMsgPagesName = 22963;    // "Help pages"
 
 }  // namespace
 
@@ -52,6 +54,7 @@ HelpPage::HelpPage(QWidget* parent)
 
     m_tree = new QTreeWidget(left);
     m_tree->setObjectName(QStringLiteral("helpTree"));
+    m_tree->setAccessibleName(fromCp1252(message(kMsgTopicsName)));
     m_tree->setHeaderHidden(true);
     m_tree->setColumnCount(1);
     leftLayout->addWidget(m_tree, 1);
@@ -68,6 +71,7 @@ HelpPage::HelpPage(QWidget* parent)
     rightLayout->addWidget(m_toolBar);
     m_pane = new PagePane(right);
     m_pane->setObjectName(QStringLiteral("helpPane"));
+    m_pane->setAccessibleName(fromCp1252(message(kMsgPagesName)));
     rightLayout->addWidget(m_pane, 1);
     m_pageLabel = new QLabel(right);
     m_pageLabel->setObjectName(QStringLiteral("helpPageLabel"));
@@ -162,7 +166,11 @@ void HelpPage::showTopic(int topic) {
 void HelpPage::contents() {
     m_finder.reset();
     m_tree->collapseAll();
+    // Folded to its sections, which stay in view with the first topic.
+    if (QTreeWidgetItem* root = m_tree->topLevelItem(0)) root->setExpanded(true);
     showTopic(0);
+    // The contents open as wide as the pane, where the text reads at its size.
+    setZoomMode(PagePane::kFitWidth);
 }
 
 void HelpPage::index() {

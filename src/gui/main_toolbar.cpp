@@ -92,6 +92,17 @@ void TmainQOT32::buildToolBar() {
         item->setToolTip(messageText(button.hint));
         m_toolBar->addAction(item);
     }
+    // A screen reader names each button by what it does, and the pointer's tip says it.
+    for (QAction* action : m_toolBar->actions()) {
+        if (action->isSeparator()) continue;
+        QString name = action->text().remove(QLatin1Char('&'));
+        if (name.endsWith(QLatin1String("..."))) name.chop(3);
+        if (action->toolTip().isEmpty()) action->setToolTip(name);
+        if (QWidget* widget = m_toolBar->widgetForAction(action)) {
+            widget->setAccessibleName(name);
+            widget->setAccessibleDescription(action->toolTip());
+        }
+    }
     updateSortChecks();
 }
 

@@ -32,6 +32,7 @@
 #include "gui/about_box.h"
 #include "gui/app_icons.h"
 #include "gui/cp1252.h"
+#include "gui/dialog_help.h"
 #include "gui/file_lock_dialog.h"
 #include "gui/help_page.h"
 #include "gui/marks_grid.h"
@@ -178,6 +179,8 @@ TmainQOT32::TmainQOT32(JNotifyView& hub, std::string settingsFolder, std::string
 
 TmainQOT32::~TmainQOT32() {
     m_idleTimer.stop();
+    // The dialogs' help asks this window for its printer.
+    setDialogHelp({}, {});
     // A window still shown hands its focus on as it goes; the grids take that while the store
     // they read is still here.
     hide();
@@ -283,8 +286,11 @@ void TmainQOT32::buildPages() {
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
     m_progressBar->setMaximumWidth(200);
+    m_progressBar->setAccessibleName(m_progressBar->objectName());
     statusBar()->addWidget(m_statusLine, 1);
     statusBar()->addPermanentWidget(m_progressBar);
+    // Shown only while work is in progress: an idle "0%" says nothing.
+    m_progressBar->hide();
     statusBar()->setSizeGripEnabled(true);
 }
 
@@ -301,6 +307,8 @@ void TmainQOT32::buildFileMenu(QMenu* file) {
     add(kMsgMenuOpen, "openAction", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { fileOpen(); });
     m_recentMenu = file->addMenu(messageText(kMsgMenuRecent));
     m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    // Two markbooks of one name in different folders are told apart by the folder.
+    m_recentMenu->setToolTipsVisible(true);
     for (int i = 0; i < JDelphiPreferences::kMaxRecentFiles; ++i) {
         QAction* action = m_recentMenu->addAction(QString());
         action->setObjectName(QStringLiteral("recentAction%1").arg(i + 1));
@@ -544,6 +552,10 @@ void TmainQOT32::selectTab(int index) {
         m_hub.post(kChannelStore, kStoreRefreshView);
     }
     if (target.page == kPagePreview) runGuarded([this] { m_print->pageSelected(); });
+    // The Help page is never an empty pane: without a topic shown it opens at the contents.
+    if (target.page == kPageHelp && m_helpPage != nullptr && m_helpPage->hasTopics() &&
+        !m_helpPage->hasPages())
+        m_helpPage->contents();
     // The matching View item is checked.
     for (QAction* action : m_viewActions) action->setChecked(false);
     int item = 0;
@@ -690,6 +702,7 @@ void TmainQOT32::releaseErrorLine() {
 
 void TmainQOT32::showProgress() {
     m_progressBar->setValue(m_progress.percentage());
+    m_progressBar->show();
 }
 
 void TmainQOT32::repaintNow() {
@@ -712,9 +725,10 @@ void TmainQOT32::idleStep() {
     m_hub.deliverPending();
     // Work that showed progress is over once the window is idle again; a bar left at the
     // last percentage would say that something is still going on.
-    if (m_commandDepth == 0 && !m_hub.isBusy() && m_progressBar->value() != 0) {
+    if (m_commandDepth == 0 && !m_hub.isBusy() && !m_progressBar->isHidden()) {
         m_progress.start(0);
         m_progressBar->setValue(0);
+        m_progressBar->hide();
     }
 }
 
@@ -893,7 +907,8 @@ void TmainQOT32::rebuildRecentMenu() {
             item.visible ? QStringLiteral("&%1 ").arg(i + 1) +
                                fromPath(slash == std::string::npos ? path : path.substr(slash + 1))
                          : QString());
-        action->setToolTip(fromPath(path));
+        action->setToolTip(fromPath(slash == std::string::npos ? path : path.substr(0, slash)));
+        action->setStatusTip(fromPath(path));
         action->setEnabled(item.enabled);
         action->setVisible(item.visible);
         any = any || item.visible;

@@ -21,6 +21,7 @@
 #include "foundation/clipboard.h"
 #include "foundation/notify_view.h"
 #include "gui/cp1252.h"
+#include "gui/grid_colours.h"
 #include "model/qot_buffer.h"
 
 namespace qo::gui {
@@ -44,9 +45,9 @@ constexpr int kBorderGrip = 3;  // pixels either side of a column border that st
 constexpr int kMinimumColumnWidth = 8;
 constexpr int kNoteCorner = 8;  // the note mark's triangle at a cell's top right
 
-const QColor kFixedColour(0xE4, 0xE4, 0xE4);
-const QColor kLineColour(0xB0, 0xB0, 0xB0);
-const QColor kCurrentColour(0xCC, 0xE0, 0xFF);
+constexpr int kMsgGridName = 22960;         // "Marks grid"
+constexpr int kMsgGridDescription = 22964;  // "The students and their results, ..."
+
 const QColor kTagColour(0xD0, 0x20, 0x20);
 const QColor kCalcColour(0x20, 0x60, 0xC0);
 const QColor kLockColour(0x60, 0x60, 0x60);
@@ -105,6 +106,8 @@ MarksGrid::MarksGrid(JQotBuffer& store, DialogPort& dialogs, QWidget* parent)
       m_store(store),
       m_tool(std::make_unique<JQotUITool>(store, dialogs, JClipboard::instance())) {
     setObjectName(QStringLiteral("marksGrid"));
+    setAccessibleName(messageText(kMsgGridName));
+    setAccessibleDescription(messageText(kMsgGridDescription));
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -191,11 +194,20 @@ void MarksGrid::rebuildOwn(bool layout) {
         row = m_geometry.rowCount > m_geometry.fixedRows ? m_geometry.fixedRows : -1;
     if (column >= m_geometry.columnCount || column < m_selectableColumn)
         column = m_geometry.columnCount > m_selectableColumn ? m_selectableColumn : -1;
+    // A find, a sort, an undo or a new item that moved the current student or task brings its
+    // cell into view; a rebuild that leaves them where they were keeps the teacher's scrolling.
+    const void* student = m_store.hasCurrentStudent() ? &m_store.currentStudent() : nullptr;
+    const void* task = m_store.hasCurrentTask() ? &m_store.currentTask() : nullptr;
+    const bool moved = row != m_row || column != m_column || student != m_followedStudent ||
+                       task != m_followedTask;
+    m_followedStudent = student;
+    m_followedTask = task;
     m_row = row;
     m_column = column;
     if ((studentRow < 0 || taskColumn < 0) && row >= 0 && column >= 0)
         model.setCurrentCell(row, column);
     updateScrollBars();
+    if (moved && row >= 0 && column >= 0) ensureVisible(row, column);
     if (isEditing()) placeEditor();
     viewport()->update();
 }
@@ -294,7 +306,8 @@ void MarksGrid::paintEvent(QPaintEvent*) {
 }
 
 void MarksGrid::paintCells(QPainter& painter, const QSize& size) {
-    painter.fillRect(QRect(QPoint(0, 0), size), palette().base());
+    const GridColours colours = GridColours::of(palette());
+    painter.fillRect(QRect(QPoint(0, 0), size), colours.base);
     painter.setFont(m_font);
     cellTextCache().useFont(m_font);
     std::vector<std::pair<int, int>> rows;  // row, y
@@ -330,12 +343,12 @@ void MarksGrid::paintCells(QPainter& painter, const QSize& size) {
     int fixedRight = 0;
     for (const auto& [column, left] : columns)
         if (column < m_geometry.fixedColumns) fixedRight = left + columnWidth(column);
-    if (fixedBottom > 0) painter.fillRect(QRect(0, 0, right, fixedBottom), kFixedColour);
+    if (fixedBottom > 0) painter.fillRect(QRect(0, 0, right, fixedBottom), colours.fixed);
     if (fixedRight > 0)
-        painter.fillRect(QRect(0, fixedBottom, fixedRight, bottom - fixedBottom), kFixedColour);
+        painter.fillRect(QRect(0, fixedBottom, fixedRight, bottom - fixedBottom), colours.fixed);
     const QRect current = cellRect(m_row, m_column).intersected(QRect(0, 0, right, bottom));
     if (!current.isEmpty() && m_row >= m_geometry.fixedRows && m_column >= m_geometry.fixedColumns)
-        painter.fillRect(current, kCurrentColour);
+        painter.fillRect(current, colours.current);
     std::vector<QLine> lines;
     lines.reserve(rows.size() + columns.size());
     for (const auto& [column, left] : columns) {
@@ -346,13 +359,15 @@ void MarksGrid::paintCells(QPainter& painter, const QSize& size) {
         const int y = top + rowHeight(row) - 1;
         lines.emplace_back(0, y, right - 1, y);
     }
-    painter.setPen(kLineColour);
+    painter.setPen(colours.line);
     painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 
-    painter.setPen(palette().color(QPalette::Text));
     for (const auto& [row, top] : rows)
-        for (const auto& [column, left] : columns)
+        for (const auto& [column, left] : columns) {
+            const bool fixed = row < m_geometry.fixedRows || column < m_geometry.fixedColumns;
+            painter.setPen(fixed ? colours.fixedText : colours.text);
             drawCell(painter, QRect(left, top, columnWidth(column), rowHeight(row)), row, column);
+        }
 }
 
 // The text and the marks of one cell, over its background and lines (paintCells), in the
@@ -750,13 +765,19 @@ void MarksGrid::mousePressEvent(QMouseEvent* event) {
         case CellClick::CalculationDialog:
             emit calculationRequested();
             break;
+        // A name or heading clicked makes its student or task current before its note opens:
+        // the grid and the status line follow, whatever the note's answer.
         case CellClick::TaskNote:
+            rebuild();
+            announceCell();
             m_tool->editNote(NoteOf::Task);
             break;
         case CellClick::ClassNote:
             m_tool->editNote(NoteOf::Class);
             break;
         case CellClick::StudentNote:
+            rebuild();
+            announceCell();
             m_tool->editNote(NoteOf::Student);
             break;
         case CellClick::Select:

@@ -131,6 +131,9 @@ private:
     QLineEdit* m_editor = nullptr;
     int m_row = -1;
     int m_column = -1;
+    // The store's current student and task when the grid last followed them.
+    const void* m_followedStudent = nullptr;
+    const void* m_followedTask = nullptr;
     int m_editRow = -1;
     int m_editColumn = -1;
     int m_resizing = -1;  // the column being resized by dragging

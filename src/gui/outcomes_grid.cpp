@@ -15,6 +15,7 @@
 #include "editing/outcome_grid.h"
 #include "foundation/notify_view.h"
 #include "gui/cp1252.h"
+#include "gui/grid_colours.h"
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
 
@@ -27,12 +28,11 @@ constexpr int kInset = 2;
 constexpr int kLeadingWidths[] = {2, 3, 9, 28, 9};
 constexpr int kTaskWidth = 8;
 
-const QColor kFixedColour(0xE4, 0xE4, 0xE4);
-const QColor kLineColour(0xB0, 0xB0, 0xB0);
-const QColor kCurrentColour(0xCC, 0xE0, 0xFF);
+constexpr int kMsgGridName = 22961;         // "Outcomes grid"
+constexpr int kMsgGridDescription = 22965;  // "The learning outcomes and the levels ..."
+
 const QColor kTagColour(0xD0, 0x20, 0x20);
 const QColor kLinkColour(0x20, 0x80, 0x30);
-const QColor kUnlinkedText(192, 192, 192);
 
 Qt::Alignment alignmentOf(int32_t format) {
     Qt::Alignment flags = Qt::AlignTop;
@@ -77,6 +77,8 @@ void drawTagPicture(QPainter& painter, const QRect& box) {
 OutcomesGrid::OutcomesGrid(JQotBuffer& store, JQotOutcomeGridUI& model, QWidget* parent)
     : QAbstractScrollArea(parent), m_store(store), m_model(model) {
     setObjectName(QStringLiteral("outcomesGrid"));
+    setAccessibleName(messageText(kMsgGridName));
+    setAccessibleDescription(messageText(kMsgGridDescription));
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     m_editor = new QLineEdit(viewport());
@@ -239,16 +241,16 @@ void OutcomesGrid::paintCells(QPainter& painter, const QSize& size) {
         columns.emplace_back(c, x);
         x += columnWidth(c);
     }
+    const GridColours colours = GridColours::of(palette());
     for (const auto& [row, top] : rows) {
         for (const auto& [column, left] : columns) {
             const QRect rect(left, top, columnWidth(column), rowHeight(row));
             const bool fixed = row < m_fixedRows || column < m_fixedColumns;
             if (fixed)
-                painter.fillRect(rect, kFixedColour);
+                painter.fillRect(rect, colours.fixed);
             else if (row == m_row)
-                painter.fillRect(rect,
-                                 column == m_column ? kCurrentColour.darker(110) : kCurrentColour);
-            painter.setPen(kLineColour);
+                painter.fillRect(rect, column == m_column ? colours.current : colours.currentRow);
+            painter.setPen(colours.line);
             painter.drawLine(rect.topRight(), rect.bottomRight());
             painter.drawLine(rect.bottomLeft(), rect.bottomRight());
             drawCell(painter, rect, row, column);
@@ -261,14 +263,16 @@ void OutcomesGrid::drawCell(QPainter& painter, const QRect& rect, int row, int c
     const int32_t format = m_model.cellFormat(row, column);
     const int32_t marks = m_model.cellMarks(row, column);
     QRect textRect = rect.adjusted(kInset, kInset, -kInset, 0);
-    QColor colour = palette().color(QPalette::Text);
+    const GridColours colours = GridColours::of(palette());
+    const bool fixed = row < m_fixedRows || column < m_fixedColumns;
+    QColor colour = fixed ? colours.fixedText : colours.text;
     if ((marks & kOutcomeCellLinked) != 0) {
         const QRect picture(textRect.right() - kPictureSize + 1, textRect.top(), kPictureSize,
                             kPictureSize);
         drawLinkPicture(painter, picture);
         textRect.setRight(picture.left() - 2);
     } else if ((marks & kOutcomeCellUnlinked) != 0) {
-        colour = kUnlinkedText;
+        colour = colours.faintText;
         textRect.setRight(textRect.right() - kPictureSize - 2);
     }
     if (!text.empty()) {

@@ -12,6 +12,8 @@
 #include "foundation/resource_strings.h"
 #include "foundation/status.h"
 #include "gui/cp1252.h"
+#include "gui/dialog_grid.h"
+#include "gui/dialog_help.h"
 #include "gui/status_line.h"
 
 namespace qo::gui {
@@ -57,8 +59,15 @@ PreferencesDialog::PreferencesDialog(JQotBuffer& store, JPreferenceList* userDef
     QFont bold = m_caption->font();
     bold.setBold(true);
     m_caption->setFont(bold);
-    m_grid = new QTableWidget(0, 2, this);
+    m_grid = new DialogGrid(0, 2, this);
     m_grid->setObjectName(QStringLiteral("grid"));
+    // A Yes/No value is chosen from its two texts rather than typed.
+    m_grid->setChoices([this](int row, int column) {
+        QStringList texts;
+        if (JGridEditItem* e = m_core->editor(); e != nullptr && column == 1)
+            for (const std::string& text : e->choices(row + 1)) texts << fromCp1252(text);
+        return texts;
+    });
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -80,6 +89,7 @@ PreferencesDialog::PreferencesDialog(JQotBuffer& store, JPreferenceList* userDef
     auto* ok = new QPushButton(messageText(kMsgOk), this);
     ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
+    m_grid->setFinishButton(ok);
     auto* cancel = new QPushButton(messageText(kMsgCancel), this);
     cancel->setObjectName(QStringLiteral("cancel"));
     connect(ok, &QPushButton::clicked, this, [this] { pressOk(); });
@@ -88,6 +98,7 @@ PreferencesDialog::PreferencesDialog(JQotBuffer& store, JPreferenceList* userDef
     buttons->addStretch(1);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
+    buttons->addWidget(makeHelpButton(QStringLiteral("The Preferences dialog"), this));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter, 1);
     layout->addWidget(m_status);
@@ -100,10 +111,7 @@ PreferencesDialog::PreferencesDialog(JQotBuffer& store, JPreferenceList* userDef
     });
     connect(m_grid, &QTableWidget::cellChanged, this,
             [this](int row, int column) { cellEdited(row, column); });
-    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row) {
-        const QTableWidgetItem* name = row >= 0 ? m_grid->item(row, 0) : nullptr;
-        m_field->setText(name != nullptr ? name->text() : QString());
-    });
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row) { showField(row); });
     fillGrid();
 }
 
@@ -144,6 +152,13 @@ void PreferencesDialog::fillGrid() {
     }
     m_filling = false;
     if (rows > 1) m_grid->setCurrentCell(0, 1);
+    // The first row may have been current already, on the node shown before.
+    showField(m_grid->currentRow());
+}
+
+void PreferencesDialog::showField(int row) {
+    const QTableWidgetItem* name = row >= 0 ? m_grid->item(row, 0) : nullptr;
+    m_field->setText(name != nullptr ? name->text() : QString());
 }
 
 void PreferencesDialog::cellEdited(int row, int column) {

@@ -11,6 +11,7 @@
 #include <QDialog>
 
 #include "calc/preferences_dialog.h"
+#include "gui/dialog_grid.h"
 
 class QLabel;
 class QTableWidget;
@@ -34,7 +35,8 @@ public:
 
     TdialQOTPreferences& core() { return *m_core; }
     QTreeWidget* tree() const { return m_tree; }
-    QTableWidget* grid() const { return m_grid; }
+    DialogGrid* grid() const { return m_grid; }
+    QLabel* fieldLabel() const { return m_field; }
     StatusLine* statusLine() const { return m_status; }
     // Shows a node of the tree (as a click on it does).
     void showNode(int node);
@@ -44,9 +46,10 @@ public:
 private:
     void fillGrid();
     void cellEdited(int row, int column);
+    void showField(int row);
 
     QTreeWidget* m_tree = nullptr;
-    QTableWidget* m_grid = nullptr;
+    DialogGrid* m_grid = nullptr;
     QLabel* m_caption = nullptr;
     QLabel* m_field = nullptr;
     StatusLine* m_status = nullptr;

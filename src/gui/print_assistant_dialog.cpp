@@ -96,7 +96,8 @@ TdialQOTPrintHelper::TdialQOTPrintHelper(JQotBuffer& store, QWidget* parent)
     addPage(PrintPage::CheckPreview, nullptr);
 
     const AssistantFrame frame = buildAssistantFrame(
-        *this, m_title, m_pages, [this] { pressBack(); }, [this] { pressNext(); });
+        *this, m_title, m_pages, QStringLiteral("The Print Assistant"), [this] { pressBack(); },
+        [this] { pressNext(); });
     m_status = frame.status;
     m_back = frame.back;
     m_next = frame.next;

@@ -16,6 +16,7 @@
 #include "foundation/clipboard.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
+#include "gui/dialog_help.h"
 #include "gui/status_line.h"
 
 namespace qo::gui {
@@ -95,9 +96,12 @@ void SpellEditor::checkSpelling(JDelphiStatus& status) {
 void SpellEditor::showMarks() {
     QList<QTextEdit::ExtraSelection> marks;
     QTextCharFormat format;
-    format.setForeground(QColor(255, 0, 0));
-    format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-    format.setUnderlineColor(QColor(255, 0, 0));
+    // A red that stands out from the editor's background, light or dark, tinted or not.
+    const bool darkBase = palette().color(QPalette::Base).lightness() < 128;
+    const QColor red = darkBase ? QColor(255, 128, 128) : QColor(176, 0, 0);
+    format.setForeground(red);
+    format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+    format.setUnderlineColor(red);
     for (const SpellError& e : m_box.errors()) {
         QTextEdit::ExtraSelection mark;
         mark.cursor = QTextCursor(document());
@@ -193,6 +197,7 @@ SpellBoxDialog::SpellBoxDialog(TdialQOSpellBox& box, ClipboardPort& clipboard,
       m_editor(new SpellEditor(box, clipboard, this)),
       m_spelling(makeButton(kMsgSpelling, "spelling", this)),
       m_copy(makeButton(kMsgCopy, "copy", this)) {
+    setHelpTopic(QStringLiteral("Notes and the spell checker"));
     if (box.plain() && box.caption().empty()) setWindowTitle(text(kMsgSpellBox));
     addButton(m_copy);
     addButton(m_spelling);
@@ -273,7 +278,8 @@ SpellCheckerDialog::SpellCheckerDialog(TdialQOSpellChecker& checker, QWidget* pa
     QPushButton* add = makeButton(kMsgAddWord, "addWord", this);
     QPushButton* close = makeButton(kMsgClose, "close", this);
     replace->setDefault(true);
-    for (QPushButton* b : {replace, ignore, add, close}) buttons->addWidget(b);
+    QPushButton* help = makeHelpButton(QStringLiteral("Notes and the spell checker"), this);
+    for (QPushButton* b : {replace, ignore, add, close, help}) buttons->addWidget(b);
     layout->addLayout(buttons);
     connect(m_suggestions, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { m_replacement->setText(item->text()); });
@@ -321,9 +327,14 @@ ReportBoxDialog::ReportBoxDialog(TdialQOReportBox& box, ClipboardPort& clipboard
       m_categories(categories),
       m_statements(statements) {
     if (box.caption().empty()) setWindowTitle(text(kMsgReportBox));
+    setHelpTopic(QStringLiteral("The report comment editor"));
     m_categories->setObjectName(QStringLiteral("categories"));
     m_statements->setObjectName(QStringLiteral("statements"));
     m_statements->setWordWrap(true);
+    // A statement that wraps stays one block: the rows are told apart by their shading and a
+    // little room between them.
+    m_statements->setAlternatingRowColors(true);
+    m_statements->setSpacing(2);
     auto* column = new QVBoxLayout(side);
     column->setContentsMargins(0, 0, 0, 0);
     auto* categoriesLabel = new QLabel(text(kMsgCategories), side);
@@ -336,11 +347,14 @@ ReportBoxDialog::ReportBoxDialog(TdialQOReportBox& box, ClipboardPort& clipboard
     column->addWidget(m_statements, 1);
     for (const StatementCategory& c : box.bank().categories)
         m_categories->addItem(fromCp1252(c.name), c.code);
-    m_categories->setCurrentIndex(-1);
+    // The statements are listed as they will go in, with this student's name and words.
     connect(m_categories, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_statements->clear();
-        for (const std::string& s : m_box.statementsOf(index)) m_statements->addItem(fromCp1252(s));
+        for (const std::string& s : m_box.statementsOf(index))
+            m_statements->addItem(fromCp1252(fillPlaceholders(s, m_box.givenName(), m_box.male())));
     });
+    m_categories->setCurrentIndex(-1);
+    if (m_categories->count() > 0) m_categories->setCurrentIndex(0);
     connect(m_statements, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { insertStatement(m_statements->row(item)); });
     m_accepted = editor()->toPlainText();
@@ -386,16 +400,28 @@ void ReportBoxDialog::textChanged() {
     }
     m_accepted = now;
     m_acceptedCursor = editor()->textCursor().position();
-    QPalette palette = editor()->style()->standardPalette();
+    // The warning is a tint of the desktop's own background, so that the text and the marked
+    // words stay readable on it under a light or a dark palette.
+    QPalette palette = QApplication::palette(editor());
+    const auto tint = [&palette](uint32_t rgb) {
+        const QColor base = palette.color(QPalette::Base);
+        const QColor warning = QColor::fromRgb(rgb);
+        const double share = base.lightness() < 128 ? 0.35 : 0.3;
+        const auto mix = [share](int from, int to) {
+            return static_cast<int>(from + (to - from) * share + 0.5);
+        };
+        palette.setColor(QPalette::Base,
+                         QColor(mix(base.red(), warning.red()), mix(base.green(), warning.green()),
+                                mix(base.blue(), warning.blue())));
+    };
     switch (lengthWarning(after, m_box.limit())) {
         case LengthWarning::Full:
-            palette.setColor(QPalette::Base, QColor::fromRgb(kFullColour));
+            tint(kFullColour);
             break;
         case LengthWarning::Near:
-            palette.setColor(QPalette::Base, QColor::fromRgb(kNearColour));
+            tint(kNearColour);
             break;
         case LengthWarning::Normal:
-            palette = QApplication::palette(editor());
             break;
     }
     editor()->setPalette(palette);

@@ -13,6 +13,7 @@
 #include "foundation/folders.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
+#include "gui/dialog_help.h"
 #include "gui/main_window.h"
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
@@ -51,6 +52,8 @@ SystemLogDialog::SystemLogDialog(const std::vector<SystemLogLine>& lines, QWidge
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton* copy = buttons->addButton(messageText(kMsgCopy), QDialogButtonBox::ActionRole);
+    buttons->addButton(makeHelpButton(QStringLiteral("Tools menu"), this),
+                       QDialogButtonBox::HelpRole);
     connect(copy, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(m_text->toPlainText()); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

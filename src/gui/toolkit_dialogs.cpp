@@ -1,5 +1,7 @@
 #include "gui/toolkit_dialogs.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -15,6 +18,8 @@
 #include "foundation/clipboard.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
+#include "gui/dialog_grid.h"
+#include "gui/dialog_help.h"
 #include "gui/status_line.h"
 
 namespace qo::gui {
@@ -27,7 +32,6 @@ constexpr int kMsgAssistantCancel = 18219;
 
 constexpr int kMsgOk = 18218;
 constexpr int kMsgCancel = 18219;
-constexpr int kMsgHelp = 18220;
 constexpr int kMsgCopy = 18817;
 constexpr int kMsgFolderButton = 18818;
 constexpr int kMsgUp = 18820;
@@ -89,7 +93,7 @@ BoxDialog::BoxDialog(TdialQOBox& box, const char* formCaption, QWidget* parent)
     m_ok = makeButton(kMsgOk, "ok", this);
     m_ok->setDefault(true);
     m_cancel = makeButton(kMsgCancel, "cancel", this);
-    m_help = makeButton(kMsgHelp, "help", this);
+    m_help = makeHelpButton(QStringLiteral("Answering QO-Tally's questions"), this);
     m_buttons->addWidget(m_ok);
     m_buttons->addWidget(m_cancel);
     m_buttons->addWidget(m_help);
@@ -103,10 +107,14 @@ BoxDialog::BoxDialog(TdialQOBox& box, const char* formCaption, QWidget* parent)
 
     connect(m_ok, &QPushButton::clicked, this, &BoxDialog::pressOk);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_help, &QPushButton::clicked, this, [this] { m_box.help(); });
 }
 
 BoxDialog::~BoxDialog() = default;
+
+void BoxDialog::setHelpTopic(const QString& topic) {
+    m_help->setProperty("helpTopic", topic);
+    m_help->setToolTip(topic);
+}
 
 JDelphiStatus& BoxDialog::status() {
     return *m_labelStatus;
@@ -394,7 +402,7 @@ StringGridDialog::StringGridDialog(TdialQOStringGrid& box, ClipboardPort& clipbo
     : BoxDialog(box, "String Grid", parent),
       m_box(box),
       m_clipboard(clipboard),
-      m_grid(new QTableWidget(box.rowCount(), box.columnCount(), this)),
+      m_grid(new DialogGrid(box.rowCount(), box.columnCount(), this)),
       m_copy(makeButton(kMsgCopy, "copy", this)) {
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->horizontalHeader()->hide();
@@ -402,12 +410,38 @@ StringGridDialog::StringGridDialog(TdialQOStringGrid& box, ClipboardPort& clipbo
     for (int r = 0; r < box.rowCount(); ++r)
         for (int c = 0; c < box.columnCount(); ++c)
             m_grid->setItem(r, c, new QTableWidgetItem(fromCp1252(box.cell(r, c))));
-    for (int c = 0; c < box.columnCount(); ++c)
-        m_grid->setColumnWidth(c, c == 0 ? box.firstColumnWidth() : box.defaultColumnWidth());
-    if (box.readOnly()) m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int c = 0; c < box.columnCount(); ++c) {
+        int width = c == 0 ? box.firstColumnWidth() : box.defaultColumnWidth();
+        // A table to read is as wide as its texts: no heading or value is cut off.
+        if (box.readOnly()) {
+            m_grid->resizeColumnToContents(c);
+            width = std::max(width, m_grid->columnWidth(c) + 8);
+        }
+        m_grid->setColumnWidth(c, width);
+    }
+    // A table only to be read is one of the task's statistics.
+    if (box.readOnly()) {
+        m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setHelpTopic(QStringLiteral("View statistics"));
+    }
+    m_grid->setFinishButton(okButton());
     m_copy->setVisible(box.showsCopy());
     addButton(m_copy);
     setInput(m_grid);
+    // Every column in view when the screen is wide enough: a table of statistics is read
+    // across, not scrolled.
+    int width = 2 * m_grid->frameWidth() + m_grid->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < box.columnCount(); ++c) width += m_grid->columnWidth(c);
+    const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    int room = 1600;
+    if (const QScreen* screen = this->screen()) room = screen->availableGeometry().width() * 9 / 10;
+    // And as high as its rows, up to most of the screen.
+    int rows = 2 * m_grid->frameWidth() + m_grid->horizontalScrollBar()->sizeHint().height();
+    for (int r = 0; r < box.rowCount(); ++r) rows += m_grid->rowHeight(r);
+    int tall = 900;
+    if (const QScreen* screen = this->screen()) tall = screen->availableGeometry().height() * 2 / 3;
+    const int extra = std::max(0, std::min(rows, tall) - m_grid->sizeHint().height());
+    resize(std::clamp(width + margins, 360, std::max(360, room)), sizeHint().height() + extra);
     connect(m_copy, &QPushButton::clicked, this, [this] {
         takeCells();
         m_box.copy(m_clipboard);
@@ -433,12 +467,17 @@ bool StringGridDialog::check() {
 }
 
 AssistantFrame buildAssistantFrame(QDialog& dialog, QWidget* title, QWidget* pages,
-                                   std::function<void()> back, std::function<void()> next) {
+                                   const QString& helpTopic, std::function<void()> back,
+                                   std::function<void()> next) {
     AssistantFrame frame;
     frame.status = new QLabel(&dialog);
     frame.status->setObjectName(QStringLiteral("status"));
     frame.status->setWordWrap(true);
-    frame.status->setStyleSheet(QStringLiteral("color: #a00000;"));
+    // A refusal in red that reads on the desktop's own background, light or dark.
+    QPalette refusal = frame.status->palette();
+    const bool dark = refusal.color(QPalette::Window).lightness() < 128;
+    refusal.setColor(QPalette::WindowText, dark ? QColor(255, 140, 140) : QColor(160, 0, 0));
+    frame.status->setPalette(refusal);
     frame.back = new QPushButton(messageText(kMsgAssistantBack), &dialog);
     frame.back->setObjectName(QStringLiteral("back"));
     frame.next = new QPushButton(messageText(kMsgAssistantNext), &dialog);
@@ -446,6 +485,7 @@ AssistantFrame buildAssistantFrame(QDialog& dialog, QWidget* title, QWidget* pag
     frame.next->setDefault(true);
     auto* cancel = new QPushButton(messageText(kMsgAssistantCancel), &dialog);
     cancel->setObjectName(QStringLiteral("cancel"));
+    QPushButton* help = makeHelpButton(helpTopic, &dialog);
     QObject::connect(frame.back, &QPushButton::clicked, &dialog, std::move(back));
     QObject::connect(frame.next, &QPushButton::clicked, &dialog, std::move(next));
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
@@ -455,6 +495,7 @@ AssistantFrame buildAssistantFrame(QDialog& dialog, QWidget* title, QWidget* pag
     buttons->addWidget(frame.back);
     buttons->addWidget(frame.next);
     buttons->addWidget(cancel);
+    buttons->addWidget(help);
     auto* layout = new QVBoxLayout(&dialog);
     if (title != nullptr) layout->addWidget(title);
     layout->addWidget(pages, 1);

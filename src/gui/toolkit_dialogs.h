@@ -18,6 +18,7 @@
 
 #include "dialogs/popups.h"
 #include "foundation/status.h"
+#include "gui/dialog_grid.h"
 
 class QComboBox;
 class QLabel;
@@ -54,6 +55,8 @@ public:
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* helpButton() const { return m_help; }
+    // The help topic "&Help" shows.
+    void setHelpTopic(const QString& topic);
     JDelphiStatus& status();
 
     // What OK does: carry the widgets into the core object and run its check; the dialog closes
@@ -219,7 +222,7 @@ class StringGridDialog : public BoxDialog {
     Q_OBJECT
 public:
     StringGridDialog(TdialQOStringGrid& box, ClipboardPort& clipboard, QWidget* parent = nullptr);
-    QTableWidget* grid() const { return m_grid; }
+    DialogGrid* grid() const { return m_grid; }
     QPushButton* copyButton() const { return m_copy; }
 
 protected:
@@ -229,18 +232,20 @@ private:
     void takeCells();
     TdialQOStringGrid& m_box;
     ClipboardPort& m_clipboard;
-    QTableWidget* m_grid;
+    DialogGrid* m_grid;
     QPushButton* m_copy;
 };
 
 // The frame the step-by-step assistants share: an optional title over the pages, a status line
-// for refusals, and Back, Next (the default button) and Cancel, which rejects the dialog.
+// for refusals, and Back, Next (the default button), Cancel, which rejects the dialog, and Help
+// with the assistant's topic.
 struct AssistantFrame {
     QLabel* status = nullptr;
     QPushButton* back = nullptr;
     QPushButton* next = nullptr;
 };
 AssistantFrame buildAssistantFrame(QDialog& dialog, QWidget* title, QWidget* pages,
-                                   std::function<void()> back, std::function<void()> next);
+                                   const QString& helpTopic, std::function<void()> back,
+                                   std::function<void()> next);
 
 }  // namespace qo::gui

@@ -188,10 +188,30 @@ std::string helpMissingMessage(const std::string& baseName) {
     return formatMessage(kMsgHelpMissing, {}, {upper});
 }
 
+std::string tipCaption(std::string_view text) {
+    // The tip's own text follows its heading line and the empty line after it.
+    const std::size_t body = text.find("\r\n\r\n");
+    std::string words = trim(body == std::string_view::npos ? text : text.substr(body + 4));
+    for (char& c : words)
+        if (static_cast<unsigned char>(c) < ' ') c = ' ';
+    constexpr std::size_t kLength = 40;
+    if (words.size() <= kLength) return words;
+    std::size_t cut = words.rfind(' ', kLength);
+    if (cut == std::string::npos || cut == 0) cut = kLength;
+    return trim(std::string_view(words).substr(0, cut)) + "...";
+}
+
 HelpTreeNode buildHelpTree(const JHelpList& help) {
     HelpTreeNode root{message(kMsgHelpRoot), -1, {}};
+    const std::string tips = message(kMsgTipSection);
     for (int i = 0; i < help.count(); ++i) {
-        HelpTreeNode node{help.topic(i)->getValue(kTopicName), i, {}};
+        const JItem& topic = *help.topic(i);
+        // A tip is named by its first words, which say what it is about.
+        HelpTreeNode node{topic.getValue(kTopicSection) == tips
+                              ? tipCaption(topic.getValue(kTopicText))
+                              : topic.getValue(kTopicName),
+                          i,
+                          {}};
         if (i == 0) {
             root.children.push_back(std::move(node));
             continue;

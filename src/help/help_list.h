@@ -99,7 +99,9 @@ struct HelpTreeNode {
     int topic = -1;  // the topic's position; -1 for the root and the section nodes
     std::vector<HelpTreeNode> children;
 };
+// Tips are named in the tree by the first words of their text, cut at a word.
 HelpTreeNode buildHelpTree(const JHelpList& help);
+std::string tipCaption(std::string_view tipText);
 
 // Find text in help: remembers where the next search starts and the texts searched for.
 class JHelpFinder {

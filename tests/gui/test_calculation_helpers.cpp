@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
@@ -15,6 +16,7 @@
 
 #include "files/markbook_fixture.h"
 #include "foundation/notify_view.h"
+#include "grid_typing.h"
 #include "gui/calculation_assistant.h"
 #include "gui/main_window.h"
 #include "gui/modal_script.h"
@@ -103,6 +105,63 @@ TEST_F(HelperWindow, AssistantStoresARankInANewTaskThatUndoTakesAway) {
     trigger("undoAction");
     EXPECT_EQ(store.tasks().count(), tasks);
     EXPECT_EQ(store.tasks().findName("Position"), nullptr);
+}
+
+TEST_F(HelperWindow, AssistantWeightsAreTypedDownTheGridWithEnter) {
+    whenShown<CalculationAssistantDialog>([&](CalculationAssistantDialog& d) {
+        d.pressNext();
+        QListWidget* tasks = d.findChild<QListWidget*>(QStringLiteral("tasks"));
+        check(tasks, QStringLiteral("Test 1"));
+        check(tasks, QStringLiteral("Total"));
+        d.pressNext();
+        d.pressNext();  // a new column
+        d.findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("Sum"));
+        d.pressNext();
+        d.findChild<QAbstractButton*>(QStringLiteral("multi2"))->setChecked(true);
+        d.pressNext();
+        ASSERT_EQ(d.assistant().page(), HelperPage::Weights);
+        auto* weights = d.findChild<QTableWidget*>(QStringLiteral("weights"));
+        weights->setFocus();
+        weights->setCurrentCell(0, 1);
+        const qo::test::QtWarnings warnings;
+        qo::test::typeInGrid(weights, QStringLiteral("60%"));
+        qo::test::enterInGrid(weights);
+        qo::test::typeInGrid(weights, QStringLiteral("40"));
+        qo::test::enterInGrid(weights);
+        EXPECT_EQ(weights->item(0, 1)->text(), "60%");
+        EXPECT_EQ(weights->item(1, 1)->text(), "40");
+        EXPECT_EQ(d.assistant().page(), HelperPage::Weights);  // Enter pressed no button
+        EXPECT_TRUE(warnings.kept().isEmpty()) << warnings.kept().join('\n').toStdString();
+        d.pressNext();
+        EXPECT_EQ(d.assistant().page(), HelperPage::AllClasses) << d.statusText().toStdString();
+        d.reject();
+    });
+    trigger("calculationAssistantAction");
+}
+
+TEST_F(HelperWindow, PreferencesLabelFollowsTheRowAndFlagsAreChosen) {
+    whenShown<PreferencesDialog>([&](PreferencesDialog& d) {
+        d.showNode(d.core().nodeOf(kPrefStandardise));
+        const QString standardiseField = d.fieldLabel()->text();
+        EXPECT_EQ(standardiseField, d.grid()->item(0, 0)->text());
+        d.showNode(d.core().nodeOf(kPrefAdvanced));
+        EXPECT_EQ(d.fieldLabel()->text(), d.grid()->item(0, 0)->text());
+        EXPECT_NE(d.fieldLabel()->text(), standardiseField);
+        // A Yes/No row offers its two texts; a text row is typed.
+        const auto keep =
+            d.grid()->findItems(QStringLiteral("Keep students sorted"), Qt::MatchExactly);
+        ASSERT_EQ(keep.size(), 1);
+        EXPECT_EQ(d.grid()->choicesAt(keep.front()->row(), 1),
+                  (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
+        EXPECT_TRUE(d.grid()->choicesAt(keep.front()->row(), 0).isEmpty());
+        d.showNode(d.core().nodeOf(kPrefFolders));
+        int typed = 0;
+        for (int row = 0; row < d.grid()->rowCount(); ++row)
+            if (d.grid()->choicesAt(row, 1).isEmpty()) ++typed;
+        EXPECT_GT(typed, 2);  // the folders are typed
+        d.reject();
+    });
+    trigger("preferencesAction");
 }
 
 TEST_F(HelperWindow, PreferencesChangeTheStandardiseDefault) {

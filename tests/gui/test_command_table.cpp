@@ -4,6 +4,7 @@
 // error line and changes nothing.
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,13 +12,17 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include "files/markbook_fixture.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
+#include "gui/cp1252.h"
 #include "gui/help_page.h"
 #include "gui/main_window.h"
 #include "gui/marks_grid.h"
@@ -25,6 +30,7 @@
 #include "gui/preview_commands.h"
 #include "gui/status_line.h"
 #include "gui/toolkit_dialogs.h"
+#include "help/help_list.h"
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
 #include "pages/printing.h"
@@ -581,6 +587,66 @@ TEST(CommandTable, PrinterMenuFollowsThePrintersAndSplitScreenTheTasks) {
     bench.marks();
     bench.trigger("newTaskAction");
     EXPECT_TRUE(split->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// The help as the program reads it: its menu topics name every command of the table, and every
+// dialog the commands open shows a Help button whose topic is in it.
+TEST(CommandTable, EveryCommandAndEveryDialogItOpensHasAHelpTopic) {
+    const JHelpList help(std::string(QO_BUILD_DIR) + "/resources/qotallyhelp.shp");
+    ASSERT_FALSE(help.isEmpty());
+    for (const Row& row : kTable) {
+        const QStringList parts = QString::fromLatin1(row.path).split(QLatin1Char('>'));
+        const JItem* topic = help.findByName(toCp1252(parts.front() + QStringLiteral(" menu")));
+        ASSERT_NE(topic, nullptr) << row.path;
+        const QString text = fromCp1252(topic->getValue(kTopicText));
+        for (const QString& part : parts.mid(1)) {
+            bool number = false;
+            part.toInt(&number);
+            if (number || part == QLatin1String("7A")) continue;  // a recent file, a class
+            EXPECT_TRUE(text.contains(part, Qt::CaseInsensitive)) << row.path;
+        }
+    }
+
+    // Every command run once on one window, each dialog it opens looked at and cancelled.
+    std::map<QString, QString> topics;  // dialog caption -> its Help button's topic
+    Bench bench;
+    bench.marks();
+    {
+        gui::test::AnswerModals look([&](QDialog& dialog) {
+            // The desktop's own file choosers and message boxes, and the File Lock dialog that
+            // hides its Help while it locks, have none.
+            if (qobject_cast<QFileDialog*>(&dialog) != nullptr ||
+                qobject_cast<QMessageBox*>(&dialog) != nullptr ||
+                dialog.objectName() == QLatin1String("aboutBox") ||
+                dialog.windowTitle() == QLatin1String("File Lock"))
+                return;
+            auto* button = dialog.findChild<QPushButton*>(QStringLiteral("help"));
+            topics[dialog.windowTitle()] = button != nullptr && button->isVisibleTo(&dialog)
+                                               ? button->property("helpTopic").toString()
+                                               : QStringLiteral("(no Help button)");
+        });
+        for (const Row& row : kTable) {
+            const QString path = QString::fromLatin1(row.path);
+            // What closes or replaces the markbook comes last, out of this walk.
+            if (path.startsWith(QLatin1String("File>")) &&
+                !path.startsWith(QLatin1String("File>Export")) &&
+                !path.startsWith(QLatin1String("File>Import")) &&
+                path != QLatin1String("File>Advanced>Lock"))
+                continue;
+            if (QAction* item = itemAt(bench.window->menuBar(), row.path)) {
+                item->trigger();
+                bench.idle();
+            }
+        }
+    }
+    EXPECT_GE(topics.size(), 8u);
+    for (const auto& [caption, topic] : topics)
+        EXPECT_NE(help.findByName(toCp1252(topic)), nullptr)
+            << caption.toStdString() << ": " << topic.toStdString();
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -241,6 +244,36 @@ TEST(StringGridDialog, DescendingCheckMovesToTheRowAndWritesBackOnOk) {
     });
     ASSERT_TRUE(grid.run());
     EXPECT_EQ(table.get(3, 1), "65");
+}
+
+// View Statistics: ten columns of a task's statistics, every one in view without scrolling.
+TEST(StringGridDialog, AReadOnlyTableIsShownWhole) {
+    MemoryClipboard clipboard;
+    JTable table;
+    const char* heads[] = {"Class", "Students", "Present", "Absent", "Mean",
+                           "S.D.",  "Low",      "High",    "Median", "Female / Male"};
+    for (int c = 0; c < 10; ++c) {
+        table.put(0, c, heads[c]);
+        table.put(1, c, c == 0 ? "All students" : "12.34");
+    }
+    TdialQOStringGrid box("View Statistics", "&Statistics of Test 1", kGridReadOnly | kGridShowCopy,
+                          table, 128, 64);
+    StringGridDialog dialog(box, clipboard);
+    dialog.show();
+    QApplication::processEvents();
+    QTableWidget* grid = dialog.grid();
+    int columns = 0;
+    for (int c = 0; c < 10; ++c) {
+        columns += grid->columnWidth(c);
+        // Each heading fits its column.
+        EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(heads[c])) << c;
+    }
+    // As wide as the screen allows.
+    const int room = dialog.screen()->availableGeometry().width() * 9 / 10;
+    EXPECT_GE(grid->viewport()->width(), std::min(columns, room - 80));
+    EXPECT_GE(grid->viewport()->height(), grid->rowHeight(0) + grid->rowHeight(1));
+    EXPECT_EQ(dialog.helpButton()->property("helpTopic").toString(), "View statistics");
+    dialog.reject();
 }
 
 TEST(ToolkitDialogs, HelpButtonFollowsTheProcessSwitch) {

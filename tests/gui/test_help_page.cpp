@@ -107,11 +107,16 @@ TEST(HelpPage, TreeContentsFindAndBrowse) {
     ASSERT_EQ(root->childCount(), 4);
     EXPECT_EQ(root->child(0)->text(0), "Welcome");
     EXPECT_EQ(root->child(1)->text(0), "Getting started");
-    EXPECT_EQ(root->child(3)->child(1)->text(0), "Tip #2");
+    // Tips go by their first words.
+    EXPECT_EQ(root->child(3)->child(1)->text(0), "Tag tasks to print them.");
 
     helpAction(window, "helpContentsAction")->trigger();
     EXPECT_EQ(window.currentPage(), TmainQOT32::kPageHelp);
     EXPECT_EQ(currentNode(page), "Welcome");
+    // Folded to the sections, at the pane's width.
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_FALSE(root->child(1)->isExpanded());
+    EXPECT_EQ(page.pane()->zoomMode(), PagePane::kFitWidth);
     EXPECT_EQ(page.helpPages().shownTopic(), 0);
 
     // Find continues after the topic found, and wraps round to find it again.
@@ -156,7 +161,7 @@ TEST(HelpPage, TheFirstStartWithoutAMarkbookShowsTheFirstTip) {
     ASSERT_TRUE(window.firstRun());
     window.idleStep();  // start-up completes
     EXPECT_EQ(window.currentPage(), TmainQOT32::kPageHelp);
-    EXPECT_EQ(currentNode(*window.helpPage()), "Tip #1");
+    EXPECT_EQ(currentNode(*window.helpPage()), "Press F1 for help.");
     EXPECT_EQ(window.helpPage()->pane()->zoomMode(), PagePane::kFitWidth);
 }
 
@@ -175,7 +180,7 @@ TEST(Screenshot, HelpPage) {
     window.show();
     test::processEventsUntil(5000, [&] { return window.helpPage()->hasPages(); });
     test::processEventsFor(300);
-    EXPECT_EQ(currentNode(*window.helpPage()), "Tip #1");
+    EXPECT_TRUE(currentNode(*window.helpPage()).startsWith("Made a mistake?"));
     EXPECT_TRUE(window.grab().save(folder + "/help_tip.png", "PNG"));
 
     helpAction(window, "helpIndexAction")->trigger();

@@ -2,19 +2,24 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 
+#include "colour_checks.h"
 #include "foundation/notify_view.h"
 #include "gui/app_icons.h"
 #include "gui/cp1252.h"
 #include "gui/main_window.h"
+#include "gui/marks_grid.h"
 #include "gui/status_line.h"
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
@@ -109,6 +114,34 @@ TEST(MainWindow, TabsSelectPagesAndClassesAndSurviveARebuild) {
     EXPECT_EQ(window.tabStrip()->tabText(window.tabStrip()->currentIndex()), " 7B ");
 }
 
+// Under a dark desktop theme the window stays dark and readable: the status line is a tint of
+// the dark background, the grid's fixed part and cells are dark with light text.
+TEST(MainWindow, FollowsADarkPalette) {
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(qo::test::darkPalette());
+    {
+        JNotifyView hub;
+        TmainQOT32 window(hub);
+        window.resize(800, 500);
+        hub.showError(" A markbook must be open to do this action.");
+        const QPalette line = window.statusLine()->palette();
+        EXPECT_LT(line.color(QPalette::Window).lightness(), 128);
+        EXPECT_GE(
+            qo::test::contrast(line.color(QPalette::Window), line.color(QPalette::WindowText)),
+            4.5);
+        MarksGrid* grid = window.marksGrid();
+        ASSERT_NE(grid, nullptr);
+        grid->resize(600, 300);
+        QImage image(grid->viewport()->size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        grid->paintCells(painter, image.size());
+        painter.end();
+        EXPECT_LT(QColor(image.pixel(2, 2)).lightness(), 128);  // the fixed corner
+        EXPECT_LT(QColor(image.pixel(image.width() - 3, image.height() - 3)).lightness(), 128);
+    }
+    QApplication::setPalette(before);
+}
+
 TEST(MainWindow, StatusAndErrorLinesAreColouredAndTheErrorIsHeld) {
     JNotifyView hub;
     TmainQOT32 window(hub);
@@ -131,8 +164,10 @@ TEST(MainWindow, StatusAndErrorLinesAreColouredAndTheErrorIsHeld) {
 TEST(MainWindow, ProgressBarFollowsTheHub) {
     JNotifyView hub;
     TmainQOT32 window(hub);
+    EXPECT_TRUE(window.progressBar()->isHidden());  // no work, no "0%"
     hub.progressStart(4);
     hub.progressStep();
+    EXPECT_FALSE(window.progressBar()->isHidden());
     EXPECT_EQ(window.progressBar()->value(), 25);
     hub.progressPosition(4);
     EXPECT_EQ(window.progressBar()->value(), 100);
@@ -141,6 +176,7 @@ TEST(MainWindow, ProgressBarFollowsTheHub) {
     hub.progressStep();
     window.idleStep();
     EXPECT_EQ(window.progressBar()->value(), 0);
+    EXPECT_TRUE(window.progressBar()->isHidden());
 }
 
 TEST(MainWindow, AnEscapedExceptionIsReportedAndLogged) {
@@ -167,4 +203,26 @@ TEST(MainWindow, StartUpCompleteRunsTheStartUpActionOnce) {
     EXPECT_EQ(runs, 1);
     // Nothing is left pending for ever.
     EXPECT_FALSE(hub.anyPending());
+}
+
+// A screen reader and the pointer's tips name every button of the toolbar and both grids.
+TEST(MainWindow, ToolbarButtonsAndGridsHaveNamesAndTips) {
+    JNotifyView hub;
+    TmainQOT32 window(hub);
+    QToolBar* bar = window.toolBar();
+    ASSERT_NE(bar, nullptr);
+    int buttons = 0;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator()) continue;
+        QWidget* button = bar->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << action->objectName().toStdString();
+        EXPECT_FALSE(action->toolTip().isEmpty()) << action->objectName().toStdString();
+        ++buttons;
+    }
+    EXPECT_GE(buttons, 10);
+    EXPECT_FALSE(window.marksGrid()->accessibleName().isEmpty());
+    auto* outcomes = window.findChild<QWidget*>(QStringLiteral("outcomesGrid"));
+    ASSERT_NE(outcomes, nullptr);
+    EXPECT_FALSE(outcomes->accessibleName().isEmpty());
 }

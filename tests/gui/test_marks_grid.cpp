@@ -180,3 +180,59 @@ TEST_F(MarksGridTest, TagClicksAndCellPositions) {
     EXPECT_TRUE(grid->cellRect(3, 3).isEmpty());
     EXPECT_EQ(grid->cellAt(QPoint(-1, 5)), std::make_pair(-1, -1));
 }
+
+TEST_F(MarksGridTest, EveryChangeOfTheCurrentStudentScrollsTheGridToIt) {
+    // Enough students that most of them lie below a short grid.
+    std::vector<JMkStudentItem*> added;
+    for (int i = 0; i < 60; ++i) {
+        JMkStudentItem* student = store->newStudent();
+        student->set(kStudentFamily, "Zed" + std::to_string(100 + i));
+        student->set(kStudentGiven, "Pupil");
+        added.push_back(student);
+    }
+    grid->resize(400, 200);
+    grid->show();
+    QApplication::processEvents();
+    const auto inView = [&] {
+        const QRect cell = grid->cellRect(grid->currentRow(), grid->currentColumn());
+        return !cell.isEmpty() && grid->viewport()->rect().contains(cell);
+    };
+    store->setCurrentStudent(ann);
+    store->hub().post(kChannelStore, kStoreRefreshView);
+    idle();
+    ASSERT_TRUE(grid->selectCell(3, 7));
+
+    // A find, a sort, an undo or a new student makes another student current in the store;
+    // the grid's next rebuild shows that student's row.
+    store->setCurrentStudent(added.back());
+    store->hub().post(kChannelStore, kStoreRedrawMarks);
+    idle();
+    ASSERT_EQ(&store->currentStudent(), added.back());
+    EXPECT_GT(grid->currentRow(), 40);
+    EXPECT_TRUE(inView());
+
+    store->setCurrentStudent(ann);
+    store->hub().post(kChannelStore, kStoreRefreshView);
+    idle();
+    EXPECT_EQ(grid->currentRow(), 3);
+    EXPECT_TRUE(inView());
+}
+
+TEST_F(MarksGridTest, ClickingANameAnnouncesTheStudentWhoseNoteOpens) {
+    ASSERT_TRUE(grid->selectCell(3, 7));
+    QString announced;
+    QObject::connect(grid.get(), &MarksGrid::statusTextChanged,
+                     [&](const QString& text) { announced = text; });
+    idle();
+    // Bob's given name opens his note; the memo is cancelled (no answer queued).
+    const QRect given = grid->cellRect(4, 6);
+    ASSERT_FALSE(given.isEmpty());
+    QMouseEvent press(QEvent::MouseButtonPress, given.center(),
+                      grid->viewport()->mapToGlobal(given.center()), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &press);
+    idle();
+    EXPECT_EQ(&store->currentStudent(), bob);
+    EXPECT_EQ(grid->currentRow(), 4);
+    EXPECT_TRUE(announced.contains(fromCp1252(bob->name()))) << announced.toStdString();
+}

@@ -5,16 +5,20 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 
+#include "colour_checks.h"
 #include "gui/about_box.h"
 #include "gui/calculation_dialog.h"
 #include "gui/cp1252.h"
+#include "gui/main_window.h"
 #include "gui/modal_script.h"
 #include "gui/system_log.h"
 #include "sample_window.h"
@@ -244,4 +248,63 @@ TEST(Screenshot, AboutBoxAndSystemLog) {
     sample.window.findChild<QAction*>(QStringLiteral("systemLogAction"))->trigger();
     EXPECT_EQ(taken, 2);
     sample.window.close();
+}
+
+// Every page and the dialogs of the common commands, under the desktop's palette and under a
+// dark one (and at whatever QT_SCALE_FACTOR the run was given), kept for a person to look at:
+// pages_<palette>_<what>.png. Each dialog has its Help button in view.
+TEST(Screenshot, EveryPageAndDialogUnderALightAndADarkPalette) {
+    if (!test::onX11()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+    const QPalette desktop = QApplication::palette();
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? test::darkPalette() : desktop);
+        test::SampleWindow sample;
+        ASSERT_TRUE(sample.open());
+        sample.window.loadHelp(std::string(QO_BUILD_DIR) + "/resources/qotallyhelp.shp");
+        const QString prefix = screenshotFolder() + "/pages_" + (dark ? "dark" : "light") +
+                               (scale.isEmpty() ? QString() : "_x" + scale) + "_";
+        const auto shootWindow = [&](const char* what) {
+            test::processEventsFor(300);
+            EXPECT_TRUE(sample.window.grab().save(prefix + what + ".png", "PNG"));
+        };
+        const auto tabOf = [&](int page) {
+            for (int i = 0; i < sample.window.tabStrip()->count(); ++i) {
+                sample.window.selectTab(i);
+                if (sample.window.currentPage() == page) return;
+            }
+        };
+        shootWindow("marks");
+        tabOf(gui::TmainQOT32::kPageOutcomes);
+        shootWindow("outcomes");
+        sample.window.selectTab(0);
+        sample.window.findChild<QAction*>(QStringLiteral("printMarksAction"))->trigger();
+        shootWindow("preview");
+        sample.window.findChild<QAction*>(QStringLiteral("helpContentsAction"))->trigger();
+        shootWindow("help");
+        sample.window.selectTab(0);
+        test::processEventsFor(200);
+        sample.grid()->selectCell(kGridFirstStudentRow, kGridFirstTaskColumn);
+
+        int helpButtons = 0;
+        for (const char* action :
+             {"editCalculationAction", "preferencesAction", "calculationAssistantAction",
+              "estimateAssistantAction", "printAssistantAction", "viewStatisticsAction",
+              "studentNoteAction", "reportCommentAction", "yearAction", "findStudentAction",
+              "moveStudentsAction", "aboutAction"}) {
+            gui::test::AnswerModals shoot([&](QDialog& d) {
+                test::processEventsFor(300);
+                EXPECT_TRUE(d.grab().save(prefix + action + ".png", "PNG"));
+                auto* help = d.findChild<QPushButton*>(QStringLiteral("help"));
+                if (help != nullptr && help->isVisibleTo(&d)) ++helpButtons;
+            });
+            QAction* item = sample.window.findChild<QAction*>(QString::fromLatin1(action));
+            ASSERT_NE(item, nullptr) << action;
+            item->trigger();
+            test::processEventsFor(200);
+        }
+        EXPECT_GE(helpButtons, 10);
+        sample.window.close();
+    }
+    QApplication::setPalette(desktop);
 }

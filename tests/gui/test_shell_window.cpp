@@ -70,6 +70,11 @@ TEST_F(ShellWindow, StartUpOpensTheMarkbookNamedOnTheCommandLine) {
                                                " Print Preview ", " Help "}));
     EXPECT_TRUE(lockMarkerExists(book));
     EXPECT_EQ(window->recentFileCaptions(), QStringList{"&1 Year 7.mk"});
+    // The folder of each recent markbook shows beside its name.
+    auto* recent = window->findChild<QMenu*>(QStringLiteral("recentMenu"));
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(recent->toolTipsVisible());
+    EXPECT_EQ(recent->actions().front()->toolTip().toStdString(), book.substr(0, book.rfind('/')));
     // The grid was rebuilt after the open: a row for every shown student, the first one current.
     auto* grid = window->findChild<gui::MarksGrid*>(QStringLiteral("marksGrid"));
     ASSERT_NE(grid, nullptr);

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "colour_checks.h"
 #include "foundation/clipboard.h"
 #include "foundation/status.h"
 #include "gui/cp1252.h"
@@ -39,7 +40,7 @@ int redPixels(const QImage& image) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y);
-            if (qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80) ++count;
+            if (qRed(p) > 140 && qGreen(p) < 80 && qBlue(p) < 80) ++count;
         }
     return count;
 }
@@ -74,6 +75,12 @@ TEST_F(SpellDialogs, StatementsFromTheBankGoInAndTypingStopsAtTheLimit) {
                          "Good term.", checker, bank, "Ann", false, 60);
     ReportBoxDialog dialog(box, clipboard);
     ASSERT_GE(dialog.categories()->count(), 4);
+    // The first category is open, its statements shown as they go in: the name filled.
+    EXPECT_EQ(dialog.categories()->currentIndex(), 0);
+    ASSERT_GT(dialog.statements()->count(), 0);
+    for (int i = 0; i < dialog.statements()->count(); ++i)
+        EXPECT_FALSE(dialog.statements()->item(i)->text().contains(QLatin1Char('@')))
+            << dialog.statements()->item(i)->text().toStdString();
     dialog.categories()->setCurrentIndex(1);
     ASSERT_GT(dialog.statements()->count(), 0);
     dialog.insertStatement(0);
@@ -84,9 +91,20 @@ TEST_F(SpellDialogs, StatementsFromTheBankGoInAndTypingStopsAtTheLimit) {
     dialog.editor()->insertPlainText("1234567");
     dialog.editor()->insertPlainText("8");
     EXPECT_EQ(dialog.editor()->toPlainText().size(), 60);
-    EXPECT_EQ(dialog.editor()->palette().color(QPalette::Base), QColor(255, 0, 0));
     dialog.pressOk();
     EXPECT_EQ(box.result(), "Good term. Ann has made excellent progress this term.1234567");
+
+    // Full: a red tint on which the text and the marked words are still read.
+    TdialQOReportBox fullBox("Report Comment - Smith, Ann", "&Enter comment", kTextMayBeEmpty,
+                             "Ann recieved prizes.", checker, bank, "Ann", false, 20);
+    ReportBoxDialog full(fullBox, clipboard);
+    const QColor tint = full.editor()->palette().color(QPalette::Base);
+    EXPECT_GT(tint.red(), tint.green() + 40);
+    EXPECT_GE(test::contrast(tint, full.editor()->palette().color(QPalette::Text)), 4.5);
+    full.spellingButton()->click();
+    const auto marks = full.editor()->extraSelections();
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_GE(test::contrast(tint, marks.front().format.foreground().color()), 3.0);
 }
 
 TEST_F(SpellDialogs, AMarkedWordOffersItsSuggestionsAndIsReplaced) {

@@ -1,6 +1,7 @@
 // A teacher's whole session on a real X server (ctest runs it under xvfb-run), driven only by
 // mouse clicks and key presses on the window's menus, grid and dialogs: a new markbook, a class
-// list imported from a CSV file, results for two tasks, an average and a grade cut-off, a note
+// list imported from a CSV file, the class, teacher, year and course named, results for two
+// tasks, an average and a grade cut-off with the teacher's own cut-offs, a note
 // with accented letters and a report comment, a numeric sort, the mark sheet and the student
 // report printed to PDF, an undo, Save As, Close and Open again. The screenshots of each step are
 // kept in the build folder as teacher_*.png for a person to look at.
@@ -283,6 +284,39 @@ TEST(TeacherRun, ATermOfMarksFromClassListToReopenedMarkbook) {
     ASSERT_EQ(run.store().students().count(), 5) << run.window.statusLine()->coreText();
     run.shot("05_imported");
 
+    // The class's name and its teacher, typed in the class-editing mode where the placeholders
+    // stood; the markbook saved under its own name; its year and course set.
+    ASSERT_TRUE(run.choose({"Edit", "Class"}));
+    run.typeIntoCell(kGridMaximumRow, kGridFamilyColumn, "7C");
+    run.typeIntoCell(kGridTaskNameRow, kGridFamilyColumn, "Okoro");
+    run.typeIntoCell(kGridTaskNameRow, kGridGivenColumn, "Grace");
+    ASSERT_TRUE(run.choose({"Edit", "Class"}));
+    JItem* klass = run.store().classes().at(0);
+    EXPECT_EQ(klass->getValue(kClassName), "7C");
+    EXPECT_EQ(klass->getValue(kClassTeacherFamily), "Okoro");
+    EXPECT_EQ(klass->getValue(kClassTeacherGiven), "Grace");
+    const std::string book = run.work.file("7C Science.mk");
+    gui::test::whenOpened<QFileDialog>([&](QFileDialog& d) {
+        activate(d);
+        chooseFile(d, QString::fromStdString(book));
+    });
+    ASSERT_TRUE(run.choose({"File", "Save As..."}));
+    ASSERT_EQ(run.store().fileName(), book);
+    const auto answer = [&](const char* caption, const char* text, const char* step) {
+        gui::test::whenOpened<InputBoxDialog>([&](InputBoxDialog& d) {
+            activate(d);
+            retype(d.edit(), QString::fromLatin1(text));
+            screenShot(step);
+            QTest::keyClick(d.edit(), Qt::Key_Return);
+        });
+        ASSERT_TRUE(run.choose({"Options", caption}));
+    };
+    answer("Year...", "2026", "05a_year");
+    answer("Course...", "Science", "05b_course");
+    EXPECT_EQ(run.store().preferenceText(kPrefCourse, kPrefStrB), "2026");
+    EXPECT_EQ(run.store().preferenceText(kPrefCourse, kPrefStrA), "Science");
+    run.shot("05c_named");
+
     // Two tasks, named with their maxima in the task-editing mode: Test 1 out of 50, Test 2 out
     // of 20.
     const auto newTask = [&](const char* name, const char* maximum) {
@@ -355,8 +389,18 @@ TEST(TeacherRun, ATermOfMarksFromClassListToReopenedMarkbook) {
             activate(o);
             QTableWidget* grid = o.grid();
             ASSERT_NE(grid, nullptr);
-            // The markbook's cut-offs as offered: A from 80, B 70, C 60, D 50, E below.
+            // The markbook's cut-offs as offered (A from 80, B 70, C 60, D 50), replaced by the
+            // teacher's own, typed down the column with Enter.
             ASSERT_EQ(grid->item(1, 1)->text(), "70");
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(0, 1)).center());
+            for (const char* cutoff : {"85", "72", "58", "45"}) {
+                typeText(grid, QString::fromLatin1(cutoff));
+                pressKey(grid, Qt::Key_Return);
+                processEventsFor(50);
+            }
+            EXPECT_EQ(grid->item(0, 1)->text(), "85");
+            EXPECT_EQ(grid->item(3, 1)->text(), "45");
             screenShot("08_cutoff_dialog");
             QTest::mouseClick(o.okButton(), Qt::LeftButton);
         });
@@ -365,13 +409,14 @@ TEST(TeacherRun, ATermOfMarksFromClassListToReopenedMarkbook) {
     });
     ASSERT_TRUE(run.choose({"Edit", "Calculation..."}));
     processEventsUntil(3000, [&] { return run.result("Adams", "Grade") == "C"; });
-    // (35/50 + 12/20) / 2 = 65%: a C; (48/50 + 19/20) / 2 = 95.5%: an A; Müller's 49.5% reads
-    // as 50, a D.
+    // With the cut-offs typed (A 85, B 72, C 58, D 45): (35/50 + 12/20) / 2 = 65%, a C;
+    // (48/50 + 19/20) / 2 = 95.5%, an A; (41/50 + 15/20) / 2 = 78.5%, a B; Müller's 49.5%, a D.
     const std::string adamsAverage = run.result("Adams", "Average");
     const std::string bellAverage = run.result("Bell", "Average");
     EXPECT_FALSE(adamsAverage.empty());
     EXPECT_EQ(run.result("Adams", "Grade"), "C");
     EXPECT_EQ(run.result("Bell", "Grade"), "A");
+    EXPECT_EQ(run.result("Chen", "Grade"), "B");
     EXPECT_EQ(run.result("M\xFCller", "Grade"), "D");
     run.shot("09_calculations");
 
@@ -419,10 +464,11 @@ TEST(TeacherRun, ATermOfMarksFromClassListToReopenedMarkbook) {
         ASSERT_EQ(keep.size(), 1);
         const QRect value = grid->visualRect(grid->model()->index(keep.front()->row(), 1));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, value.center());
+        // A Yes/No value is chosen from its list: F2 opens it, Y picks Yes.
         pressKey(grid, Qt::Key_F2);
-        QTest::keyClick(keyTarget(grid), Qt::Key_A, Qt::ControlModifier);
-        typeText(grid, "Yes");
+        typeText(grid, "Y");
         pressKey(grid, Qt::Key_Return);
+        processEventsFor(100);
         screenShot("12_preferences");
         QTest::mouseClick(d.findChild<QPushButton*>("ok"), Qt::LeftButton);
     });
@@ -470,13 +516,8 @@ TEST(TeacherRun, ATermOfMarksFromClassListToReopenedMarkbook) {
     EXPECT_EQ(run.result("Chen", "Test 2"), "15");
     run.shot("16_undone");
 
-    // Save As into a folder of its own, Close, and Open again.
-    const std::string book = run.work.file("7C Science.mk");
-    gui::test::whenOpened<QFileDialog>([&](QFileDialog& d) {
-        activate(d);
-        chooseFile(d, QString::fromStdString(book));
-    });
-    ASSERT_TRUE(run.choose({"File", "Save As..."}));
+    // Save, Close, and Open again.
+    ASSERT_TRUE(run.choose({"File", "Save"}));
     ASSERT_EQ(run.store().fileName(), book);
     ASSERT_FALSE(run.store().isModified());
     ASSERT_TRUE(run.choose({"File", "Close"}));
@@ -507,5 +548,7 @@ TEST(TeacherRun, ATermOfMarksFromClassListToReopenedMarkbook) {
     EXPECT_EQ(bell->multiLineText(kStudentNote), noteBytes);
     EXPECT_EQ(bell->multiLineText(kStudentComment), comment);
     EXPECT_EQ(run.viewFamilies(), sorted);
+    EXPECT_EQ(run.store().classes().at(0)->getValue(kClassName), "7C");
+    EXPECT_EQ(run.store().preferenceText(kPrefCourse, kPrefStrB), "2026");
     run.window.close();
 }

@@ -130,6 +130,22 @@ TEST(HelpTree, FirstTopicUnderTheRootOthersUnderTheirSection) {
     EXPECT_EQ(root.children[2].children.at(0).topic, 2);
 }
 
+TEST(HelpTree, TipsAreNamedByTheirFirstWords) {
+    JHelpList help;
+    help.read(
+        "Basics\r\nWelcome\r\nx\r\n_\r\nTip of the day\r\nUndo\r\n"
+        "Made a mistake? Edit > Undo (Ctrl+Z) takes back the last change.\r\n_\r\n"
+        "Tip of the day\r\nSave\r\nCtrl+S saves.\r\n_\r\n");
+    const HelpTreeNode root = buildHelpTree(help);
+    ASSERT_EQ(root.children.size(), 2u);
+    const auto& tips = root.children[1].children;
+    ASSERT_EQ(tips.size(), 2u);
+    EXPECT_EQ(tips[0].name, "Made a mistake? Edit > Undo (Ctrl+Z)...");
+    EXPECT_EQ(tips[1].name, "Ctrl+S saves.");
+    // The start-up tip is still found by its name.
+    EXPECT_EQ(help.topic(tips[0].topic)->getValue(kTopicName), "Tip #1");
+}
+
 TEST(HelpFind, ContinuesAfterTheFoundTopicAndWraps) {
     std::string words;
     for (int i = 0; i < 25; ++i) words += "w" + std::to_string(i) + " ";

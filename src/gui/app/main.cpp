@@ -135,8 +135,6 @@ int main(int argc, char* argv[]) {
     // The desktop matches the window to the installed qotally.desktop (and its icon) by this.
     QGuiApplication::setDesktopFileName(QStringLiteral("qotally"));
     QApplication::setWindowIcon(qo::gui::applicationIcon());
-    // The dialogs move OK into Help's place while the help pages are not there.
-    qo::TdialQOBox::setHelpHidden(true);
     qo::gui::TmainQOT32 window(qo::notifyView(), settingsFolder, dataFolder, program);
     window.setCommandLine(line);
     window.loadHelp(qo::findHelpFile(programFolder(), program, QO_BUILD_FILES, "qotally"));
