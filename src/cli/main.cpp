@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "files/markbook_files.h"
 #include "foundation/heap.h"
+#include "foundation/output_file.h"
 
 namespace qo::cli {
 
@@ -191,7 +192,7 @@ int main(int argc, char** argv) {
     using namespace qo::cli;
     std::vector<std::string> args(argv + 1, argv + argc);
     // Ctrl-C or a closed terminal must not leave an opened markbook shut for everybody.
-    qo::releaseLockMarkersOnSignals();
+    qo::removeOwnFilesOnSignals();
     if (args.empty()) {
         printHelp(stderr);
         return kExitUsage;
