@@ -47,7 +47,7 @@ bool parseBookAndOutput(const std::vector<std::string>& arguments, std::string& 
 }
 
 bool saveOpenMarkbookTo(MarkbookFiles& files, JQotBuffer& store, const std::string& path) {
-    const std::string target = JFile(path).getAbsolutePath();
+    const std::string target = resolveLinks(JFile(path).getAbsolutePath());
     // Writing over a markbook that another copy of the program has open would be lost when
     // that copy saves.
     if (lockMarkerPath(target) != files.heldLockMarker() && lockMarkerExists(target)) {

@@ -756,7 +756,8 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
 
 bool MarkbookFiles::saveMarkbookAs(const std::string& path) {
     m_lastShown.clear();
-    const std::string p = absolute(path);
+    // Saved where a link leads, so its marker goes there too.
+    const std::string p = resolveLinks(absolute(path));
     const std::string marker = lockMarkerPath(p);
     const bool sameMarker = !m_marker.path.empty() && marker == m_marker.path;
     LockMarker claimed;
