@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "files/markbook_files.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
+#include "foundation/output_file.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "foundation/string_table.h"
@@ -268,8 +270,10 @@ bool applyOptions(const std::vector<PrintOption>& options, JQotBuffer& store, JQ
 }
 
 bool writeOutput(JQotBuffer& store, const std::string& path, const std::string& bytes) {
-    const int32_t code = writeExportFile(path, bytes);
+    std::string failure;
+    const int32_t code = writeWholeFile(path, bytes, &failure);
     if (code == 0) return true;
+    store.hub().showError(failure);
     store.hub().showError(formatMessage(kMsgCannotWrite, {code}, {path}));
     return false;
 }
@@ -323,26 +327,51 @@ bool writePdf(JQotBuffer& store, JAppGraphicsPages& pages, const JItem& printer,
         store.hub().showError(module.failure);
         return false;
     }
-    ExportFileWriter file;
-    int32_t code = file.open(path);
-    if (code == 0) {
-        const std::unique_ptr<PdfDocument> document(module.create(
-            message(kMsgPrintJobTitle).c_str(), printer.getInt(kPrinterWidth),
-            printer.getInt(kPrinterHeight), printer.hasBits(kPrinterFlags, kPrinterLandscape),
-            [](void* context, const char* data, std::size_t size) {
-                return static_cast<ExportFileWriter*>(context)->write(std::string_view(data, size));
-            },
-            &file));
-        if (document == nullptr) {
-            store.hub().showError(formatMessage(kMsgPdfModuleFailed, {}, {module.path}));
-            return false;
-        }
-        pages.printAll(document->job());
-        code = file.commit();
+    // Streamed: a long document never waits whole in memory. It replaces the path only once
+    // every page is written, or goes through to a pipe or device as it is made.
+    struct Sink {
+        std::optional<OutputFile> file;
+        std::string failure;  // the first write that failed
+        int32_t code = 0;
+    } sink;
+    auto fail = [&store, &path](const std::string& text, int32_t code) {
+        store.hub().showError(text);
+        store.hub().showError(formatMessage(kMsgCannotWrite, {code}, {path}));
+        return false;
+    };
+    try {
+        sink.file.emplace(path);
+    } catch (const JIOException& e) {
+        return fail(e.text(), JFile::lastOsError());
     }
-    if (code == 0) return true;
-    store.hub().showError(formatMessage(kMsgCannotWrite, {code}, {path}));
-    return false;
+    const std::unique_ptr<PdfDocument> document(module.create(
+        message(kMsgPrintJobTitle).c_str(), printer.getInt(kPrinterWidth),
+        printer.getInt(kPrinterHeight), printer.hasBits(kPrinterFlags, kPrinterLandscape),
+        [](void* context, const char* data, std::size_t size) {
+            Sink& to = *static_cast<Sink*>(context);
+            if (!to.failure.empty()) return false;
+            try {
+                to.file->write(std::string_view(data, size));
+                return true;
+            } catch (const JIOException& e) {
+                to.failure = e.text();
+                to.code = JFile::lastOsError();
+                return false;
+            }
+        },
+        &sink));
+    if (document == nullptr) {
+        store.hub().showError(formatMessage(kMsgPdfModuleFailed, {}, {module.path}));
+        return false;
+    }
+    pages.printAll(document->job());
+    if (!sink.failure.empty()) return fail(sink.failure, sink.code);
+    try {
+        sink.file->commit();
+    } catch (const JIOException& e) {
+        return fail(e.text(), JFile::lastOsError());
+    }
+    return true;
 }
 
 }  // namespace
@@ -359,6 +388,7 @@ int runPrint(const std::vector<std::string>& arguments) {
     bool accepted = true;
     for (const std::string* out : {&parsed.pdf, &parsed.table, &parsed.elements})
         accepted = accepted && (out->empty() || acceptOutput(store, parsed.book, *out, false));
+    accepted = accepted && distinctOutputs(store, {parsed.pdf, parsed.table, parsed.elements});
     if (accepted && openForBatch(files, store, parsed.book, false)) {
         // Tags are marks of one run: whatever the file carries, only the options tag.
         store.tagAllTasks(false);

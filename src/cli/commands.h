@@ -55,6 +55,8 @@ bool openForBatch(MarkbookFiles& files, JQotBuffer& store, const std::string& bo
 // name), its lock marker, backup or temporary file, or when a markbook OUT lacks ".mk".
 bool acceptOutput(JQotBuffer& store, const std::string& book, const std::string& output,
                   bool markbookOutput);
+// False, with a message, when two of the outputs (empty ones aside) would write one file.
+bool distinctOutputs(JQotBuffer& store, const std::vector<std::string>& outputs);
 
 // The folder the running program lies in (empty when it cannot be told).
 std::string programFolder();

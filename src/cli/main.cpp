@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "files/markbook_files.h"
 #include "foundation/heap.h"
+#include "foundation/output_file.h"
 #include "foundation/resource_strings.h"
 
 namespace qo::cli {
@@ -195,7 +196,7 @@ int main(int argc, char** argv) {
     using namespace qo::cli;
     std::vector<std::string> args(argv + 1, argv + argc);
     // Ctrl-C or a closed terminal must not leave an opened markbook shut for everybody.
-    qo::releaseLockMarkersOnSignals();
+    qo::removeOwnFilesOnSignals();
     if (args.empty()) {
         printHelp(stderr);
         return kExitUsage;

@@ -14,6 +14,7 @@
 #include "files/qot_binary_reader.h"
 #include "foundation/files.h"
 #include "foundation/notify_view.h"
+#include "foundation/output_file.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
@@ -51,7 +52,7 @@ bool parseBookAndOutput(const std::vector<std::string>& arguments, std::string& 
 }
 
 bool saveOpenMarkbookTo(MarkbookFiles& files, JQotBuffer& store, const std::string& path) {
-    const std::string target = JFile(path).getAbsolutePath();
+    const std::string target = resolveLinks(JFile(path).getAbsolutePath());
     // Writing over a markbook that another copy of the program has open would be lost when
     // that copy saves.
     if (lockMarkerPath(target) != files.heldLockMarker() && lockMarkerExists(target)) {
@@ -108,10 +109,14 @@ bool acceptOutput(JQotBuffer& store, const std::string& book, const std::string&
                   bool markbookOutput) {
     const std::string bookPath = JFile(book).getAbsolutePath();
     const std::string outPath = JFile(output).getAbsolutePath();
+    // Compared as they are written: the files beside a markbook reached through a link lie
+    // beside the file it leads to.
+    const std::string realBook = resolveLinks(bookPath);
+    const std::string realOut = resolveLinks(outPath);
     bool taken = false;
     for (const std::string& own :
-         {bookPath, lockMarkerPath(bookPath), backupPath(bookPath), temporaryPath(bookPath)})
-        taken = taken || own == outPath;
+         {realBook, lockMarkerPath(realBook), backupPath(realBook), temporaryPath(realBook)})
+        taken = taken || own == realOut;
     // The same file under another name: a link, or a path through another folder.
     struct stat a {};
     struct stat b {};
@@ -125,6 +130,18 @@ bool acceptOutput(JQotBuffer& store, const std::string& book, const std::string&
     if (markbookOutput && !endsWithIgnoreCase(outPath, ".mk")) {
         store.hub().showError(message(kMsgWrongExtension));
         return false;
+    }
+    return true;
+}
+
+bool distinctOutputs(JQotBuffer& store, const std::vector<std::string>& outputs) {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            if (outputs[i].empty() || outputs[j].empty() || !sameOutputFile(outputs[i], outputs[j]))
+                continue;
+            store.hub().showError(formatMessage(kMsgSameOutputFiles, {}, {outputs[i], outputs[j]}));
+            return false;
+        }
     }
     return true;
 }

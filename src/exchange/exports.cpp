@@ -7,6 +7,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
 #include "foundation/notify_view.h"
+#include "foundation/output_file.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "foundation/string_table_files.h"
@@ -50,7 +51,7 @@ bool exportsWithTab(const JQotBuffer& store) {
 bool writeExportTable(JQotBuffer& store, const JStringTable& table, const std::string& path,
                       ExportFormat format) {
     store.hub().showStatus(formatMessage(kMsgExporting, {}, {path}));
-    const int32_t code = writeExportFile(path, exportText(table, format));
+    const int32_t code = writeWholeFile(path, exportText(table, format));
     if (code == 0) return true;
     store.hub().showError(formatMessage(kMsgCannotExport, {code}, {path}));
     return false;

@@ -5,11 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <climits>
-#include <csignal>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -19,6 +16,7 @@
 #include "files/qot_binary_reader.h"
 #include "foundation/files.h"
 #include "foundation/notify_view.h"
+#include "foundation/output_file.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "foundation/streams.h"
@@ -81,25 +79,12 @@ void clearName(const std::string& path) {
     if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
 }
 
-// Puts a folder's entries (a rename into it) on the disk; a failure is only logged, as the
-// file itself is on the disk already and nothing can be done about its name.
-void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    if (fileSystemCalls().fsync(fd) != 0) trace(folder + ": " + systemErrorText(errno));
-    ::close(fd);
-}
-
-bool renameFile(const std::string& from, const std::string& to) {
-    return fileSystemCalls().rename(from.c_str(), to.c_str()) == 0;
-}
-
-// A copy of source in a new file made exclusively at target, on the disk and compared; a
-// target that was made but does not hold the copy is removed again.
-bool copyToNewFile(const std::string& source, const std::string& target) {
+// A copy of source in a new file made exclusively at target, like the model, on the disk and
+// compared; a target that was made but does not hold the copy is removed again.
+bool copyToNewFile(const std::string& source, const std::string& target, const std::string& model) {
     bool made = false;
     try {
-        JFileOutputStream out(target, FileCreation::New);
+        JFileOutputStream out(createFileLike(target, model), target, true);
         made = true;
         if (copyFile(source, out) && compareFiles(source, target)) return true;
     } catch (const JIOException& e) {
@@ -124,66 +109,18 @@ std::string freeDamagedName(const std::string& markbookPath) {
     return {};
 }
 
-// ---------------------------------------------------------------- markers and signals
-
-// The markers this process holds, where a signal handler can read them: fixed storage, a slot
-// published by its flag only once it is filled.
-constexpr int kSignalSlots = 16;
-struct SignalSlot {
-    std::atomic<bool> used{false};
-    char path[PATH_MAX] = {};
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-SignalSlot g_signalSlots[kSignalSlots];
-
-int publishMarker(const std::string& path, dev_t device, ino_t inode) {
-    if (path.size() >= PATH_MAX) return -1;
-    for (int i = 0; i < kSignalSlots; ++i) {
-        SignalSlot& slot = g_signalSlots[i];
-        if (slot.used.load()) continue;
-        std::memcpy(slot.path, path.c_str(), path.size() + 1);
-        slot.device = device;
-        slot.inode = inode;
-        slot.used.store(true);
-        return i;
-    }
-    return -1;
-}
-
-void withdrawMarker(int index) {
-    if (index >= 0 && index < kSignalSlots) g_signalSlots[index].used.store(false);
-}
-
-extern "C" void releaseMarkersAndEnd(int signalNumber) {
-    const int savedErrno = errno;
-    for (SignalSlot& slot : g_signalSlots) {
-        if (!slot.used.load()) continue;
-        struct stat st {};
-        // Only the file this process made: after a forced open elsewhere it may be another's.
-        if (::lstat(slot.path, &st) == 0 && st.st_dev == slot.device && st.st_ino == slot.inode)
-            ::unlink(slot.path);
-        slot.used.store(false);
-    }
-    errno = savedErrno;
-    // The handler was reset on entry: the signal, delivered again, ends the process as it
-    // would have without this handler.
-    ::raise(signalNumber);
+// Copies source through the one writer to target, in a temporary file named beside it, compared
+// with the source before it takes the target's name. Raises JIOException; false when the copy
+// differs.
+bool copyThroughTemporary(const std::string& source, const std::string& target,
+                          const std::string& model) {
+    OutputFile out(target, {target + message(kMsgTemporaryExt), model, false, false});
+    if (!copyFile(source, out.stream()) || !compareFiles(source, out.temporary())) return false;
+    out.commit();
+    return true;
 }
 
 }  // namespace
-
-void releaseLockMarkersOnSignals() {
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction old {};
-        if (::sigaction(signalNumber, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = releaseMarkersAndEnd;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        ::sigaction(signalNumber, &action, nullptr);
-    }
-}
 
 // ================================================================ names beside a markbook
 
@@ -234,39 +171,22 @@ std::string releaseLogPath(const std::string& markbookPath) {
 }
 
 std::optional<CopyFailure> copyMarkbookFile(const std::string& source, const std::string& target) {
-    const std::string temporary = target + message(kMsgTemporaryExt);
-    clearName(temporary);
-    bool made = false;
+    // A copy that replaces an older one keeps that one's permissions; a new one is never more
+    // readable than the markbook.
+    const std::string real = resolveLinks(target);
+    const std::string model = isRegularFile(real) ? real : source;
+    clearName(real + message(kMsgTemporaryExt));
     CopyFailure failure;
     try {
-        JFileInputStream in(source);
-        JBufferedInputStream bufferedIn(in);
-        {
-            JFileOutputStream out(temporary, FileCreation::New);
-            made = true;
-            JBufferedOutputStream bufferedOut(out);
-            copyStream(bufferedOut, bufferedIn);
-            bufferedOut.close();
-        }
-        bufferedIn.close();
-        if (!compareFiles(source, temporary)) {
-            failure.code = kOsErrorAccess;
-            failure.text = fileErrorText(failure.code, temporary);
-        } else if (renameFile(temporary, target)) {
-            syncFolder(folderOf(target));
-            return std::nullopt;
-        } else {
-            const int err = errno;
-            failure.code = osErrorCode(err);
-            failure.text = systemErrorText(err);
-        }
+        if (copyThroughTemporary(source, real, model)) return std::nullopt;
+        failure.code = kOsErrorAccess;
+        failure.text = fileErrorText(failure.code, real + message(kMsgTemporaryExt));
     } catch (const JIOException& e) {
         failure.code = JFile::lastOsError();
         failure.text = e.text();
     }
     if (failure.code == 0) failure.code = kOsErrorAccess;
     trace(target + ": " + failure.text);
-    if (made) removeQuietly(temporary);
     return failure;
 }
 
@@ -399,7 +319,7 @@ bool MarkbookFiles::claimLockMarker(const std::string& markbookPath, bool force)
     const std::string marker = lockMarkerPath(absolute(markbookPath));
     if (!m_marker.path.empty() && marker == m_marker.path) return true;
     LockMarker claimed;
-    const Claim claim = claimMarker(marker, force, claimed);
+    const Claim claim = claimMarker(marker, absolute(markbookPath), force, claimed);
     if (claim == Claim::Taken) return false;
     if (claim == Claim::Claimed) {
         releaseLockMarker();
@@ -408,15 +328,14 @@ bool MarkbookFiles::claimLockMarker(const std::string& markbookPath, bool force)
     return true;
 }
 
-MarkbookFiles::Claim MarkbookFiles::claimMarker(const std::string& marker, bool force,
+MarkbookFiles::Claim MarkbookFiles::claimMarker(const std::string& marker,
+                                                const std::string& markbook, bool force,
                                                 LockMarker& out) {
     // Creating the marker is the test: of two processes opening at the same moment exactly one
     // creates it, where a test for its existence followed by a copy would let both in.
     for (int round = 0; round < 2; ++round) {
-        int fd;
-        do {
-            fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
+        // A copy of the markbook: never more readable than the markbook itself.
+        const int fd = openNewFileLike(marker, markbook);
         if (fd >= 0) {
             struct stat st {};
             ::fstat(fd, &st);
@@ -447,11 +366,11 @@ MarkbookFiles::Claim MarkbookFiles::claimMarker(const std::string& marker, bool 
 void MarkbookFiles::adopt(const LockMarker& marker) {
     forget(m_marker);
     m_marker = marker;
-    m_marker.signalSlot = publishMarker(marker.path, marker.device, marker.inode);
+    m_marker.signalSlot = registerOwnFile(marker.path, marker.device, marker.inode);
 }
 
 void MarkbookFiles::forget(LockMarker& marker) {
-    withdrawMarker(marker.signalSlot);
+    withdrawOwnFile(marker.signalSlot);
     marker.signalSlot = -1;
 }
 
@@ -549,21 +468,10 @@ void MarkbookFiles::releaseMarker(const LockMarker& marker, const std::string& m
     lines.push_back(m_releaseText);
     lines.push_back(markbookPath);
     const std::string logPath = releaseLogPath(markbookPath.empty() ? marker.path : markbookPath);
-    // Appended to, so it cannot be made exclusively; but never through a link, and only to a
-    // regular file.
-    const int fd =
-        ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return;  // the release log is a courtesy: its failure changes nothing
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return;
-    }
     std::string block;
     for (const std::string& line : lines) block += line + "\r\n";
-    const ssize_t written = ::write(fd, block.data(), block.size());
-    (void)written;
-    ::close(fd);
+    // The release log is a courtesy: its failure changes nothing.
+    appendToFile(logPath, block, markbookPath);
 }
 
 bool MarkbookFiles::verifiedCopy(const std::string& source, const std::string& target) {
@@ -573,17 +481,17 @@ bool MarkbookFiles::verifiedCopy(const std::string& source, const std::string& t
 bool MarkbookFiles::verifiedCopy(const std::string& source, const std::string& target,
                                  FileWaits& waits) {
     // A copy written over the target in place would leave a good older file truncated when the
-    // disk fills up; this way the target is always either the old file or the whole copy.
+    // disk fills up; this way the target is always either the old file or the whole copy. It
+    // is never more readable than the markbook it copies.
     const std::string temporary = target + message(kMsgTemporaryExt);
     for (int attempt = 1; attempt <= kCopyTries; ++attempt) {
         if (attempt > 1) waits.wait((waits.random(10) + 1) * 200);
         clearName(temporary);
-        if (!copyToNewFile(source, temporary)) continue;
-        // The folder is not synced: should the rename be lost in a crash, the older file is
-        // still whole under the name, which is all a backup needs.
-        if (renameFile(temporary, target)) return true;
-        trace(target + ": " + systemErrorText(errno));
-        ::unlink(temporary.c_str());
+        try {
+            if (copyThroughTemporary(source, target, source)) return true;
+        } catch (const JIOException& e) {
+            trace(target + ": " + e.text());
+        }
     }
     return false;
 }
@@ -622,7 +530,9 @@ void MarkbookFiles::reportFinishedBackup() {
 bool MarkbookFiles::openMarkbook(const std::string& path, bool force) {
     finishBackup();
     m_lastShown.clear();
-    const std::string abs = absolute(path);
+    // A markbook reached through a link is the file the link leads to: its lock marker, backup
+    // and saves belong beside that file, where every other way to it finds them.
+    const std::string abs = resolveLinks(absolute(path));
     // Wrong kinds of file stop at once: no wait can make them right.
     if (endsWithIgnoreCase(abs, message(kMsgTmpExtension))) {
         showError(message(kMsgNoTmpFiles));
@@ -693,7 +603,7 @@ bool MarkbookFiles::openMarkbook(const std::string& path, bool force) {
 }
 
 bool MarkbookFiles::forceOpenMarkbook(const std::string& path) {
-    const std::string abs = absolute(path);
+    const std::string abs = resolveLinks(absolute(path));
     if (lockMarkerExists(abs)) {
         if (!askMessage(m_questions, QuestionKind::Other, kMsgForceOpenQuestion, {}, {abs}))
             return false;
@@ -781,8 +691,10 @@ MarkbookFiles::Attempt MarkbookFiles::attemptOpen(const std::string& path,
 bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
     // The backup copies the markbook as it was opened, before a save replaces it.
     finishBackup();
-    // Nothing writes the legacy format: a ".qot" name is saved as the ".mk" beside it.
-    const std::string p = absolute(nativeMarkbookPath(path));
+    // Nothing writes the legacy format: a ".qot" name is saved as the ".mk" beside it. A link is
+    // followed: the markbook it leads to is replaced, with its files beside it, and the link
+    // stays a link.
+    const std::string p = resolveLinks(absolute(nativeMarkbookPath(path)));
     if (!m_damaged.empty() && p == m_damaged && !keepDamagedAside(p)) {
         store.setModified(true);
         return false;
@@ -803,15 +715,17 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
     for (int attempt = 1; attempt <= kSaveAttempts && !success && !stop; ++attempt) {
         saveLog.push_back(formatMessage(kMsgAttempt, {attempt}));
         if (attempt > 1) m_waits.wait(1000 + 1000 * m_waits.random(5));
+        // Made exclusively with the markbook's permissions, so a link planted under the
+        // temporary name is removed rather than written through. The bytes go to the disk
+        // while they are read back; closing waits for them, and a write-back error fails the
+        // attempt before the file can take the markbook's name.
+        std::optional<OutputFile> out;
         try {
-            // Made exclusively, so a link planted under the temporary name is removed rather
-            // than written through. The bytes go to the disk while they are read back; closing
-            // waits for them, and a write-back error fails the attempt before the file can take
-            // the markbook's name.
             clearName(t);
+            out.emplace(p, OutputFile::Options{t, {}, false, false});
             bool ok = false;
             {
-                JQotFileWriter writer(t, FileCreation::New);
+                JQotFileWriter writer(out->stream());
                 write(store, writer);
                 if (!writer.startSync()) writer.close();
                 JQotFileReader reader(t);
@@ -851,7 +765,7 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
         bool renamed = false;
         for (int r = 1; r <= kRenameTries && !renamed; ++r) {
             if (r > 1) m_waits.wait(1000 + 1000 * m_waits.random(5));
-            if (renameFile(t, p)) {
+            if (out->replaceTarget()) {
                 renamed = true;
             } else {
                 const int err = errno;
@@ -860,11 +774,10 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
             }
         }
         if (renamed) {
-            syncFolder(folderOf(p));
             success = true;
         } else if (!fileExistsAt(t)) {
             continue;  // taken away meanwhile: the next attempt writes it again
-        } else if (!fileExistsAt(p) && copyToNewFile(t, p)) {
+        } else if (!fileExistsAt(p) && copyToNewFile(t, p, t)) {
             // Nothing held the name, so a copy made under it writes over nothing.
             success = true;
         } else {
@@ -873,13 +786,13 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
             stop = true;
             saveLog.push_back(formatMessage(kMsgNotEqual, {}, {t}));
             const std::string duplicate = duplicatePath(p);
-            const bool duplicated = renameFile(t, duplicate) ||
-                                    (!fileExistsAt(duplicate) && copyToNewFile(t, duplicate));
+            const bool duplicated = out->moveTo(duplicate) ||
+                                    (!fileExistsAt(duplicate) && copyToNewFile(t, duplicate, t));
             if (duplicated) {
-                syncFolder(folderOf(p));
                 showError(formatMessage(kMsgDuplicateMade, {}, {p, duplicate}));
             } else {
                 keepTemporary = true;
+                out->keep();
                 showError(formatMessage(kMsgContentKept, {}, {p, t}));
             }
         }
@@ -902,12 +815,13 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
 
 bool MarkbookFiles::saveMarkbookAs(const std::string& path) {
     m_lastShown.clear();
-    const std::string p = absolute(path);
+    // Saved where a link leads, so its marker goes there too.
+    const std::string p = resolveLinks(absolute(path));
     const std::string marker = lockMarkerPath(p);
     const bool sameMarker = !m_marker.path.empty() && marker == m_marker.path;
     LockMarker claimed;
     if (!sameMarker) {
-        if (claimMarker(marker, false, claimed) == Claim::Taken) {
+        if (claimMarker(marker, p, false, claimed) == Claim::Taken) {
             showError(formatMessage(kMsgFileOpenElsewhere, {}, {p}));
             return false;
         }
@@ -981,7 +895,7 @@ bool MarkbookFiles::keepDamagedAside(const std::string& path) {
         err = EEXIST;
     } else if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         err = errno;
-        if (err != EEXIST && copyToNewFile(path, aside)) err = 0;
+        if (err != EEXIST && copyToNewFile(path, aside, path)) err = 0;
     }
     if (err != 0) {
         showError(formatMessage(kMsgDamagedNotKept, {}, {path, aside, systemErrorText(err)}));

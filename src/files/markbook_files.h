@@ -115,11 +115,6 @@ bool sameFile(const std::string& a, const std::string& b);
 // process is; a rename could still replace such a file, so saving asks this first.
 bool isWritableFile(const std::string& path);
 
-// Makes SIGINT, SIGTERM and SIGHUP remove the lock markers this process holds before the
-// signal ends it, so that an interrupted program does not leave its markbook shut for every
-// other copy. A signal that was being ignored stays ignored.
-void releaseLockMarkersOnSignals();
-
 // The identity (Methods Int D) written in a markbook file, found without reading the file as a
 // whole, so that it can still be learned from a file that fails to read.
 std::optional<int32_t> markbookIdentity(const std::string& path);
@@ -213,7 +208,8 @@ private:
         int signalSlot = -1;  // where the signal handler finds it
     };
     static bool isOurs(const LockMarker& marker);
-    Claim claimMarker(const std::string& marker, bool force, LockMarker& out);
+    Claim claimMarker(const std::string& marker, const std::string& markbook, bool force,
+                      LockMarker& out);
     void adopt(const LockMarker& marker);
     void forget(LockMarker& marker);
     bool fillLockMarker(const std::string& sourcePath);

@@ -305,27 +305,31 @@ void JQotStandardWriter::writeItem(const JItem& item) {
     writeLine(coded(item.toString()));
 }
 
-JQotFileWriter::JQotFileWriter(const std::string& path, FileCreation creation)
-    : m_path(path),
-      m_file(std::make_unique<JFileOutputStream>(path, creation)),
-      m_stream(std::make_unique<JQOOutputStream>(*m_file)) {}
+JQotFileWriter::JQotFileWriter(const std::string& path)
+    : m_output(std::make_unique<OutputFile>(path)),
+      m_file(m_output->stream()),
+      m_stream(std::make_unique<JQOOutputStream>(m_file)) {}
+
+JQotFileWriter::JQotFileWriter(JFileOutputStream& file)
+    : m_file(file), m_stream(std::make_unique<JQOOutputStream>(m_file)) {}
 
 JQotFileWriter::~JQotFileWriter() {
+    // Never a commit: a writer given up on leaves the file it would have replaced as it was.
     try {
-        close();
+        if (m_stream->isOpen()) m_stream->close();
     } catch (const std::exception&) {
         // Destruction cannot report; callers close explicitly to learn of the failure.
     }
 }
 
 void JQotFileWriter::close() {
-    if (!m_stream || !m_stream->isOpen()) return;
-    m_stream->close();
+    if (m_stream->isOpen()) m_stream->close();
+    if (m_output) m_output->commit();
 }
 
 bool JQotFileWriter::startSync() {
     m_stream->flush();
-    return m_file->startSync();
+    return m_file.startSync();
 }
 
 void JQotFileWriter::writeLine(std::string_view line) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "foundation/exceptions.h"
+#include "foundation/output_file.h"
 #include "foundation/streams.h"
 
 namespace qo {
@@ -151,11 +152,13 @@ public:
     void writeItem(const JItem& item) override;
 };
 
-// Writes to a new file (replacing one of that name) through a buffered stream, CR LF after
-// every line. Close to learn of write errors; `sync` then makes the bytes durable.
+// Writes a markbook, CR LF after every line, through a buffered stream: to a path through the
+// one file writer (the file is replaced only by close), or into a stream the caller opened and
+// closes. Close to learn of write errors.
 class JQotFileWriter : public JQotStandardWriter {
 public:
-    explicit JQotFileWriter(const std::string& path, FileCreation creation = FileCreation::Replace);
+    explicit JQotFileWriter(const std::string& path);
+    explicit JQotFileWriter(JFileOutputStream& file);
     ~JQotFileWriter() override;
 
     void close() override;
@@ -163,11 +166,10 @@ public:
     // when the file cannot be read before closing.
     bool startSync();
     void writeLine(std::string_view line) override;
-    const std::string& path() const { return m_path; }
 
 private:
-    std::string m_path;
-    std::unique_ptr<JFileOutputStream> m_file;
+    std::unique_ptr<OutputFile> m_output;  // when writing to a path
+    JFileOutputStream& m_file;
     std::unique_ptr<JQOOutputStream> m_stream;
 };
 

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "foundation/output_file.h"
 #include "foundation/resource_strings.h"
 #include "foundation/trace_log.h"
 
@@ -61,55 +62,8 @@ void JOutputStream::writeRange(const char* bytes, int32_t offset, int32_t count)
     writeArray(bytes + offset, count);
 }
 
-JFileOutputStream::JFileOutputStream(const JFile& file)
-    : JFileOutputStream(file.getAbsolutePath()) {}
-
 JFileOutputStream::JFileOutputStream(int fd, std::string path, bool sync)
     : m_path(std::move(path)), m_fd(fd), m_sync(sync) {}
-
-JFileOutputStream::JFileOutputStream(const std::string& path, FileCreation creation)
-    : m_path(path) {
-    if (creation == FileCreation::New) {
-        // O_EXCL refuses any name that exists, a link included (a dangling one too), so a link
-        // planted under the name can never redirect the bytes to another file.
-        int fd;
-        do {
-            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) raiseStreamError(errno, path, kOpOutCreate);
-        if (const int err = lockFile(fd, true)) {
-            closeQuietly(fd);
-            raiseStreamError(err, path, kOpOutCreate);
-        }
-        m_fd = fd;
-        m_sync = true;
-        return;
-    }
-    // Open without truncating: the old contents go only once the exclusive lock is held, so a
-    // file another copy of the program is using is never emptied under it.
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) raiseStreamError(errno, path, kOpOutCreate);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        closeQuietly(fd);
-        raiseStreamError(err, path, kOpOutCreate);
-    }
-    if (const int err = lockFile(fd, true)) {
-        closeQuietly(fd);
-        raiseStreamError(err, path, kOpOutCreate);
-    }
-    if (st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
-        const int err = errno;
-        closeQuietly(fd);
-        fileError(err, path);  // records lastOsError
-        raiseStreamError(systemErrorText(err), kOpOutCreate);
-    }
-    m_fd = fd;
-}
 
 JFileOutputStream::~JFileOutputStream() {
     try {
@@ -603,14 +557,17 @@ bool compareFiles(const std::string& a, const std::string& b) {
 }
 
 bool copyFile(const std::string& source, const std::string& target) {
+    // Onto itself a copy could only lose the file.
+    if (sameOutputFile(source, target)) return false;
     try {
         JFileInputStream in(source);
         JBufferedInputStream bufferedIn(in);
-        JFileOutputStream out(target);
-        JBufferedOutputStream bufferedOut(out);
+        OutputFile out(target);
+        JBufferedOutputStream bufferedOut(out.stream());
         copyStream(bufferedOut, bufferedIn);
         bufferedOut.close();
         bufferedIn.close();
+        out.commit();
         return true;
     } catch (const JIOException& e) {
         logFailure("copyFile: ", e);
@@ -688,13 +645,14 @@ bool readFile(JStringList& list, const std::string& path) {
 
 bool writeFile(JStringList& list, const std::string& path) {
     try {
-        JFileOutputStream file(path);
-        JQOOutputStream out(file);
+        OutputFile file(path);
+        JQOOutputStream out(file.stream());
         for (const std::string& line : list.values()) {
             writeText(out, std::string_view(line));
             writeLineEnd(out);
         }
         out.close();
+        file.commit();
         return true;
     } catch (const JIOException& e) {
         list.setError(e.text());

@@ -49,25 +49,16 @@ public:
     virtual void writeRange(const char* bytes, int32_t offset, int32_t count);
 };
 
-// How an output file comes to be. Replace: created empty, replacing any file of that name.
-// New: created exclusively and never through a link, so a name that is taken (by a file or a
-// link planted there) fails with 602; its bytes are put on the disk before it is closed. The
-// files beside a markbook are made New.
-enum class FileCreation { Replace, New };
-
-// Creates the file empty, replacing any file of that name. An existing file is emptied only once
-// this stream holds it alone, so a file in use elsewhere is left exactly as it was (602).
+// A stream over a file descriptor: the files themselves are made by the one file writer
+// (foundation/output_file.h), which hands out this stream.
 class JFileOutputStream : public JOutputStream {
 public:
-    explicit JFileOutputStream(const std::string& path,
-                               FileCreation creation = FileCreation::Replace);
-    explicit JFileOutputStream(const JFile& file);
-    // Takes over an open descriptor of an empty regular file, synced at closing when asked.
+    // Takes over an open descriptor, synced at closing when asked.
     JFileOutputStream(int fd, std::string path, bool sync);
     ~JFileOutputStream() override;
 
     // A failure of the final write that the system reports only at closing, or of putting a
-    // New file's bytes on the disk, raises 603.
+    // synced file's bytes on the disk, raises 603.
     void close() override;
     // Starts putting the bytes written so far on the disk (a file synced at closing) while the
     // caller goes on, with nothing more to write, and makes the lock shared. True when this

@@ -14,35 +14,14 @@ namespace qo {
 
 namespace {
 
-constexpr int kMsgStreamError = 12014;   // " $: #"
-constexpr int kMsgFileError = 10000;     // "File error %d on %s"
-constexpr int kMsgFileInUse = 10005;     // "The file %s is in use, or is read only, ..."
-constexpr int kMsgDiskFull = 10112;      // "Disk full for %s"
 constexpr int kMsgReadWord = 18031;      // "PFRead"
-constexpr int kMsgWriteWord = 18030;     // "PFWrite"
 constexpr int kMsgCellsDropped = 18885;  // # cells of $ were left out ...
-constexpr int kOpCreate = 602;
 constexpr int kOpRead = 604;
 constexpr int kOpOpen = 611;
 constexpr std::size_t kBufferSize = 32 * 1024;
 
 void replaceFirst(std::string& text, std::string_view what, const std::string& with) {
     if (auto p = text.find(what); p != std::string::npos) text.replace(p, what.size(), with);
-}
-
-void openForWriting(std::ofstream& file, std::vector<char>& buffer, const std::string& path) {
-    buffer.resize(kBufferSize);
-    file.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    errno = 0;
-    file.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!file.is_open()) throwTableFileError(errno, path, kOpCreate);
-}
-
-void closeQuietly(std::ofstream& file) {
-    try {
-        if (file.is_open()) file.close();
-    } catch (...) {  // nothing may escape a destructor; end reports write failures
-    }
 }
 
 }  // namespace
@@ -106,34 +85,30 @@ std::string readTableFile(const std::string& path) {
 
 // ---- path writers ----
 
-JStringTableTabPathWriter::JStringTableTabPathWriter(const std::string& path) {
-    openForWriting(m_file, m_buffer, path);
-    setStream(m_file);
+JStringTableTabPathWriter::JStringTableTabPathWriter(const std::string& path)
+    : m_output(std::make_unique<OutputFile>(path)) {
+    setStream(m_text);
 }
 
-JStringTableTabPathWriter::~JStringTableTabPathWriter() {
-    closeQuietly(m_file);
-}
+JStringTableTabPathWriter::~JStringTableTabPathWriter() = default;
 
 void JStringTableTabPathWriter::end() {
     JStringTableTabStreamWriter::end();
-    m_file.close();
-    if (m_file.fail()) throwTableFileError(errno, message(kMsgWriteWord), kOpCreate);
+    m_output->write(m_text.view());
+    m_output->commit();
 }
 
-JStringTableCSVPathWriter::JStringTableCSVPathWriter(const std::string& path) {
-    openForWriting(m_file, m_buffer, path);
-    setStream(m_file);
+JStringTableCSVPathWriter::JStringTableCSVPathWriter(const std::string& path)
+    : m_output(std::make_unique<OutputFile>(path)) {
+    setStream(m_text);
 }
 
-JStringTableCSVPathWriter::~JStringTableCSVPathWriter() {
-    closeQuietly(m_file);
-}
+JStringTableCSVPathWriter::~JStringTableCSVPathWriter() = default;
 
 void JStringTableCSVPathWriter::end() {
     JStringTableCSVStreamWriter::end();
-    m_file.close();
-    if (m_file.fail()) throwTableFileError(errno, message(kMsgWriteWord), kOpCreate);
+    m_output->write(m_text.view());
+    m_output->commit();
 }
 
 // ---- input files ----

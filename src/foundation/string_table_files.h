@@ -3,12 +3,13 @@
 // String tables and files: the writers that create a file from a path, and the input files that
 // read a whole file into a table with the reader its format needs.
 
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/last_error.h"
+#include "foundation/output_file.h"
 #include "foundation/string_table.h"
 
 namespace qo {
@@ -21,8 +22,9 @@ namespace qo {
 // regular file (a FIFO is refused without waiting for a writer).
 std::string readTableFile(const std::string& path);
 
-// Creates (or replaces) the file at the path and writes through a 32 KB buffer; the file is
-// closed by end, or when the writer is destroyed. Creating raises JIOException.
+// Writes a table to a file through the one file writer (foundation/output_file.h): the file is
+// replaced by end, and left as it was when the writer is destroyed without it. Creating the
+// output raises JIOException, and so does end when the file cannot be written.
 class JStringTableTabPathWriter : public JStringTableTabStreamWriter {
 public:
     explicit JStringTableTabPathWriter(const std::string& path);
@@ -30,8 +32,8 @@ public:
     void end() override;
 
 private:
-    std::vector<char> m_buffer;
-    std::ofstream m_file;
+    std::unique_ptr<OutputFile> m_output;
+    std::ostringstream m_text;
 };
 
 class JStringTableCSVPathWriter : public JStringTableCSVStreamWriter {
@@ -41,8 +43,8 @@ public:
     void end() override;
 
 private:
-    std::vector<char> m_buffer;
-    std::ofstream m_file;
+    std::unique_ptr<OutputFile> m_output;
+    std::ostringstream m_text;
 };
 
 // A file read into a table owned by the input file. The plain input file reads tab-separated

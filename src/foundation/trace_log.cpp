@@ -1,6 +1,6 @@
 #include "foundation/trace_log.h"
 
-#include <fstream>
+#include "foundation/output_file.h"
 
 namespace qo {
 
@@ -13,23 +13,23 @@ void JTraceLog::log(const std::string& text) {
     const std::lock_guard<std::mutex> hold(m_mutex);
     m_lines.push_back(text);
     if (m_tracePath.empty()) return;
-    std::ofstream out(m_tracePath, std::ios::binary | std::ios::app);
-    out << text << "\r\n";
+    appendToFile(m_tracePath, text + "\r\n");
 }
 
 void JTraceLog::startTraceFile(const std::string& path) {
+    // Written without the lock: the writer logs its own failures here.
+    writeWholeFile(path, "--------------------\r\n");
     const std::lock_guard<std::mutex> hold(m_mutex);
     m_tracePath = path;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << "--------------------\r\n";
 }
 
 bool JTraceLog::writeLog(const std::string& path) const {
-    const std::lock_guard<std::mutex> hold(m_mutex);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (const auto& line : m_lines) out << line << "\r\n";
-    out.flush();
-    return static_cast<bool>(out);
+    std::string text;
+    {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        for (const auto& line : m_lines) text += line + "\r\n";
+    }
+    return writeWholeFile(path, text) == 0;
 }
 
 void JTraceLog::clearLog() {

@@ -10,12 +10,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QSaveFile>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "dialogs/popups.h"
 #include "foundation/notify_view.h"
+#include "foundation/output_file.h"
+#include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "foundation/string_table.h"
 #include "gui/app_icons.h"
@@ -793,30 +794,40 @@ bool PreviewCommands::printToPdf(const std::string& chosen) {
         !askOverwrite(m_window.dialogs(), kMsgOverwritePath, {path}))
         return false;
     const JItem& printer = m_printers->activePrinter();
-    // The pages go to a temporary file beside the chosen one, which replaces it only once
-    // every page is written: a failure leaves an older file as it was.
-    QSaveFile file(fromPath(path));
+    // The pages go through the one file writer: to a temporary file beside the chosen one,
+    // which replaces it only once every page is written, so a failure leaves an older file as
+    // it was; or straight through to a pipe or device.
     auto fail = [&](const std::string& reason) {
-        m_store.hub().showError(formatMessage(kMsgPdfNotWritten, {}, {path, reason}));
+        m_store.hub().showError(formatMessage(kMsgPdfNotWritten, {}, {path, trim(reason)}));
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly)) return fail(toCp1252(file.errorString()));
     int32_t pages = 0;
     try {
+        OutputFile file(path);
+        std::string failure;
         PdfPrintJob job(message(kMsgJobTitle), printer.getInt(kPrinterWidth),
                         printer.getInt(kPrinterHeight),
-                        printer.hasBits(kPrinterFlags, kPrinterLandscape), 300, &file);
+                        printer.hasBits(kPrinterFlags, kPrinterLandscape), 300,
+                        [&file, &failure](std::string_view bytes) {
+                            if (!failure.empty()) return false;
+                            try {
+                                file.write(bytes);
+                                return true;
+                            } catch (const JIOException& e) {
+                                failure = e.text();
+                                return false;
+                            }
+                        });
         m_preview->printAll(m_store, job);
         pages = job.pageCount();
-        if (job.failed()) {
-            file.cancelWriting();
-            return fail(toCp1252(file.errorString()));
-        }
+        if (!failure.empty()) return fail(failure);
+        if (job.failed()) return fail(systemErrorText(EIO));
+        file.commit();
+    } catch (const JIOException& e) {
+        return fail(e.text());
     } catch (const std::exception& e) {
-        file.cancelWriting();
         return fail(e.what());
     }
-    if (!file.commit()) return fail(toCp1252(file.errorString()));
     m_store.hub().showStatus(formatMessage(kMsgPagesWritten, {pages}, {path}));
     return true;
 }

@@ -7,6 +7,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
+#include "foundation/output_file.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "foundation/streams.h"
@@ -23,8 +24,6 @@ constexpr int kMsgEnteringRead = 18049;
 constexpr int kMsgReadingPreferences = 18050;
 constexpr int kMsgCaughtException = 18051;
 constexpr int kMsgLeavingRead = 18052;
-
-constexpr const char* kTemporaryExtension = ".$$$";
 
 bool holdsLineBreak(std::string_view text) {
     for (char c : text) {
@@ -130,15 +129,14 @@ bool JPreferenceFile::write() {
         return false;  // lastError still holds the read's failure
     }
     clearError();
-    const std::string temporary = m_path + kTemporaryExtension;
     const std::size_t slash = m_path.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !ensureFolder(m_path.substr(0, slash))) {
         setError(systemErrorText(errno));
         return false;
     }
     try {
-        JFileOutputStream file(temporary);
-        JQOOutputStream out(file);
+        OutputFile file(m_path);
+        JQOOutputStream out(file.stream());
         // Of several entries with equal keys the first is the one in use, and reading puts the
         // last line of such keys first; so each run of equal keys is written last to first,
         // and the file reads back as the same list.
@@ -161,14 +159,9 @@ bool JPreferenceFile::write() {
             start = end;
         }
         out.close();
+        file.commit();
     } catch (const PException& e) {
         setError(e.text());
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), m_path.c_str()) != 0) {
-        setError(systemErrorText(errno));
-        std::remove(temporary.c_str());
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "dialogs/popups.h"
 #include "files/markbook_files.h"
 #include "foundation/resource_strings.h"
+#include "foundation/streams.h"
 #include "foundation/trace_log.h"
 #include "help/help_list.h"
 #include "shell/delphi_preferences.h"
@@ -60,17 +61,9 @@ bool copySampleMarkbook(const std::string& programFolder, const std::string& dat
     if (fs::exists(target, ec)) return true;
     const fs::path source = fs::path(programFolder) / name;
     if (!fs::is_regular_file(source, ec)) return false;
-    const fs::path partial = fs::path(dataFolder) / (name + message(kMsgTemporaryExt));
-    if (!fs::copy_file(source, partial, fs::copy_options::overwrite_existing, ec)) {
-        fs::remove(partial, ec);
-        return false;
-    }
-    // A hard link never replaces a sample that appeared meanwhile; a folder that takes no
-    // links gets the rename.
-    std::error_code linked;
-    fs::create_hard_link(partial, target, linked);
-    if (linked && !fs::exists(target, ec)) fs::rename(partial, target, ec);
-    fs::remove(partial, ec);
+    // Through the one file writer: a sample that appears meanwhile is replaced only by the same
+    // bytes.
+    copyFile(source.string(), target.string());
     return fs::exists(target, ec);
 }
 

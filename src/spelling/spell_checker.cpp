@@ -10,6 +10,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
+#include "foundation/output_file.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "foundation/status.h"
@@ -544,24 +545,17 @@ bool JSpellChecker::saveCustomWords() {
     std::stable_sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) {
         return compareToIgnoreCase(a, b) < 0;
     });
-    const std::string temporary = *m_customPath + ".$$$";
-    std::remove(temporary.c_str());
     try {
-        JFileOutputStream file(temporary, FileCreation::New);
+        OutputFile file(*m_customPath);
+        JQOOutputStream out(file.stream());
         for (const std::string& w : words) {
-            writeText(file, w);
-            writeLineEnd(file);
+            writeText(out, w);
+            writeLineEnd(out);
         }
-        file.close();
+        out.close();
+        file.commit();
     } catch (const PException& e) {
-        std::remove(temporary.c_str());
         m_lastError = formatMessage(kMsgCustomUnwritten, {}, {*m_customPath, e.text()});
-        return false;
-    }
-    if (std::rename(temporary.c_str(), m_customPath->c_str()) != 0) {
-        m_lastError =
-            formatMessage(kMsgCustomUnwritten, {}, {*m_customPath, systemErrorText(errno)});
-        std::remove(temporary.c_str());
         return false;
     }
     m_customChanged = false;

@@ -17,6 +17,7 @@
 #include "exchange/exports.h"
 #include "files/hub_messages.h"
 #include "foundation/notify_view.h"
+#include "foundation/output_file.h"
 #include "foundation/qo_string.h"
 #include "foundation/string_table.h"
 #include "model/qot_buffer.h"
@@ -325,29 +326,10 @@ TEST_F(Exports, WriteFailuresAreReportedAndLeaveNoHalfFile) {
 
     // A target that cannot be replaced: nothing is left beside it.
     fs::create_directory(path("taken.csv"));
-    EXPECT_NE(writeExportFile(path("taken.csv"), "data"), 0);
+    EXPECT_EQ(writeWholeFile(path("taken.csv"), "data"), kOsErrorAccess);
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
     EXPECT_EQ(entries, 2);  // program/ and taken.csv/
-    EXPECT_EQ(writeExportFile(path("fine.csv"), "data"), 0);
-    EXPECT_EQ(readFile(path("fine.csv")), "data");
-
-    // Written piece by piece: the old file stays until the commit, and without one for good.
-    {
-        ExportFileWriter file;
-        ASSERT_EQ(file.open(path("fine.csv")), 0);
-        EXPECT_TRUE(file.write("half"));
-        EXPECT_EQ(readFile(path("fine.csv")), "data");
-    }
-    EXPECT_EQ(readFile(path("fine.csv")), "data");
-    ExportFileWriter file;
-    ASSERT_EQ(file.open(path("fine.csv")), 0);
-    EXPECT_TRUE(file.write("new ") && file.write("data"));
-    EXPECT_EQ(file.commit(), 0);
-    EXPECT_EQ(readFile(path("fine.csv")), "new data");
-    entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
-    EXPECT_EQ(entries, 3);
 }
 
 TEST_F(Exports, ReportFileFindsItsSchema) {

@@ -24,10 +24,10 @@ struct RecalcRun {
 
 class Recalc : public ::testing::Test {
 protected:
-    RecalcRun run(const std::string& arguments) {
+    RecalcRun run(const std::string& arguments, const std::string& before = "") {
         const std::string err = dir.file("stderr.txt");
-        const std::string command = "HOME='" + dir.path() + "' XDG_CONFIG_HOME='" + dir.path() +
-                                    "/config' " + QO_CLI + " recalc " + arguments +
+        const std::string command = before + "HOME='" + dir.path() + "' XDG_CONFIG_HOME='" +
+                                    dir.path() + "/config' " + QO_CLI + " recalc " + arguments +
                                     " >/dev/null 2>'" + err + "'";
         RecalcRun r;
         const int raw = std::system(command.c_str());
@@ -82,10 +82,17 @@ TEST_F(Recalc, WritesTheCalculatedResultsInPlaceOrIntoTheOutput) {
     EXPECT_EQ(averageOf(out, "Brown"), "70.000000");
     EXPECT_EQ(averageOf(out, "Smith"), "76.000000");
 
-    const RecalcRun inPlace = run("'" + book + "'");
+    // A private markbook stays private, with its backup, whatever the umask.
+    ASSERT_EQ(::chmod(book.c_str(), 0600), 0);
+    const RecalcRun inPlace = run("'" + book + "'", "umask 022; ");
     EXPECT_EQ(inPlace.status, 0) << inPlace.err;
     EXPECT_EQ(averageOf(book, "Smith"), "76.000000");
     EXPECT_FALSE(test::fileExists(lockMarkerPath(book)));
+    for (const std::string& file : {book, backupPath(book)}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
 }
 
 TEST_F(Recalc, ReportsCalculationMessagesAndFailsWithoutTouchingTheMarkbook) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "foundation/files.h"
+#include "foundation/output_file.h"
 #include "markbook_fixture.h"
 
 namespace qo {
@@ -283,7 +284,7 @@ TEST_F(FailurePaths, ASignalReleasesTheLockMarkerAndStillEndsTheProgram) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(ready[0]);
-            releaseLockMarkersOnSignals();
+            removeOwnFilesOnSignals();
             Workbench w;
             if (!w.files.openMarkbook(book)) ::_exit(2);
             const char c = 'r';

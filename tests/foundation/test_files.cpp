@@ -16,6 +16,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
+#include "foundation/output_file.h"
 #include "foundation/streams.h"
 
 namespace qo {
@@ -179,52 +180,26 @@ TEST_F(FilesTest, FileCutWhileOpenEndsTheStream) {
 TEST_F(FilesTest, BufferedOutputWritesExactlyTheBytes) {
     const std::string bytes = pattern(40000);
     {
-        JFileOutputStream file(path("block"));
-        JQOOutputStream out(file);
+        OutputFile file(path("block"));
+        JQOOutputStream out(file.stream());
         out.writeArray(bytes.data(), static_cast<int32_t>(bytes.size()));
         out.close();
+        file.commit();
     }
     {
-        JFileOutputStream file(path("bytes"));
-        JQOOutputStream out(file);
-        for (char c : bytes) out.writeByte(static_cast<unsigned char>(c));
-        // no close: destroying the open stream flushes it
-    }
-    {
-        JFileOutputStream file(path("mixed"));
-        JQOOutputStream out(file);
+        OutputFile file(path("mixed"));
+        JQOOutputStream out(file.stream());
         out.writeRange(bytes.data(), 0, 30000);
         out.writeRange(bytes.data(), 30000, 5000);  // crosses the buffer limit
         out.writeByte(static_cast<unsigned char>(bytes[35000]));
         out.writeArray(bytes.data() + 35001, 4999);
         out.close();
         out.close();  // closing twice is harmless
-        EXPECT_FALSE(file.isOpen());
+        EXPECT_FALSE(file.stream().isOpen());
+        file.commit();
     }
     EXPECT_EQ(get("block"), bytes);
-    EXPECT_EQ(get("bytes"), bytes);
     EXPECT_EQ(get("mixed"), bytes);
-}
-
-TEST_F(FilesTest, OutputReplacesButNeverWhileTheFileIsInUse) {
-    put("mark.mk", "old contents");
-    {
-        JFileOutputStream holder(path("mark.mk"));  // replaces: empty now
-        writeText(holder, "kept");
-        const std::string expected = " The file " + path("mark.mk") +
-                                     " is in use, or is read only, and cannot be accessed.: 602";
-        EXPECT_EQ(errorOf([&] { JFileOutputStream second(path("mark.mk")); }), expected);
-        EXPECT_EQ(JFile::lastOsError(), kOsErrorAccess);
-        // A reader is refused while a writer holds the file, and the other way round.
-        EXPECT_NE(errorOf([&] { JFileInputStream reader(path("mark.mk")); }), "(no exception)");
-    }
-    EXPECT_EQ(get("mark.mk"), "kept");
-    {
-        JFileInputStream reader(path("mark.mk"));
-        JFileInputStream secondReader(path("mark.mk"));  // readers share
-        EXPECT_THROW(JFileOutputStream writer(path("mark.mk")), JIOException);
-    }
-    EXPECT_EQ(get("mark.mk"), "kept");
 }
 
 TEST_F(FilesTest, AFileBeingSyncedMayBeReadBackAndItsSyncFailureComesAtClose) {
@@ -236,15 +211,19 @@ TEST_F(FilesTest, AFileBeingSyncedMayBeReadBackAndItsSyncFailureComesAtClose) {
                 return -1;
             };
         const std::string name = fails ? "failing.mk" : "synced.mk";
-        JFileOutputStream out(path(name), FileCreation::New);
+        OutputFile file(path(name));
+        JFileOutputStream& out = file.stream();
         writeText(out, "written");
+        // Refused while the lock was exclusive.
+        EXPECT_THROW(JFileInputStream early(file.temporary()), JIOException);
         ASSERT_TRUE(out.startSync());
         {
-            JFileInputStream reader(path(name));  // refused while the lock was exclusive
+            JFileInputStream reader(file.temporary());
             EXPECT_EQ(reader.available(), 7);
         }
-        EXPECT_EQ(errorOf([&] { out.close(); }),
+        EXPECT_EQ(errorOf([&] { file.commit(); }),
                   fails ? " Drive not ready for PFWrite: 603" : "(no exception)");
+        EXPECT_EQ(fs::exists(path(name)), !fails);
         fileSystemCalls() = saved;
     }
 }
@@ -258,13 +237,14 @@ TEST_F(FilesTest, OpenFailuresAreReportedAndCreateNothing) {
     EXPECT_FALSE(JFile(missing).exists());
     EXPECT_EQ(JFile::lastOsError(), 2);
     EXPECT_THROW(JFileInputStream in(m_dir), JIOException);  // a folder is not a file
-    EXPECT_EQ(errorOf([&] { JFileOutputStream out(path("no/such/folder")); }),
+    EXPECT_EQ(errorOf([&] { OutputFile out(path("no/such/folder")); }),
               " File error 2 on " + path("no/such/folder") + ": 602");
 }
 
 TEST_F(FilesTest, WriteFailuresSayWhichOperation) {
     if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    JFileOutputStream full("/dev/full");
+    OutputFile file("/dev/full");
+    JFileOutputStream& full = file.stream();
     EXPECT_EQ(errorOf([&] { full.writeByte('x'); }), " Disk full for PFWrite: 601");
     JQOOutputStream out(full);
     writeText(out, "buffered");
@@ -406,12 +386,14 @@ TEST_F(FilesTest, StringListFilesAndTextWriters) {
     EXPECT_NE(list.lastError(), "");
 
     {
-        JFileOutputStream file(path("text"));
-        JQOOutputStream out(file);
+        OutputFile file(path("text"));
+        JQOOutputStream out(file.stream());
         writeText(out, static_cast<const std::string*>(nullptr));
         writeTextSwapped(out, "a\tb");
         writeLineEnd(out);
         writeBuffer(out, JStringBuffer("end"));
+        out.close();
+        file.commit();
     }
     EXPECT_EQ(get("text"),
               "a\xE5"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
@@ -247,6 +248,7 @@ TEST_F(PreviewPage, PrintToPdfWritesEveryPageThroughTheWindowsCommand) {
         ASSERT_TRUE(pdf.open(QIODevice::WriteOnly | QIODevice::Truncate));
         pdf.write("earlier");
         pdf.close();
+        ASSERT_EQ(::chmod(path.c_str(), 0600), 0);  // a private file stays private
         gui::test::whenShown<QFileDialog>([&path, replace](QFileDialog& d) {
             d.selectFile(QString::fromStdString(path));
             gui::test::whenShown<QMessageBox>([replace](QMessageBox& box) {
@@ -258,6 +260,9 @@ TEST_F(PreviewPage, PrintToPdfWritesEveryPageThroughTheWindowsCommand) {
         ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
         EXPECT_EQ(pdf.readAll().startsWith("%PDF"), replace);
         pdf.close();
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
     }
 }
 

@@ -1,10 +1,14 @@
 // qotally-cli print on a markbook written by the test: the table, element and PDF outputs, the
 // options, and the markbook left exactly as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -142,6 +146,62 @@ TEST_F(CliPrint, WritesTableElementsAndPdfWithoutSavingTheMarkbook) {
     const std::string first = records.substr(7, records.find('\n', 7) - 7);
     EXPECT_EQ(std::count(first.begin(), first.end(), '\t'), 12);
     EXPECT_EQ(readBytes(pdf).rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(readBytes(book()), before);
+}
+
+// Outputs are written where they lead: a link's file, through a pipe or device; a folder and
+// two outputs naming one file are refused before anything is written.
+TEST_F(CliPrint, OutputsAreWrittenWhereTheyLeadOrRefusedBeforeAnythingIsWritten) {
+    const std::string same = dir.file("same.out");
+    CliRun r = run("--report marks --pdf '" + same + "' --table '" + dir.path() + "/./same.out'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(" are the same file: nothing was written."), std::string::npos) << r.err;
+    EXPECT_FALSE(test::fileExists(same));
+
+    ASSERT_EQ(::mkdir(dir.file("folder.tsv").c_str(), 0755), 0);
+    r = run("--report marks --table '" + dir.file("folder.tsv") + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(dir.file("folder.tsv")), std::string::npos) << r.err;
+    r = run("--report marks --elements '" + dir.file("folder.tsv") + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(dir.file("folder.tsv") + " is a folder, not a file"), std::string::npos)
+        << r.err;
+
+    ASSERT_EQ(::mkdir(dir.file("share").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("share/real.pdf", dir.file("link.pdf").c_str()), 0);
+    r = run("--report marks --pdf '" + dir.file("link.pdf") + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("link.pdf").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readBytes(dir.file("share/real.pdf")).rfind("%PDF-", 0), 0u);
+
+    const std::string fifo = dir.file("pipe.tsv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::future<std::string> piped =
+        std::async(std::launch::async, [&] { return readBytes(fifo); });
+    r = run("--report marks --table '" + fifo + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Should the program not have opened the pipe, the reader is let go all the same.
+    if (const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); unblock >= 0)
+        ::close(unblock);
+    EXPECT_NE(piped.get().find("1\t7A\tBrown\tKim"), std::string::npos);
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    if (::access("/dev/full", W_OK) == 0) {
+        r = run("--report marks --pdf /dev/full");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Disk full"), std::string::npos) << r.err;
+        ASSERT_EQ(::lstat("/dev/full", &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    // Nothing was left beside the outputs.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 7);  // course.mk, z_course.bak, stderr.txt, folder.tsv, share, link.pdf,
+                            // pipe.tsv
     EXPECT_EQ(readBytes(book()), before);
 }
 

@@ -14,6 +14,7 @@
 #include "files/markbook_files.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
+#include "foundation/output_file.h"
 #include "foundation/resource_strings.h"
 #include "foundation/trace_log.h"
 #include "gui/app_icons.h"
@@ -99,7 +100,7 @@ int main(int argc, char* argv[]) {
     if (answeredInformation(argc, argv)) return 0;
     // Ctrl-C, a closed terminal or a shutdown must not leave an opened markbook shut for
     // every other copy of the program.
-    qo::releaseLockMarkersOnSignals();
+    qo::removeOwnFilesOnSignals();
     qo::XdgFolderService folders;
     const std::string settingsFolder = folders.settingsFolder();
     const std::string dataFolder = folders.dataFolder();
