@@ -507,8 +507,9 @@ bool JTableImports::readTable(const std::string& path, JStringTable& table, Read
         hub.showError(formatMessage(kMsgTooLargeToImport, {}, {path}));
         return false;
     }
-    if (read.importer->replacedCharacters() > 0)
-        hub.showError(formatMessage(kMsgCharactersReplaced, {read.importer->replacedCharacters()}));
+    if (const int replaced = read.importer->replacedCharacters(); replaced > 0)
+        hub.showError(formatMessage(
+            replaced == 1 ? kMsgOneCharacterReplaced : kMsgCharactersReplaced, {replaced}));
     if (read.tools->droppedCells() > 0)
         hub.showError(formatMessage(kMsgColumnsDropped, {read.tools->droppedCells()}));
     return true;

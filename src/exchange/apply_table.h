@@ -40,6 +40,7 @@ inline constexpr int kMsgCourseNotInData = 18913;  // " The import data has no s
 inline constexpr int kMsgNoCoursesInData = 18914;
 inline constexpr int kMsgNothingImported = 18915;        // " Nothing could be imported from $."
 inline constexpr int kMsgCourseWithoutStudents = 20300;  // " The import data has no ..."
+inline constexpr int kMsgOneCharacterReplaced = 23433;   // " # character of the import ..."
 inline constexpr int kMsgCharactersReplaced = 20302;     // " # characters of the import ..."
 inline constexpr int kMsgTooLargeToImport = 20301;       // " The file $ is too large ..."
 

@@ -278,8 +278,8 @@ TEST_F(CliImport, UpdateFromItsOwnExportOrASpreadsheetKeepsEveryStudent) {
     const CliRun plain = run("update '" + book + "' '" + dir + "/plain.csv'");
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.err,
-              " 1 characters of the import data have no place in the markbook's character set "
-              "and were read as \"?\".\n");
+              " 1 character of the import data has no place in the markbook's character set "
+              "and was read as \"?\".\n");
     JQotBuffer updated(hub, nullptr, dir);
     load(updated, book);
     EXPECT_EQ(updated.deletedStudents().count(), 0);
