@@ -1,8 +1,10 @@
 // qotally-cli recalc on the largest markbook (1,023 students in 30 classes, 200 tasks, 60 of
 // them calculated), as a whole process: start-up, open, recalculation, safe save and exit, in
 // wall-clock time, with the process's peak memory (peak_MB, the largest of the runs) and its
-// processor time (cpu_ms, a run) as counters.
+// processor time (cpu_ms, a run) as counters. And qotally-cli spell on that markbook with a
+// paragraph of report comment for every student (target: under a second).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -18,6 +20,7 @@
 
 #include "files/markbook_format.h"
 #include "grid_markbook.h"
+#include "model/markbook_items.h"
 
 extern char** environ;
 
@@ -53,6 +56,115 @@ struct LargestMarkbookOnDisk {
         std::filesystem::remove_all(folder, ec);
     }
 };
+
+// A report comment as teachers write them: the student's own names (accented letters among
+// them), a quoted word, a café in Málaga, and now and then a misspelling from a list of the usual
+// ones, so that the unknown words repeat as they do in a real markbook.
+std::string reportComment(const std::string& given, int s) {
+    static const char* const kMisspelt[] = {
+        "recieve",   "definately",  "seperate",  "occured",    "untill",    "acheive",
+        "beleive",   "wierd",       "goverment", "enviroment", "tommorow",  "neccessary",
+        "arguement", "begining",    "calender",  "concious",   "existance", "foriegn",
+        "grammer",   "independant", "libary",    "noticable",  "occassion", "persistant",
+        "posession", "prefered",    "reccomend", "relevent",   "rythm",     "succesful",
+        "truely",    "writting",    "thier",     "teh",        "becuase"};
+    constexpr int kCount = static_cast<int>(sizeof kMisspelt / sizeof kMisspelt[0]);
+    return given + " has worked steadily this term and the results in the tests show real " +
+           "progress. " + given + " takes part in class discussions with confidence, and the " +
+           "'extended' project on the caf\xe9 in M\xe1laga was well researched. " +
+           "To improve further, " + given + " should revise the key ideas regularly, " +
+           kMisspelt[s % kCount] + " the feedback given and check every answer carefully " +
+           "before handing work in. A pleasure to teach; " + kMisspelt[(s * 7 + 3) % kCount] +
+           " effort next year will bring even better results.";
+}
+
+struct CommentedMarkbookOnDisk {
+    std::string folder;
+    std::string book;
+
+    CommentedMarkbookOnDisk() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qo-spell-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+        book = folder + "/commented.mk";
+        const pid_t maker = ::fork();
+        if (maker == 0) {
+            static const char* const kGiven[] = {"Zo\xeb",
+                                                 "Jos\xe9",
+                                                 "Ren\xe9"
+                                                 "e",
+                                                 "Aroha",
+                                                 "Liam",
+                                                 "Chlo\xe9",
+                                                 "S\xf8ren",
+                                                 "Mia"};
+            static const char* const kFamily[] = {"M\xfcller",
+                                                  "Nguyen",
+                                                  "O'Neil",
+                                                  "Smith-Jones",
+                                                  "Garc\xed"
+                                                  "a",
+                                                  "Brown"};
+            qo::JQotBuffer& store = qo::bench::markbook().store;
+            int s = 0;
+            for (qo::JItem* student : store.students()) {
+                const std::string given = kGiven[s % 8];
+                student->set(qo::kStudentGiven, given);
+                student->set(qo::kStudentFamily, kFamily[s % 6]);
+                student->setMultiLineText(qo::kStudentComment, reportComment(given, s));
+                ++s;
+            }
+            qo::JQotFileWriter writer(book);
+            qo::write(store, writer);
+            writer.close();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(maker, &status, 0);
+        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+    ~CommentedMarkbookOnDisk() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+void BM_SpellCommandProcess(benchmark::State& state) {
+    static CommentedMarkbookOnDisk files;
+    const char* other = std::getenv("QO_CLI_PROGRAM");
+    std::string program = other != nullptr && *other != '\0' ? other : QO_CLI_PROGRAM;
+    std::string command = "spell";
+    std::vector<char*> argv = {program.data(), command.data(), files.book.data(), nullptr};
+    // The list of unknown words goes nowhere: the figure is the checking, not the terminal.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("qotally-cli could not be started");
+            break;
+        }
+        int status = 0;
+        rusage usage{};
+        ::wait4(pid, &status, 0, &usage);
+        cpuSeconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        // 1: unknown words were listed, as they are here.
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 1) {
+            state.SkipWithError("qotally-cli spell failed");
+            break;
+        }
+    }
+    ::posix_spawn_file_actions_destroy(&actions);
+    state.counters["cpu_ms"] =
+        benchmark::Counter(cpuSeconds * 1000.0, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SpellCommandProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_RecalcCommandProcess(benchmark::State& state) {
     static LargestMarkbookOnDisk files;

@@ -1,5 +1,6 @@
 // Builds the dictionary archive from a plain word list (one word per line, such as Debian's
-// /usr/share/dict/british-english): only words of ASCII letters and apostrophes are kept,
+// /usr/share/dict/british-english, in UTF-8 or Windows-1252): the words are taken into the
+// markbook's code page, only words of its letters and apostrophes are kept ("café" with them),
 // possessives ("teacher's") are left out because the checker skips them, and the list is
 // sorted as the checker looks words up, one word per line ending in CR LF.
 //   qo_make_dictionary WORDLIST OUT.DCT
@@ -9,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/code_page.h"
 #include "spelling/spell_checker.h"
 
 namespace {
 
 bool isWord(const std::string& w) {
     if (w.empty() || w.size() > qo::kMaxWordBytes) return false;
-    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const auto letter = [](char c) { return qo::isWordLetter(static_cast<unsigned char>(c)); };
     if (!letter(w[0])) return false;
     for (char c : w)
         if (!letter(c) && c != '\'') return false;
@@ -37,7 +39,8 @@ int main(int argc, char* argv[]) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     std::vector<std::string> words;
-    for (std::string& w : qo::readWordList(bytes.str(), SIZE_MAX))
+    // A word with a character the code page lacks becomes "?" there, and is no word.
+    for (std::string& w : qo::readWordList(qo::toCodePageFromFile(bytes.str()).text, SIZE_MAX))
         if (isWord(w)) words.push_back(std::move(w));
     if (words.size() > qo::kDictionaryCapacity) {
         std::fprintf(stderr, "qo_make_dictionary: %zu words, more than the checker holds (%zu)\n",

@@ -107,7 +107,7 @@ int runMergeCopy(const std::vector<std::string>& arguments) {
         const std::optional<int> results =
             job.copies.updateFrom(copy, [&job] { return job.copies.saveBroughtIn(); });
         if (!results) return false;
-        std::printf("%s\n", trim(formatMessage(kMsgUpdatedResults, {*results}, {copy})).c_str());
+        std::printf("%s\n", trim(updatedResultsText(*results, copy)).c_str());
         return true;
     };
     const bool done = run();
@@ -132,7 +132,7 @@ int runBackup(const std::vector<std::string>& arguments) {
     const int copied =
         copyMarkbooksOfFolder(JFile(source).getAbsolutePath(), backup, hub, &leftOut);
     if (copied < 0) return kExitFailure;
-    std::printf("%s\n", trim(formatMessage(kMsgBackupsMade, {copied}, {backup})).c_str());
+    std::printf("%s\n", trim(backupsMadeText(copied, backup)).c_str());
     // The markbooks left out are named already; a backup short of them is no success.
     return leftOut == 0 ? kExitSuccess : kExitFailure;
 }

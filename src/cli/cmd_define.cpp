@@ -36,6 +36,8 @@ constexpr int kMsgOverwriteHint = 21153;     // " Nothing was changed: give --ov
 constexpr int kMsgOptionNotForKind = 21154;  // " The option $ does not apply to a $ calculation."
 constexpr int kMsgTooManyRows = 21155;       // " No more than # $ can be given."
 constexpr int kMsgFrozen = 21156;            // " $ is frozen: ..."
+constexpr int kMsgOptionTakes = 23435;       // " The option $ takes $."
+constexpr int kMsgOptionGoesWith = 23445;    // " The option $ goes only with $."
 
 struct DefineArguments {
     std::string book;
@@ -60,7 +62,8 @@ struct DefineArguments {
     }
 };
 
-bool parse(const std::vector<std::string>& arguments, DefineArguments& p) {
+// False on a usage error; `problem` then says what was wrong with a value, when that was it.
+bool parse(const std::vector<std::string>& arguments, DefineArguments& p, std::string& problem) {
     bool outputGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
@@ -103,10 +106,20 @@ bool parse(const std::vector<std::string>& arguments, DefineArguments& p) {
             return false;
         }
     }
-    if (p.maximum && !p.newTask) return false;
-    for (const auto* list : {&p.weights, &p.grades, &p.maps})
-        for (const std::string& pair : *list)
-            if (pair.find('=') == std::string::npos) return false;
+    if (p.maximum && !p.newTask)
+        return problem = formatMessage(kMsgOptionGoesWith, {}, {"--maximum", "--new-task"}), false;
+    const struct {
+        const std::vector<std::string>* list;
+        const char* option;
+        const char* form;
+    } pairs[] = {{&p.weights, "--weight", "TASK=N"},
+                 {&p.grades, "--grade", "GRADE=N"},
+                 {&p.maps, "--map", "FROM=TO"}};
+    for (const auto& pair : pairs)
+        for (const std::string& value : *pair.list)
+            if (value.find('=') == std::string::npos)
+                return problem = formatMessage(kMsgOptionTakes, {}, {pair.option, pair.form}),
+                       false;
     return !p.book.empty() && !p.task.empty() && !p.kind.empty();
 }
 
@@ -334,7 +347,8 @@ private:
 int runDefine(const std::vector<std::string>& arguments) {
     const Command& command = findCommand("define");
     DefineArguments parsed;
-    if (!parse(arguments, parsed)) return usageError(command);
+    std::string problem;
+    if (!parse(arguments, parsed, problem)) return usageError(command, problem);
     const int kind = kindNamed(parsed.kind);
     if (kind < 0) {
         std::fprintf(stderr, "%s\n",

@@ -25,11 +25,11 @@ namespace qo::cli {
 
 namespace {
 
-constexpr int kMsgBadMean = 18376;
-constexpr int kMsgBadSD = 18377;
-constexpr int kMsgBadResult = 18378;
-constexpr int kMsgExternalNeedsOneStudent = 20613;
-constexpr int kMsgExternalFormat = 20622;
+// " A result from another source is estimated for one task and one student: ..."
+constexpr int kMsgExternalNeedsOne = 23439;
+constexpr int kMsgNothingEstimated = 23440;  // " No result was estimated; $ is left as it was."
+// " The option --external takes the other source's mean (1 to 100), standard deviation ..."
+constexpr int kMsgExternalTakes = 23442;
 
 struct EstimateArguments {
     std::string book;
@@ -115,25 +115,22 @@ bool resolve(JQotBuffer& store, const EstimateArguments& a, EstimateChoices& c) 
     c.allClasses = c.classes.empty();
     if (!a.externalGiven) return true;
 
-    if (c.students.size() != 1) {
-        hub.showError(message(kMsgExternalNeedsOneStudent));
+    // The external estimate places one result on one task's distribution: any other task or
+    // student named would be passed over in silence.
+    if (c.students.size() != 1 || c.tasks.size() != 1) {
+        hub.showError(message(kMsgExternalNeedsOne));
         return false;
     }
     const std::vector<std::string> parts = split(a.external, ",");
-    if (parts.size() != 3 || countChar(a.external, ',') != 2) {
-        hub.showError(message(kMsgExternalFormat));
+    c.guide = GuideChoice::External;
+    if (parts.size() != 3 || countChar(a.external, ',') != 2 ||
+        !parseExternalFigure(parts[0], 1, 100, c.mean) ||
+        !parseExternalFigure(parts[1], 0.0001, 100, c.sd) ||
+        !parseExternalFigure(parts[2], 0, 100, c.result)) {
+        hub.showError(message(kMsgExternalTakes));
         return false;
     }
-    c.guide = GuideChoice::External;
-    int refusal = 0;
-    if (!parseExternalFigure(parts[0], 1, 100, c.mean))
-        refusal = kMsgBadMean;
-    else if (!parseExternalFigure(parts[1], 0.0001, 100, c.sd))
-        refusal = kMsgBadSD;
-    else if (!parseExternalFigure(parts[2], 0, 100, c.result))
-        refusal = kMsgBadResult;
-    if (refusal != 0) hub.showError(message(refusal));
-    return refusal == 0;
+    return true;
 }
 
 }  // namespace
@@ -154,11 +151,16 @@ int runEstimate(const std::vector<std::string>& arguments) {
         store.refreshView();
         EstimateChoices choices;
         if (resolve(store, parsed, choices)) {
-            runEstimates(store, choices);
-            store.refreshView();
-            if (saveOpenMarkbookTo(files, store,
-                                   parsed.output.empty() ? store.fileName() : parsed.output))
-                status = kExitSuccess;
+            // Nothing estimated: nothing to save, and a script must not take the file it
+            // asked for as made.
+            if (runEstimates(store, choices) == 0) {
+                store.hub().showError(formatMessage(kMsgNothingEstimated, {}, {store.fileName()}));
+            } else {
+                store.refreshView();
+                if (saveOpenMarkbookTo(files, store,
+                                       parsed.output.empty() ? store.fileName() : parsed.output))
+                    status = kExitSuccess;
+            }
         }
     }
     return status;

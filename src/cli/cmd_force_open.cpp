@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "files/markbook_files.h"
 #include "foundation/files.h"
+#include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 // " The markbook $ has a lock marker $ made by $ at $. If you know no one has it open, ..."
 constexpr int kMsgMarkerHeld = 20800;
+constexpr int kMsgMarkerRemoved = 23441;  // " The lock marker $ made by $ at $ was removed."
 
 const Command& forceOpenCommand() {
     for (const Command& c : commands())
@@ -58,17 +60,23 @@ int runForceOpen(const std::vector<std::string>& arguments) {
     BatchSession session(false, false);
     session.answers.setAnswer(kMsgForceOpenQuestion, yes);
     const std::string path = JFile(book).getAbsolutePath();
-    if (!yes) {
-        if (const auto marker = lockMarkerInfo(path)) {
-            session.hub.showError(formatMessage(
-                kMsgMarkerHeld, {},
-                {path, lockMarkerPath(path), marker->owner, localTime(marker->modified)}));
-            return kExitFailure;
-        }
+    const auto marker = lockMarkerInfo(path);
+    if (!yes && marker) {
+        session.hub.showError(formatMessage(
+            kMsgMarkerHeld, {},
+            {path, lockMarkerPath(path), marker->owner, localTime(marker->modified)}));
+        return kExitFailure;
     }
 
     // Without --yes there was no marker a moment ago; one made since is someone's open.
     const bool opened = openForBatch(session.files, session.store, book, false, yes);
+    // What was removed is said, so that whoever made the marker can be told.
+    if (opened && marker)
+        std::printf(
+            "%s\n",
+            trim(formatMessage(kMsgMarkerRemoved, {},
+                               {lockMarkerPath(path), marker->owner, localTime(marker->modified)}))
+                .c_str());
     return opened ? kExitSuccess : kExitFailure;
 }
 

@@ -68,25 +68,27 @@ struct PrintArguments {
     std::vector<PrintOption> options;
 };
 
+struct ReportName {
+    const char* name;
+    int kind;
+};
+constexpr ReportName kReports[] = {{"marks", kReportMarks},
+                                   {"notes-student", kReportStudentNotes},
+                                   {"notes-task", kReportTaskNotes},
+                                   {"notes-class", kReportClassNotes},
+                                   {"comments", kReportComments},
+                                   {"student-report", kReportStudentReport},
+                                   {"statistics", kReportStatistics},
+                                   {"student-statistics", kReportStudentStatistics},
+                                   {"outcomes", kReportOutcomes},
+                                   {"class-roll", kReportClassRoll},
+                                   {"graph-class-comparison", kReportGraphComparison},
+                                   {"graph-distribution", kReportGraphDistribution},
+                                   {"graph-scatter", kReportGraphScatter},
+                                   {"graph-progress", kReportGraphProgress}};
+
 // Every report by its name on the command line; 0 for any other name.
 int reportKind(const std::string& name) {
-    static const struct {
-        const char* name;
-        int kind;
-    } kReports[] = {{"marks", kReportMarks},
-                    {"notes-student", kReportStudentNotes},
-                    {"notes-task", kReportTaskNotes},
-                    {"notes-class", kReportClassNotes},
-                    {"comments", kReportComments},
-                    {"student-report", kReportStudentReport},
-                    {"statistics", kReportStatistics},
-                    {"student-statistics", kReportStudentStatistics},
-                    {"outcomes", kReportOutcomes},
-                    {"class-roll", kReportClassRoll},
-                    {"graph-class-comparison", kReportGraphComparison},
-                    {"graph-distribution", kReportGraphDistribution},
-                    {"graph-scatter", kReportGraphScatter},
-                    {"graph-progress", kReportGraphProgress}};
     for (const auto& r : kReports)
         if (name == r.name) return r.kind;
     return 0;
@@ -99,6 +101,46 @@ bool isGraphReport(int kind) {
     return kind >= kReportGraphComparison && kind <= kReportGraphProgress;
 }
 
+constexpr int kMsgNumberRange = 23431;    // " The option $ takes a whole number from # to #."
+constexpr int kMsgTensRange = 23434;      // " The option $ takes a multiple of 10 from # to #."
+constexpr int kMsgNeedsValue = 23436;     // " The option $ needs a value."
+constexpr int kMsgUnknownOption = 23437;  // " $ is not an option of $; the options are: $."
+constexpr int kMsgUnknownReport = 23438;  // " $ is not a report; the reports are: $."
+constexpr int kMsgTakesNoValue = 23444;   // " The option $ takes no value."
+
+// The options of --option NAME[=VALUE] and what each takes.
+struct OptionRule {
+    const char* name;
+    enum Kind { Switch, Number, Tens, Text, AnyText } kind;
+    int lowest = 0;
+    int highest = 0;
+};
+constexpr OptionRule kOptions[] = {
+    {"grid", OptionRule::Switch},
+    {"shade", OptionRule::Switch},
+    {"detailed", OptionRule::Switch},
+    {"alternate", OptionRule::Switch},
+    {"landscape", OptionRule::Switch},
+    {"separate", OptionRule::Switch},
+    {"split", OptionRule::Switch},
+    {"line-saver", OptionRule::Switch},
+    {"extra", OptionRule::Switch},
+    {"rank", OptionRule::Switch},
+    {"id", OptionRule::Switch},
+    {"class", OptionRule::Switch},
+    {"teacher", OptionRule::Switch},
+    {"font", OptionRule::Number, kPrinterMinFontSize, kPrinterMaxFontSize},
+    {"columns", OptionRule::Number, 0, 40},
+    {"names", OptionRule::Tens, 50, 200},
+    {"weeks", OptionRule::Number, 0, 999},
+    {"start", OptionRule::AnyText},  // empty: a class roll without dates
+    {"task", OptionRule::Text},
+    {"outcome", OptionRule::Text},
+    {"tag-class", OptionRule::Text},
+    {"view", OptionRule::Text},
+    {"student", OptionRule::Text},
+};
+
 bool parseNumber(const std::string& text, int lowest, int highest, int& value) {
     if (text.empty() || text.size() > 4) return false;
     for (char c : text)
@@ -107,26 +149,45 @@ bool parseNumber(const std::string& text, int lowest, int highest, int& value) {
     return value >= lowest && value <= highest;
 }
 
-// Whether the option is one the command knows, with a value where it needs one.
-bool validOption(const PrintOption& o) {
-    static const char* const kSwitches[] = {
-        "grid",       "shade", "detailed", "alternate", "landscape", "separate", "split",
-        "line-saver", "extra", "rank",     "id",        "class",     "teacher"};
-    for (const char* s : kSwitches)
-        if (o.name == s) return !o.hasValue;
-    int n = 0;
-    if (o.name == "font") return parseNumber(o.value, kPrinterMinFontSize, kPrinterMaxFontSize, n);
-    if (o.name == "columns") return parseNumber(o.value, 0, 40, n);
-    if (o.name == "names") return parseNumber(o.value, 50, 200, n) && (n % 10 == 0);
-    if (o.name == "weeks") return parseNumber(o.value, 0, 999, n);
-    if (o.name == "start") return o.hasValue;
-    if (o.name == "task" || o.name == "outcome" || o.name == "tag-class" || o.name == "view" ||
-        o.name == "student")
-        return o.hasValue && !o.value.empty();
-    return false;
+template <typename Table, typename Name>
+std::string namesOf(const Table& table, Name name) {
+    std::string out;
+    for (const auto& entry : table) out += (out.empty() ? "" : " ") + std::string(name(entry));
+    return out;
 }
 
-bool parse(const std::vector<std::string>& arguments, PrintArguments& parsed) {
+// Empty when the command knows the option and its value; otherwise why not, naming the option
+// and what it takes.
+std::string optionProblem(const PrintOption& o) {
+    for (const OptionRule& rule : kOptions) {
+        if (o.name != rule.name) continue;
+        int n = 0;
+        switch (rule.kind) {
+            case OptionRule::Switch:
+                return o.hasValue ? formatMessage(kMsgTakesNoValue, {}, {o.name}) : "";
+            case OptionRule::Number:
+                return parseNumber(o.value, rule.lowest, rule.highest, n)
+                           ? ""
+                           : formatMessage(kMsgNumberRange, {rule.lowest, rule.highest}, {o.name});
+            case OptionRule::Tens:
+                return parseNumber(o.value, rule.lowest, rule.highest, n) && n % 10 == 0
+                           ? ""
+                           : formatMessage(kMsgTensRange, {rule.lowest, rule.highest}, {o.name});
+            case OptionRule::AnyText:
+                return o.hasValue ? "" : formatMessage(kMsgNeedsValue, {}, {o.name});
+            case OptionRule::Text:
+                return o.hasValue && !o.value.empty() ? ""
+                                                      : formatMessage(kMsgNeedsValue, {}, {o.name});
+        }
+    }
+    return formatMessage(
+        kMsgUnknownOption, {},
+        {o.name, "print", namesOf(kOptions, [](const OptionRule& r) { return r.name; })});
+}
+
+// False on a usage error; `problem` then says what was wrong with a value, when that was it.
+bool parse(const std::vector<std::string>& arguments, PrintArguments& parsed,
+           std::string& problem) {
     const auto takeValue = [&](std::size_t& i, std::string& into) {
         if (i + 1 >= arguments.size() || !into.empty() || arguments[i + 1].empty()) return false;
         into = arguments[++i];
@@ -154,7 +215,8 @@ bool parse(const std::vector<std::string>& arguments, PrintArguments& parsed) {
                 o.value = text.substr(eq + 1);
                 o.hasValue = true;
             }
-            if (!validOption(o)) return false;
+            problem = optionProblem(o);
+            if (!problem.empty()) return false;
             parsed.options.push_back(std::move(o));
         } else if (!a.empty() && a[0] == '-' && a != "-") {
             return false;
@@ -164,7 +226,13 @@ bool parse(const std::vector<std::string>& arguments, PrintArguments& parsed) {
             return false;
         }
     }
-    return !parsed.book.empty() && reportKind(parsed.report) != 0 &&
+    if (!parsed.report.empty() && reportKind(parsed.report) == 0) {
+        problem = formatMessage(
+            kMsgUnknownReport, {},
+            {parsed.report, namesOf(kReports, [](const ReportName& r) { return r.name; })});
+        return false;
+    }
+    return !parsed.book.empty() && !parsed.report.empty() &&
            !(parsed.pdf.empty() && parsed.table.empty() && parsed.elements.empty());
 }
 
@@ -378,7 +446,8 @@ bool writePdf(JQotBuffer& store, JAppGraphicsPages& pages, const JItem& printer,
 
 int runPrint(const std::vector<std::string>& arguments) {
     PrintArguments parsed;
-    if (!parse(arguments, parsed)) return usageError(findCommand("print"));
+    std::string problem;
+    if (!parse(arguments, parsed, problem)) return usageError(findCommand("print"), problem);
 
     BatchSession session(false);
     JQotBuffer& store = session.store;

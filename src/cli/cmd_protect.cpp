@@ -16,6 +16,7 @@
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
 #include "files/markbook_protection.h"
+#include "foundation/code_page.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
@@ -34,6 +35,8 @@ constexpr int kMsgNotProtected = 20805;     // " The markbook $ is not protected
 constexpr int kMsgNewPassword = 20806;      // "new markbook password" ...
 constexpr int kMsgCurrentPassword = 20807;  // "current markbook password"
 constexpr int kMsgAdminPassword = 20808;    // "administrator password"
+// " The password in $ holds a character that Windows-1252, the markbook's code page, ..."
+constexpr int kMsgPasswordUnmappable = 23446;
 
 const Command& command(const char* name) {
     for (const Command& c : commands())
@@ -66,6 +69,14 @@ std::optional<std::string> readPassword(JNotifyView& hub, const PasswordSource& 
         }
         const std::size_t end = text.find_first_of("\r\n");
         if (end != std::string::npos) text.erase(end);
+        // Written in a UTF-8 terminal, the file holds the password in UTF-8; the markbook keeps
+        // it in its code page, as the window does.
+        CodePageText password = toCodePageFromFile(std::move(text));
+        if (password.replaced > 0) {
+            hub.showError(formatMessage(kMsgPasswordUnmappable, {}, {source.file}));
+            return std::nullopt;
+        }
+        text = std::move(password.text);
         from = source.file;
     } else if (const char* value = std::getenv(source.variable)) {
         text = value;

@@ -24,6 +24,8 @@ namespace qo::cli {
 
 namespace {
 
+constexpr int kMsgOptionTakes = 23435;  // " The option $ takes $."
+
 enum class Count { None, Grades, Results };
 
 struct StatsArguments {
@@ -33,7 +35,9 @@ struct StatsArguments {
     Count count = Count::None;
 };
 
-bool parse(const std::vector<std::string>& arguments, StatsArguments& parsed) {
+// False on a usage error; `problem` then says what was wrong with a value, when that was it.
+bool parse(const std::vector<std::string>& arguments, StatsArguments& parsed,
+           std::string& problem) {
     bool taskGiven = false;
     bool tableGiven = false;
     bool countGiven = false;
@@ -56,7 +60,8 @@ bool parse(const std::vector<std::string>& arguments, StatsArguments& parsed) {
             else if (kind == "results")
                 parsed.count = Count::Results;
             else
-                return false;
+                return problem = formatMessage(kMsgOptionTakes, {}, {a, "grades or results"}),
+                       false;
             countGiven = true;
         } else if (!a.empty() && a[0] == '-' && a != "-") {
             return false;
@@ -73,7 +78,8 @@ bool parse(const std::vector<std::string>& arguments, StatsArguments& parsed) {
 
 int runStats(const std::vector<std::string>& arguments) {
     StatsArguments parsed;
-    if (!parse(arguments, parsed)) return usageError(findCommand("stats"));
+    std::string problem;
+    if (!parse(arguments, parsed, problem)) return usageError(findCommand("stats"), problem);
 
     // Only read: a read-only markbook serves as well.
     BatchSession session(false);

@@ -37,8 +37,9 @@ inline constexpr int kMsgNoTaskNamed = 20614;
 inline constexpr int kMsgNoClassNamed = 20615;
 inline constexpr int kMsgNoStudentNamed = 20616;
 
-// Prints "usage: qotally-cli NAME USAGE" to stderr and answers kExitUsage.
-int usageError(const Command& command);
+// Prints "usage: qotally-cli NAME USAGE" to stderr and answers kExitUsage; a problem (what is
+// wrong with an option's value, naming the option and what it takes) is printed first.
+int usageError(const Command& command, const std::string& problem = {});
 
 // "BOOK [--output OUT]": false on a usage error (no BOOK, an unknown option, a second BOOK).
 bool parseBookAndOutput(const std::vector<std::string>& arguments, std::string& book,

@@ -1,4 +1,5 @@
 // qotally-cli: the markbook jobs that need no window.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/terminal_text.h"
 #include "files/markbook_files.h"
 #include "foundation/heap.h"
 #include "foundation/output_file.h"
@@ -150,7 +152,8 @@ const Command& findCommand(const char* name) {
     return commands().front();
 }
 
-int usageError(const Command& command) {
+int usageError(const Command& command, const std::string& problem) {
+    if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
     std::fprintf(stderr, "usage: qotally-cli %s %s\n", command.name, command.usage);
     return kExitUsage;
 }
@@ -160,23 +163,40 @@ namespace {
 // The copyright and licence line of --version, the About box's own.
 constexpr int kMsgLicence = 22813;
 
+// The summary and the details of a command, indented under its usage line.
+void printDescription(std::FILE* out, const Command& c) {
+    std::fprintf(out, "      %s\n", c.summary);
+    if (c.details == nullptr) return;
+    const std::string details = c.details;
+    std::size_t start = 0;
+    while (start < details.size()) {
+        const std::size_t end = details.find('\n', start);
+        const std::string line = details.substr(start, end - start);
+        std::fprintf(out, "      %s\n", line.c_str());
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+}
+
+void printCommandHelp(std::FILE* out, const Command& c) {
+    std::fprintf(out, "usage: qotally-cli %s %s\n", c.name, c.usage);
+    printDescription(out, c);
+}
+
+bool asksForHelp(const std::vector<std::string>& arguments) {
+    return std::find(arguments.begin(), arguments.end(), "--help") != arguments.end() ||
+           (arguments.size() == 1 && arguments[0] == "-h");
+}
+
 void printHelp(std::FILE* out) {
     std::fprintf(out, "usage: qotally-cli COMMAND [ARGUMENTS]\n\ncommands:\n");
     for (const Command& c : commands()) {
-        std::fprintf(out, "  %s %s\n      %s\n", c.name, c.usage, c.summary);
-        if (c.details == nullptr) continue;
-        // Each line of the details indented under the summary.
-        const std::string details = c.details;
-        std::size_t start = 0;
-        while (start < details.size()) {
-            const std::size_t end = details.find('\n', start);
-            const std::string line = details.substr(start, end - start);
-            std::fprintf(out, "      %s\n", line.c_str());
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
+        std::fprintf(out, "  %s %s\n", c.name, c.usage);
+        printDescription(out, c);
     }
-    std::fprintf(out, "\n  --help     show this text\n  --version  show the version\n");
+    std::fprintf(out,
+                 "\n  --help     show this text (after a command: that command's text)\n"
+                 "  --version  show the version\n");
 }
 
 // What the run printed must have reached its reader: a full disk or a closed pipe behind
@@ -194,6 +214,7 @@ int finished(int status) {
 int main(int argc, char** argv) {
     qo::preferLargeHeapPages();
     using namespace qo::cli;
+    setUpTerminalText();
     std::vector<std::string> args(argv + 1, argv + argc);
     // Ctrl-C or a closed terminal must not leave an opened markbook shut for everybody.
     qo::removeOwnFilesOnSignals();
@@ -211,8 +232,15 @@ int main(int argc, char** argv) {
     }
     for (const Command& c : commands()) {
         if (args[0] != c.name) continue;
+        std::vector<std::string> arguments(args.begin() + 1, args.end());
+        if (asksForHelp(arguments)) {
+            printCommandHelp(stdout, c);
+            return finished(kExitSuccess);
+        }
+        if (!argumentsToMarkbookText(c, arguments) || !environmentToMarkbookText(c))
+            return finished(kExitFailure);
         try {
-            return finished(c.run(std::vector<std::string>(args.begin() + 1, args.end())));
+            return finished(c.run(arguments));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
             return kExitFailure;

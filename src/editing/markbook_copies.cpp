@@ -245,8 +245,17 @@ std::optional<int> MarkbookCopies::updateFrom(const std::string& copyPath,
         showError(formatMessage(kMsgCopyNotUpdated, {}, {path}));
         return std::nullopt;
     }
-    m_store.hub().showStatus(formatMessage(kMsgUpdatedResults, {update.results}, {path}));
+    m_store.hub().showStatus(updatedResultsText(update.results, path));
     return update.results;
+}
+
+std::string updatedResultsText(int results, const std::string& copy) {
+    return formatMessage(results == 1 ? kMsgUpdatedOneResult : kMsgUpdatedResults, {results},
+                         {copy});
+}
+
+std::string backupsMadeText(int copied, const std::string& folder) {
+    return formatMessage(copied == 1 ? kMsgOneBackupMade : kMsgBackupsMade, {copied}, {folder});
 }
 
 // ---------------------------------------------------------------- Rename
@@ -328,7 +337,7 @@ bool MarkbookCopies::createBackups() {
     int leftOut = 0;
     const int copied = copyMarkbooksOfFolder(folder, backup, m_store.hub(), &leftOut);
     if (copied < 0) return false;
-    m_store.hub().showStatus(formatMessage(kMsgBackupsMade, {copied}, {backup}));
+    m_store.hub().showStatus(backupsMadeText(copied, backup));
     return leftOut == 0;
 }
 

@@ -118,6 +118,63 @@ void decodeUtf16(CodePageText& out, std::string_view s, bool bigEndian) {
 
 }  // namespace
 
+std::size_t utf8SequenceLength(std::string_view s, std::size_t at) {
+    return decodeAt(s, at).length;
+}
+
+bool toCodePageFromUtf8(std::string_view utf8, std::string& out, char32_t& unmapped) {
+    out.clear();
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const Decoded d = decodeAt(utf8, i);
+        if (d.length == 0) {
+            out.push_back(utf8[i++]);
+            continue;
+        }
+        const int b = cp1252ByteOf(d.code);
+        if (b < 0) {
+            unmapped = d.code;
+            return false;
+        }
+        out.push_back(static_cast<char>(static_cast<unsigned char>(b)));
+        i += d.length;
+    }
+    return true;
+}
+
+std::string utf8Of(char32_t code) {
+    std::string out;
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+    return out;
+}
+
+std::string toUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80)
+            out.push_back(c);
+        else
+            out += utf8Of(cp1252CharOf(b));
+    }
+    return out;
+}
+
 CodePageText toCodePageFromFile(std::string bytes) {
     CodePageText out;
     const std::string_view head = std::string_view(bytes).substr(0, 2);

@@ -16,6 +16,19 @@ char32_t cp1252CharOf(unsigned char byte);
 // The byte of a character, or -1 when the code page has none.
 int cp1252ByteOf(char32_t code);
 
+// The length of the well-formed UTF-8 sequence at `at` (1 for an ASCII byte), or 0 when the bytes
+// there are not one (overlong forms and surrogates included).
+std::size_t utf8SequenceLength(std::string_view s, std::size_t at);
+
+// UTF-8 text in the code page. Bytes that are not well-formed UTF-8 are taken to be in the code
+// page already and kept. False when a character has no byte in the code page; `unmapped` is then
+// the first such character.
+bool toCodePageFromUtf8(std::string_view utf8, std::string& out, char32_t& unmapped);
+
+// The UTF-8 form of a character, and of a text in the code page.
+std::string utf8Of(char32_t code);
+std::string toUtf8(std::string_view text);
+
 // Text read from a file, in the code page.
 struct CodePageText {
     std::string text;

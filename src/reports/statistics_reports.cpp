@@ -211,8 +211,10 @@ std::string JTableTemplateStudentOutcomes::bodyLine(JQotBuffer* /*context*/, int
     return line;
 }
 
-JTableTemplateRoll::JTableTemplateRoll(const JRendererFlags* flags, JQotBuffer& store)
-    : JTableTemplateFlexRes(flags, lineRange(kLinesRoll, 10), &store) {}
+JTableTemplateRoll::JTableTemplateRoll(const JRendererFlags* flags, JQotBuffer& store,
+                                       RollNotices* notices)
+    : JTableTemplateFlexRes(flags, lineRange(kLinesRoll, 10), &store),
+      m_notices(notices != nullptr ? notices : &m_ownNotices) {}
 
 void JTableTemplateRoll::prepare(JQotBuffer* context, int32_t flags) {
     int32_t percent = context->preferenceInt(kPrefClassRoll, kPrefIntC);
@@ -241,8 +243,8 @@ void JTableTemplateRoll::prepare(JQotBuffer* context, int32_t flags) {
         }
     }
     dayColumns = weeksShown * lessonsPerWeek;
-    if (dayColumns < wanted && !m_toldWeeks) {
-        m_toldWeeks = true;
+    if (dayColumns < wanted && !m_notices->weeks) {
+        m_notices->weeks = true;
         context->hub().showError(formatMessage(
             kMsgLessonsLeftOut,
             {dayColumns, static_cast<int32_t>(std::min<int64_t>(wanted, 2147483647))}));
@@ -278,8 +280,8 @@ std::vector<std::string> JTableTemplateRoll::weekDates(JQotBuffer& store) {
     try {
         first = JDate::fromText(start);
     } catch (const JDateException&) {
-        if (!m_toldDate) {
-            m_toldDate = true;
+        if (!m_notices->date) {
+            m_notices->date = true;
             store.hub().showError(
                 formatMessage(kMsgBadStartDate, {},
                               {shortDatePattern(locale), std::string(1, locale.dateSeparator)}));
@@ -479,7 +481,7 @@ std::optional<std::string> JMkStudentOutcomesTableParameters::formatRow(const st
 
 std::unique_ptr<JTableTemplate> JMkClassRollTableParameters::createTemplate(
     JQotBuffer* st, const JRendererFlags* flags) {
-    return std::make_unique<JTableTemplateRoll>(flags, *st);
+    return std::make_unique<JTableTemplateRoll>(flags, *st, m_notices);
 }
 
 std::optional<std::string> JMkClassRollTableParameters::formatRow(const std::string& line,
@@ -612,6 +614,7 @@ void makeClassRollReport(JQotBuffer& store, JQotPreview& preview, int namePercen
     {
         SavedView saved(store);
         JMkClassRollTableRendererFactory body(&flags);
+        RollNotices notices;
         for (JItem* klass : store.classes()) {
             store.showClass(klass);
             if (store.hasMode(kModeReverse))
@@ -619,6 +622,7 @@ void makeClassRollReport(JQotBuffer& store, JQotPreview& preview, int namePercen
             else
                 store.view().sort(kStudentName);
             JMkClassRollTableParameters parameters(&flags, store, klass);
+            parameters.shareNotices(&notices);
             parameters.refill(flags.get());
             preview.pages().renderTable(flags, &body, parameters);
         }

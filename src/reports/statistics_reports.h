@@ -80,9 +80,18 @@ private:
     int m_wanted = 0;
 };
 
+// What one class roll report has told the teacher: a roll of every class says it once, not
+// once for each class.
+struct RollNotices {
+    bool weeks = false;
+    bool date = false;
+};
+
 class JTableTemplateRoll : public JTableTemplateFlexRes {
 public:
-    JTableTemplateRoll(const JRendererFlags* flags, JQotBuffer& store);
+    // Without `notices` the template keeps its own.
+    JTableTemplateRoll(const JRendererFlags* flags, JQotBuffer& store,
+                       RollNotices* notices = nullptr);
     int alternateOffset() const override { return 0; }
     int titleLineCount() const override { return 0; }
     int headingLineCount() const override { return 9; }
@@ -106,8 +115,8 @@ private:
     // The short start date of every week; empty when the start date cannot be read.
     std::vector<std::string> weekDates(JQotBuffer& store);
     std::vector<std::string> m_dates;
-    bool m_toldWeeks = false;
-    bool m_toldDate = false;
+    RollNotices m_ownNotices;
+    RollNotices* m_notices;
 };
 
 // ---- parameters ----
@@ -160,12 +169,17 @@ public:
 class JMkClassRollTableParameters : public JMkClassItemTableParameters {
 public:
     using JMkClassItemTableParameters::JMkClassItemTableParameters;
+    // The notices the templates made for this class share with the other classes' rolls.
+    void shareNotices(RollNotices* notices) { m_notices = notices; }
     std::unique_ptr<JTableTemplate> createTemplate(JQotBuffer* store,
                                                    const JRendererFlags* flags) override;
     std::optional<std::string> formatRow(const std::string& line, int rowNumber,
                                          JItem& item) override;
     void addTitle(std::string& buffer) override;
     bool forcesGridLines() const override { return true; }
+
+private:
+    RollNotices* m_notices = nullptr;
 };
 
 // ---- the class roll's renderer: captions one small line high, centred ----

@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -22,14 +23,48 @@ namespace qo {
 
 namespace {
 
+// The letters of Windows-1252, the markbook's code page: A-Z, a-z and the letters above 0x7F
+// (accented letters, the ligatures, the ordinal indicators, the micro sign), so that "Café",
+// "Málaga" and "Zoë" are words and not pieces of words.
 bool isLetter(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+    switch (c) {
+        case 0x83:
+        case 0x8A:
+        case 0x8C:
+        case 0x8E:
+        case 0x9A:
+        case 0x9C:
+        case 0x9E:
+        case 0x9F:
+        case 0xAA:
+        case 0xB5:
+        case 0xBA:
+            return true;
+        default:
+            return c >= 0xC0 && c != 0xD7 && c != 0xF7;
+    }
+}
+// The capital of a small letter; every other byte is itself.
+unsigned char upper(unsigned char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
+    switch (c) {
+        case 0x9A:
+        case 0x9C:
+        case 0x9E:
+            return c - 16;
+        case 0xFF:
+            return 0x9F;
+        default:
+            return c;
+    }
 }
 bool isUpper(unsigned char c) {
-    return c >= 'A' && c <= 'Z';
+    return isLetter(c) && upper(c) == c && c != 0xDF && c != 0x83 && c != 0xAA && c != 0xB5 &&
+           c != 0xBA;
 }
-unsigned char upper(unsigned char c) {
-    return (c >= 'a' && c <= 'z') ? c - 32 : c;
+bool isLower(unsigned char c) {
+    return isLetter(c) && !isUpper(c);
 }
 
 bool containsIgnoringCase(const std::vector<std::string>& list, std::string_view word) {
@@ -47,6 +82,30 @@ std::string upperWord(std::string_view word) {
     std::string out(word);
     for (char& c : out) c = static_cast<char>(upper(static_cast<unsigned char>(c)));
     return out;
+}
+
+// A word without the apostrophes at its end: they close a quotation ('quoted'), and a plural's
+// possessive ("students'") is checked as the plural.
+std::string_view withoutClosingQuotes(std::string_view word) {
+    while (!word.empty() && word.back() == '\'') word.remove_suffix(1);
+    return word;
+}
+
+// Calls `take` with every word of the text and its start: a letter starts a word, letters and
+// apostrophes continue it, and apostrophes at its end close a quotation instead.
+template <typename Take>
+void forEachWord(std::string_view text, Take take) {
+    std::size_t start = std::string_view::npos;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const auto c = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+        if (start == std::string_view::npos) {
+            if (isLetter(c)) start = i;
+            continue;
+        }
+        if (isLetter(c) || c == '\'') continue;
+        take(withoutClosingQuotes(text.substr(start, i - start)), start);
+        start = std::string_view::npos;
+    }
 }
 
 // True when deleting one byte of `longer` gives `shorter`.
@@ -74,7 +133,7 @@ int walkScore(std::string_view walked, std::string_view other, int start) {
 
 constexpr int kNoScore = 255;
 
-int suggestionScore(const std::string& w, const std::string& sortedW, const std::string& cu) {
+int suggestionScore(std::string_view w, std::string_view sortedW, std::string_view cu) {
     const int n = static_cast<int>(w.size());
     const int m = static_cast<int>(cu.size());
     if (m == n) {
@@ -82,8 +141,9 @@ int suggestionScore(const std::string& w, const std::string& sortedW, const std:
         for (int i = 0; i < n; ++i)
             differ += w[static_cast<std::size_t>(i)] != cu[static_cast<std::size_t>(i)];
         if (differ <= 1) return differ;
-        std::string sortedC = cu;
-        std::sort(sortedC.begin(), sortedC.end());
+        std::array<char, kMaxSuggestBytes> sortedC{};
+        std::copy(cu.begin(), cu.end(), sortedC.begin());
+        std::sort(sortedC.begin(), sortedC.begin() + m);
         differ = 0;
         for (int i = 0; i < n; ++i)
             differ += sortedW[static_cast<std::size_t>(i)] != sortedC[static_cast<std::size_t>(i)];
@@ -96,7 +156,56 @@ int suggestionScore(const std::string& w, const std::string& sortedW, const std:
     return kNoScore;
 }
 
+// Places candidates by their score against one word, in the order they come: the score-0
+// candidates at the front (the latest first, at most four counted), then the one-edit candidates
+// sharing the first two letters, those sharing the first, and the rest.
+class Ranker {
+public:
+    explicit Ranker(std::string_view word) : m_w(upperWord(word)), m_sortedW(m_w) {
+        std::sort(m_sortedW.begin(), m_sortedW.end());
+    }
+
+    void place(const std::string& candidate, std::vector<std::string>& list, std::size_t& front) {
+        const std::size_t m = candidate.size();
+        const std::size_t n = m_w.size();
+        // Only lengths within two of the word's can score; the rest are passed over unread.
+        if (m == 0 || m > kMaxSuggestBytes || m + 2 < n || m > n + 2) return;
+        std::array<char, kMaxSuggestBytes> cu{};
+        for (std::size_t i = 0; i < m; ++i)
+            cu[i] = static_cast<char>(upper(static_cast<unsigned char>(candidate[i])));
+        const std::string_view c(cu.data(), m);
+        const int score = suggestionScore(m_w, m_sortedW, c);
+        if (score == 0) {
+            list.insert(list.begin(), candidate);
+            if (front < 4) ++front;
+        } else if (score == 1 && c[0] == m_w[0]) {
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(front, list.size())),
+                        candidate);
+            if (m > 1 && n > 1 && c[1] == m_w[1]) ++front;
+        } else if (score == 1) {
+            list.push_back(candidate);
+        }
+    }
+
+    // A custom word or a name that is the word itself comes first, unscored.
+    void placeOwn(const std::string& entry, std::string_view word, std::vector<std::string>& list,
+                  std::size_t& front) {
+        if (equalsIgnoreCase(entry, word))
+            list.insert(list.begin(), entry);
+        else
+            place(entry, list, front);
+    }
+
+private:
+    std::string m_w;
+    std::string m_sortedW;
+};
+
 }  // namespace
+
+bool isWordLetter(unsigned char c) {
+    return isLetter(c);
+}
 
 // ---- the word list ----
 
@@ -283,6 +392,7 @@ void JSpellChecker::setDictionary(const std::string& path) {
     m_dictionaryLoaded = false;
     m_dictionary.clear();
     m_dictionaryProblem.clear();
+    forgetFacts();
 }
 
 void JSpellChecker::setCustomDictionary(const std::string& path) {
@@ -291,6 +401,7 @@ void JSpellChecker::setCustomDictionary(const std::string& path) {
     m_customLoaded = false;
     m_customUnreadable = false;
     m_customChanged = false;
+    forgetFacts();
 }
 
 void JSpellChecker::setDictionaryWords(std::vector<std::string> words) {
@@ -298,6 +409,7 @@ void JSpellChecker::setDictionaryWords(std::vector<std::string> words) {
     m_dictionary = std::move(words);
     m_dictionaryLoaded = true;
     m_dictionaryProblem.clear();
+    forgetFacts();
 }
 
 std::size_t JSpellChecker::dictionaryCount() {
@@ -369,15 +481,29 @@ void JSpellChecker::addWord(const std::string& word) {
     loadCustomWords();
     m_customWords.push_back(word);
     m_customChanged = true;
+    forgetFacts();
 }
 
 void JSpellChecker::ignoreWord(const std::string& word) {
     m_ignored.push_back(word);
+    forgetFacts();
 }
 
 void JSpellChecker::addNames(std::string_view text) {
-    for (const std::string& part : split(text, " "))
-        if (!part.empty()) m_names.push_back(part);
+    // Split as the texts are, so that "Jean-Luc" gives the two words a comment holds.
+    forEachWord(text, [&](std::string_view word, std::size_t) { m_names.emplace_back(word); });
+}
+
+bool JSpellChecker::isOwnName(std::string_view word) const {
+    return std::any_of(m_names.begin(), m_names.end(), [&](const std::string& name) {
+        return equalsIgnoreCase(name, word) && capitalMatches(name, word);
+    });
+}
+
+JSpellChecker::WordFacts& JSpellChecker::factsOf(std::string_view word) {
+    auto it = m_facts.find(word);
+    if (it == m_facts.end()) it = m_facts.emplace(std::string(word), WordFacts{}).first;
+    return it->second;
 }
 
 int JSpellChecker::dictionaryVerdict(std::string_view word) {
@@ -395,39 +521,33 @@ int JSpellChecker::dictionaryVerdict(std::string_view word) {
 }
 
 bool JSpellChecker::isCorrect(std::string_view word) {
-    if (word.empty()) return true;
-    const int verdict = dictionaryVerdict(word);
-    if (verdict >= 0) return verdict == 1;
-    if (containsIgnoringCase(m_ignored, word)) return true;
-    for (const std::string& name : m_names)
-        if (equalsIgnoreCase(name, word) && capitalMatches(name, word)) return true;
-    return containsIgnoringCase(loadCustomWords(), word);
+    if (word.empty() || isOwnName(word)) return true;
+    WordFacts& facts = factsOf(word);
+    if (facts.verdict < 0) {
+        const int verdict = dictionaryVerdict(word);
+        facts.verdict =
+            verdict >= 0 ? verdict
+            : containsIgnoringCase(m_ignored, word) || containsIgnoringCase(loadCustomWords(), word)
+                ? 1
+                : 0;
+    }
+    return facts.verdict == 1;
 }
 
 bool JSpellChecker::checkText(std::string_view text, SpellErrors* errors) {
     if (errors != nullptr) errors->clear();
     m_wordsChecked = 0;
     int errorCount = 0;
-    const auto size = static_cast<int>(text.size());
-    int start = -1;
-    for (int i = 0; i <= size; ++i) {
-        const auto c = i < size ? static_cast<unsigned char>(text[static_cast<std::size_t>(i)]) : 0;
-        if (start < 0) {
-            if (isLetter(c)) start = i;
-            continue;
-        }
-        if (isLetter(c) || c == '\'') continue;
-        const std::string_view word =
-            text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
+    forEachWord(text, [&](std::string_view word, std::size_t start) {
         const bool possessive = word.size() >= 2 && word[word.size() - 2] == '\'' &&
                                 (word.back() == 's' || word.back() == 'S');
         if (!possessive && !isCorrect(word)) {
-            if (errors != nullptr) errors->push_back({start, i - start});
+            if (errors != nullptr)
+                errors->push_back({static_cast<int>(start), static_cast<int>(word.size())});
             ++errorCount;
         }
         ++m_wordsChecked;
-        start = isLetter(c) ? i : -1;
-    }
+    });
     return errorCount > 0;
 }
 
@@ -445,39 +565,29 @@ bool JSpellChecker::isInError(const SpellErrors& errors, int position) {
 bool JSpellChecker::suggest(std::string_view word, std::vector<std::string>& list) {
     list.clear();
     if (word.empty() || word.size() > kMaxSuggestBytes) return false;
-    const bool capitalised = !(word[0] >= 'a' && word[0] <= 'z');
-    const std::string w = upperWord(word);
-    std::string sortedW = w;
-    std::sort(sortedW.begin(), sortedW.end());
-    std::size_t front = 0;
-    const auto place = [&](const std::string& candidate) {
-        if (candidate.empty() || candidate.size() > kMaxSuggestBytes) return;
-        const std::string cu = upperWord(candidate);
-        const int score = suggestionScore(w, sortedW, cu);
-        if (score == 0) {
-            list.insert(list.begin(), candidate);
-            if (front < 4) ++front;
-        } else if (score == 1 && cu[0] == w[0]) {
-            list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(front, list.size())),
-                        candidate);
-            if (cu.size() > 1 && w.size() > 1 && cu[1] == w[1]) ++front;
-        } else if (score == 1) {
-            list.push_back(candidate);
-        }
-    };
-    loadDictionary();
-    for (const std::string& entry : m_dictionary) place(entry);
-    const auto placeOwn = [&](const std::string& entry) {
-        if (equalsIgnoreCase(entry, word))
-            list.insert(list.begin(), entry);
-        else
-            place(entry);
-    };
-    for (const std::string& entry : loadCustomWords()) placeOwn(entry);
-    for (const std::string& entry : m_names) placeOwn(entry);
-    if (capitalised)
+    Ranker ranker(word);
+    WordFacts& facts = factsOf(word);
+    if (!facts.suggested) {
+        loadDictionary();
+        for (const std::string& entry : m_dictionary)
+            ranker.place(entry, facts.suggestions, facts.front);
+        for (const std::string& entry : loadCustomWords())
+            ranker.placeOwn(entry, word, facts.suggestions, facts.front);
+        facts.suggested = true;
+    }
+    list = facts.suggestions;
+    std::size_t front = facts.front;
+    for (const std::string& entry : m_names) ranker.placeOwn(entry, word, list, front);
+    if (!isLower(static_cast<unsigned char>(word[0])))
         for (std::string& s : list)
             s[0] = static_cast<char>(upper(static_cast<unsigned char>(s[0])));
+    // The lists overlap ("smith" and "Smith" in the dictionary, a name that is a word too): a
+    // suggestion is offered once, where it ranks best.
+    std::vector<std::string> once;
+    once.reserve(list.size());
+    for (std::string& s : list)
+        if (std::find(once.begin(), once.end(), s) == once.end()) once.push_back(std::move(s));
+    list = std::move(once);
     return !list.empty();
 }
 

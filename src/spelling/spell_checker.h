@@ -3,12 +3,15 @@
 // The spell checker: the shipped dictionary (a zipped, sorted word list), the user's own
 // dictionary, the words ignored for the rest of the run and the names of the student whose text
 // is edited. It finds the words of a text that none of them holds and ranks suggestions for
-// them. Words are ASCII letters and the apostrophe; comparisons fold a-z to A-Z.
+// them. Words are the letters of Windows-1252 and the apostrophe; comparisons fold a-z to A-Z.
+// What the lists say of a word, and its suggestions, are worked out once for each distinct word
+// and kept until a list changes: a markbook's comments repeat their words thousands of times.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qo {
@@ -46,6 +49,10 @@ struct SpellError {
     bool operator==(const SpellError&) const = default;
 };
 using SpellErrors = std::vector<SpellError>;
+
+// Whether the byte is a letter of Windows-1252, the markbook's code page: words are made of
+// letters (and apostrophes within them).
+bool isWordLetter(unsigned char c);
 
 // The order of the dictionary: case-insensitive, and of two words that differ only in case the
 // one with more lower-case letters first ("may" before "May"), so that a lookup of either finds
@@ -93,6 +100,8 @@ public:
     // the words already in the file.
     void addWord(const std::string& word);
     void ignoreWord(const std::string& word);
+    // The words of the text (as checkText splits it) become names: the student's own names
+    // are never flagged in the student's texts.
     void addNames(std::string_view text);
     void clearNames() { m_names.clear(); }
 
@@ -104,7 +113,7 @@ public:
     // The index of the error containing the position, or -1.
     static int errorAt(const SpellErrors& errors, int position);
 
-    // Suggestions, best first; true when there is at least one.
+    // Suggestions, best first and each once; true when there is at least one.
     bool suggest(std::string_view word, std::vector<std::string>& list);
     static std::string errorWord(int index, const SpellErrors& errors, std::string_view text);
     // About 50 bytes on either side of the error, cut at blanks; always holds the error itself.
@@ -126,6 +135,24 @@ private:
     const std::vector<std::string>& loadCustomWords();
     // 1 the dictionary accepts the word, 0 it rejects it, -1 it does not hold it.
     int dictionaryVerdict(std::string_view word);
+    bool isOwnName(std::string_view word) const;
+
+    // What the dictionary, the ignored and the user's words say of one word (the names of the
+    // moment are asked each time), and its suggestions from the dictionary and the user's words.
+    struct WordFacts {
+        int verdict = -1;  // 1 correct, 0 not, -1 not yet asked
+        bool suggested = false;
+        std::vector<std::string> suggestions;
+        std::size_t front = 0;  // the ranking's front counter after them
+    };
+    struct WordHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    WordFacts& factsOf(std::string_view word);
+    void forgetFacts() { m_facts.clear(); }
 
     std::optional<std::string> m_dictionaryPath;
     bool m_dictionaryLoaded = false;
@@ -140,6 +167,7 @@ private:
 
     std::vector<std::string> m_ignored;
     std::vector<std::string> m_names;
+    std::unordered_map<std::string, WordFacts, WordHash, std::equal_to<>> m_facts;
     int m_wordsChecked = 0;
     std::string m_lastError;
 };

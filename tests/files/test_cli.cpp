@@ -248,6 +248,11 @@ TEST_F(Cli, ForceOpenSaysWhoHoldsTheMarkerAndRemovesItOnlyWithYes) {
 
     const CliRun forced = run("force-open '" + book + "' --yes");
     EXPECT_EQ(forced.status, 0) << forced.err;
+    // What was removed is said, for whoever made it.
+    EXPECT_EQ(
+        forced.out.rfind("The lock marker " + marker + " made by " + me->pw_name + " at 20", 0), 0u)
+        << forced.out;
+    EXPECT_NE(forced.out.find(" was removed.\n"), std::string::npos) << forced.out;
     EXPECT_FALSE(fileExists(marker));
     EXPECT_EQ(readBytes(book), original);
     // Nothing left to force: it opens as any markbook.
@@ -372,7 +377,7 @@ TEST_F(Cli, CopyAndMergeCopyBringTheResultsChangedInTheCopyBackOnce) {
 
     const CliRun merged = run("merge-copy " + q);
     EXPECT_EQ(merged.status, 0) << merged.err;
-    EXPECT_EQ(merged.out, "1 results were brought in from " + copy + ".\n");
+    EXPECT_EQ(merged.out, "1 result was brought in from " + copy + ".\n");
     test::Workbench w;
     ASSERT_TRUE(w.files.openMarkbook(book));
     EXPECT_EQ(resultText(*w.store.students().at(0), *w.store.tasks().at(0)), "44");

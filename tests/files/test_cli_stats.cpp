@@ -131,11 +131,15 @@ TEST_F(StatsAndEstimate, EstimateRefusesWhatDoesNotMatchAndKeepsTheMarkbook) {
         {" --task 'Test 1' --guide Nope", " No task is named Nope."},
         {" --task 'Test 1' --compare 9Z", " No class is named 9Z."},
         {" --task 'Test 1' --student 'Nobody, X'", " No student is named Nobody, X."},
-        {" --task 'Test 1' --external 60,10,95", "exactly one student"},
-        {lee + " --external 60,10", "three numbers separated by commas"},
-        {lee + " --external 0,10,95", " Please enter a mean that is between 1 and 100."},
-        {lee + " --external 60,0,95", " Please enter a standard deviation that is between 0.0001"},
-        {lee + " --external 60,10,101", " Please enter a result that is between 0 and 100."},
+        // The external estimate is of one task for one student.
+        {" --task 'Test 1' --external 60,10,95", "for one task and one student"},
+        {lee + " --task 'Test 2' --external 60,10,95", "for one task and one student"},
+        {lee + " --external 60,10", " The option --external takes the other source's mean"},
+        {lee + " --external 0,10,95", " The option --external takes the other source's mean"},
+        {lee + " --external 60,0,95", " The option --external takes the other source's mean"},
+        {lee + " --external 60,10,101", " The option --external takes the other source's mean"},
+        // Brown has a result: nothing is estimated, and nothing saved.
+        {" --task 'Test 1' --student 'Brown, Kim'", " No result was estimated; "},
         {" --task 'Test 1' --output '" + book + "'", " or one of the files beside it."},
     };
     for (const auto& c : cases) {

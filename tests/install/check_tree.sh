@@ -23,7 +23,8 @@ share=$prefix/share
 for f in qotally/sample.mk qotally/QOWORDS.DCT qotally/qorpcat.sdb qotally/qorpcom.sdb \
          qotally/qotallyhelp.shp applications/qotally.desktop mime/packages/qotally.xml \
          man/man1/qotally.1.gz man/man1/qotally-cli.1.gz icons/hicolor/scalable/apps/qotally.svg \
-         doc/qotally/copyright doc/qotally/changelog.gz; do
+         doc/qotally/copyright doc/qotally/changelog.gz \
+         bash-completion/completions/qotally-cli; do
     [ -s "$share/$f" ] || fail "share/$f is not installed"
 done
 # Each PNG is as wide and high as its folder says (the PNG header's IHDR width and height).

@@ -246,13 +246,18 @@ TEST_F(CliPrint, AClassRollSaysWhatItLeavesOut) {
         {"--option weeks=300", "room for 85 of the 1500 lessons", "WK 18\t"},
         {"--option start=soon", "format dd/mm/yyyy with this separator /", "/14\t"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.options);
-        const CliRun r = run(std::string("--report class-roll --option view=7A ") + c.options +
-                             " --table '" + table + "'");
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_EQ(readBytes(table).find(c.absent), std::string::npos);
+    // One class, or every class on pages of its own: the teacher is told once.
+    for (const char* view : {"--option view=7A ", ""}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(view) + c.options);
+            const CliRun r = run(std::string("--report class-roll ") + view + c.options +
+                                 " --table '" + table + "'");
+            ASSERT_EQ(r.status, 0) << r.err;
+            const std::size_t at = r.err.find(c.message);
+            EXPECT_NE(at, std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find(c.message, at + 1), std::string::npos) << r.err;
+            EXPECT_EQ(readBytes(table).find(c.absent), std::string::npos);
+        }
     }
 }
 

@@ -82,6 +82,50 @@ TEST(SpellChecker, CheckTextSplitsWordsAndSkipsPossessives) {
     EXPECT_EQ(status.entries()[2].text, " No errors in 1 words.");
 }
 
+// Windows-1252 letters make words whole, the student's names pass in any of their words,
+// quotes are not part of the word they enclose.
+TEST(SpellChecker, WordsAreWholeInTheCodePageAndNamesAndQuotesPass) {
+    JSpellChecker checker;
+    checker.setDictionaryWords({"caf\xe9", "in", "the", "quoted", "wrote", "students", "Bill"});
+    checker.addNames(
+        "Zo\xeb Ren\xe9"
+        "e");
+    checker.addNames("O'Neil-Jos\xe9");
+    checker.addNames("bill");  // a name the dictionary has capitalised
+    SpellErrors errors;
+    const std::string text =
+        "Caf\xe9 in M\xe1laga: Zo\xeb wrote 'quoted' the students' teh, Ren\xe9"
+        "e, Jos\xe9 O'Neil, "
+        "bill.";
+    EXPECT_TRUE(checker.checkText(text, &errors));
+    // Only "Málaga" and "teh": no piece of a word, no name, no quote.
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(JSpellChecker::errorWord(0, errors, text), "M\xe1laga");
+    EXPECT_EQ(JSpellChecker::errorWord(1, errors, text), "teh");
+    EXPECT_EQ(checker.wordsChecked(), 13);
+}
+
+TEST(SpellChecker, SuggestionsComeOnceAndFollowTheListsAsTheyChange) {
+    JSpellChecker checker;
+    checker.setDictionaryWords({"smith", "Smith", "smiths"});
+    checker.addNames("Smith");
+    std::vector<std::string> list;
+    ASSERT_TRUE(checker.suggest("Smithe", list));
+    EXPECT_EQ(list, (std::vector<std::string>{"Smith", "Smiths"}));
+    // What a word was found to be is kept, until a list the answer came from changes.
+    EXPECT_FALSE(checker.isCorrect("Smithe"));
+    checker.ignoreWord("smithe");
+    EXPECT_TRUE(checker.isCorrect("Smithe"));
+    checker.clearNames();
+    checker.addWord("smithy");
+    ASSERT_TRUE(checker.suggest("smithe", list));
+    EXPECT_EQ(list, (std::vector<std::string>{"smith", "Smith", "smiths", "smithy"}));
+    // Accented letters are compared as the capitals they have.
+    checker.setDictionaryWords({"caf\xe9"});
+    ASSERT_TRUE(checker.suggest("CAF\xc9S", list));
+    EXPECT_EQ(list, (std::vector<std::string>{"Caf\xe9"}));
+}
+
 TEST(SpellChecker, SuggestionsRankAnagramsThenCloseWords) {
     JSpellChecker checker;
     checker.setDictionaryWords({"ten", "the", "tea", "eh", "bet", "tech"});
@@ -144,7 +188,8 @@ TEST(ShippedDictionary, HoldsTheWholeListAndFindsBothWordsOfEveryCasePair) {
     ASSERT_TRUE(checker.ensureReady(&status));
     EXPECT_TRUE(status.entries().empty());
     EXPECT_GT(checker.dictionaryCount(), 70001u);
-    for (const char* word : {"may", "May", "will", "Will", "colour", "Monday", "teacher"})
+    for (const char* word :
+         {"may", "May", "will", "Will", "colour", "Monday", "teacher", "caf\xe9"})
         EXPECT_TRUE(checker.isCorrect(word)) << word;
     for (const char* word : {"monday", "recieve", "teh"})
         EXPECT_FALSE(checker.isCorrect(word)) << word;
