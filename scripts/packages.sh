@@ -26,9 +26,10 @@ qo_install_packages() {
 # What building and running the program needs: compiler, CMake, Ninja, ccache; Qt 6 Widgets
 # (with the GL headers its CMake files ask for) and Qt's SVG support for the icons; the Liberation
 # fonts, metric twins of the fonts reports name, so pages print the same everywhere; libzip for
-# the dictionary archive and the British word list the dictionary is built from.
+# the dictionary archive and spreadsheet files, libxml2 for the spreadsheets' XML, and the British
+# word list the dictionary is built from.
 QO_APP_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgl-dev qt6-svg-dev libjpeg-dev
-                 fonts-liberation2 libzip-dev wbritish)
+                 fonts-liberation2 libzip-dev libxml2-dev wbritish)
 # Every build: the above with GoogleTest and Google Benchmark, Xvfb for the tests that need an X
 # server, the freedesktop tools the installation test checks the desktop files with,
 # pdftoppm to look at printed pages, and the CUPS server and its admin tools, with which the
