@@ -45,12 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     std::string error;
-    const auto xlsx = qo::packZipArchive({{"xl/workbook.xml", kWorkbook},
-                                          {"xl/_rels/workbook.xml.rels", kRels},
-                                          {"xl/sharedStrings.xml", input},
-                                          {"xl/worksheets/sheet1.xml", input}},
+    // Stored, not compressed: the packing is not what is tested.
+    const auto xlsx = qo::packZipArchive({{"xl/workbook.xml", kWorkbook, false},
+                                          {"xl/_rels/workbook.xml.rels", kRels, false},
+                                          {"xl/sharedStrings.xml", input, false},
+                                          {"xl/worksheets/sheet1.xml", input, false}},
                                          error);
-    const auto ods = qo::packZipArchive({{"content.xml", input}}, error);
+    const auto ods = qo::packZipArchive({{"content.xml", input, false}}, error);
     if (!xlsx || !ods) std::abort();
     readAndRewrite(*xlsx, qo::SpreadsheetFormat::Xlsx);
     readAndRewrite(*ods, qo::SpreadsheetFormat::Ods);

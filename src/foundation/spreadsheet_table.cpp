@@ -146,15 +146,53 @@ std::string fromSheetText(std::string_view utf8, bool xlsxEscapes, int& replaced
     return out;
 }
 
-// The text of a number when it is one written the way spreadsheetNumberText writes it.
-bool isNumberCell(std::string_view text) {
-    if (text.empty() || text.size() > 24) return false;
+// The most decimals a number shown with a fixed count of them keeps in the sheet.
+constexpr int kMaxShownDecimals = 10;
+
+// The decimals of a number's text (0 for none).
+int decimalsOf(std::string_view text) {
+    const std::size_t dot = text.find('.');
+    return dot == std::string_view::npos ? 0 : static_cast<int>(text.size() - dot - 1);
+}
+
+// A number's own text shown with at least `decimals` decimals (‹53› with 6 is ‹53.000000›); a
+// text with more keeps them all, so showing never rounds a digit away.
+std::string withDecimals(std::string general, int decimals) {
+    const int has = decimalsOf(general);
+    if (has >= decimals) return general;
+    if (has == 0) general.push_back('.');
+    general.append(static_cast<std::size_t>(decimals - has), '0');
+    return general;
+}
+
+// The number's own text for a value as a sheet stores it (‹30.000000000000004›, ‹1.2E+7›); the
+// value as it is when it is no number.
+std::string numberFromValue(std::string_view value) {
+    double number = 0;
+    const char* first = value.data();
+    const char* last = value.data() + value.size();
+    while (first < last && *first == ' ') ++first;
+    if (first < last && *first == '+') ++first;
+    const auto [end, ec] = std::from_chars(first, last, number);
+    if (ec != std::errc() || end != last) return std::string(value);
+    return spreadsheetNumberText(number);
+}
+
+// How a cell is written: -1 as text; 0 as a number in the general format (the text is the
+// number's own, ‹45.5›); d as a number shown with d decimals (‹53.000000›, a calculated result).
+// Each reads back as the same text.
+int numberCellDecimals(std::string_view text) {
+    if (text.empty() || text.size() > 24) return -1;
     for (char c : text)
-        if (!((c >= '0' && c <= '9') || c == '-' || c == '.')) return false;
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '.')) return -1;
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return false;
-    return spreadsheetNumberText(value) == text;
+    if (ec != std::errc() || end != text.data() + text.size()) return -1;
+    const std::string general = spreadsheetNumberText(value);
+    if (general == text) return 0;
+    const int decimals = decimalsOf(text);
+    if (decimals < 1 || decimals > kMaxShownDecimals) return -1;
+    return withDecimals(general, decimals) == text ? decimals : -1;
 }
 
 std::string columnLetters(int column) {
@@ -269,23 +307,42 @@ constexpr const char* kXlsxWorkbookRels =
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
     "Target=\"styles.xml\"/></Relationships>";
 
-// Cell formats: 0 plain, 1 bold (the header), 2 wrapped at its line breaks.
-constexpr const char* kXlsxStyles =
+constexpr const char* kXlsxStylesStart =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+constexpr const char* kXlsxStylesFonts =
     "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
     "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
     "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
     "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
     "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
     "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
-    "</cellStyleXfs><cellXfs count=\"3\">"
+    "</cellStyleXfs><cellXfs count=\"";
+constexpr const char* kXlsxStylesXfs =
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
     "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/>"
     "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
-    "applyAlignment=\"1\"><alignment vertical=\"top\" wrapText=\"1\"/></xf></cellXfs>"
-    "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+    "applyAlignment=\"1\"><alignment vertical=\"top\" wrapText=\"1\"/></xf>";
+constexpr const char* kXlsxStylesEnd =
+    "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" "
+    "builtinId=\"0\"/></cellStyles>"
     "</styleSheet>";
+
+// Cell formats: 0 plain, 1 bold (the header), 2 wrapped at its line breaks, 3 to 12 numbers
+// with 1 to 10 decimals (number formats 164 to 173).
+std::string xlsxStyles() {
+    std::string formats = "<numFmts count=\"" + std::to_string(kMaxShownDecimals) + "\">";
+    std::string xfs;
+    for (int d = 1; d <= kMaxShownDecimals; ++d) {
+        const std::string id = std::to_string(163 + d);
+        formats += "<numFmt numFmtId=\"" + id + "\" formatCode=\"0." +
+                   std::string(static_cast<std::size_t>(d), '0') + "\"/>";
+        xfs += "<xf numFmtId=\"" + id +
+               "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>";
+    }
+    return std::string(kXlsxStylesStart) + formats + "</numFmts>" + kXlsxStylesFonts +
+           std::to_string(3 + kMaxShownDecimals) + "\">" + kXlsxStylesXfs + xfs + kXlsxStylesEnd;
+}
 
 std::optional<std::string> xlsxSheet(const XmlLibrary& x, const JStringTable& table) {
     XmlWriter w(x);
@@ -322,8 +379,11 @@ std::optional<std::string> xlsxSheet(const XmlLibrary& x, const JStringTable& ta
         }
         const std::string ref =
             letters[static_cast<std::size_t>(item.column())] + std::to_string(row + 1);
-        if (row > 0 && isNumberCell(item.text)) {
-            markup.assign("<c r=\"").append(ref).append("\"><v>").append(item.text);
+        if (const int decimals = row > 0 ? numberCellDecimals(item.text) : -1; decimals >= 0) {
+            // Digits, a point and a sign need no escaping.
+            markup.assign("<c r=\"").append(ref);
+            if (decimals > 0) markup.append("\" s=\"").append(std::to_string(2 + decimals));
+            markup.append("\"><v>").append(decimals > 0 ? numberFromValue(item.text) : item.text);
             w.raw(markup.append("</v></c>"));
             continue;
         }
@@ -427,6 +487,7 @@ std::optional<std::string> odsContent(const XmlLibrary& x, const JStringTable& t
     w.attribute("xmlns:text", "urn:oasis:names:tc:opendocument:xmlns:text:1.0");
     w.attribute("xmlns:table", "urn:oasis:names:tc:opendocument:xmlns:table:1.0");
     w.attribute("xmlns:fo", "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0");
+    w.attribute("xmlns:number", "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0");
     w.attribute("office:version", "1.2");
     const std::vector<int> widths = columnWidths(table);
     std::string styles = "<office:automatic-styles>";
@@ -438,6 +499,16 @@ std::optional<std::string> odsContent(const XmlLibrary& x, const JStringTable& t
                   "\" style:family=\"table-column\"><style:table-column-properties "
                   "style:column-width=\"" +
                   width + "\"/></style:style>";
+    }
+    // Numbers shown with a fixed count of decimals, as calculated results are.
+    for (int d = 1; d <= kMaxShownDecimals; ++d) {
+        const std::string n = std::to_string(d);
+        styles += "<number:number-style style:name=\"N" + n +
+                  "\"><number:number number:decimal-places=\"" + n +
+                  "\" number:min-decimal-places=\"" + n +
+                  "\" number:min-integer-digits=\"1\"/></number:number-style>"
+                  "<style:style style:name=\"cd" +
+                  n + "\" style:family=\"table-cell\" style:data-style-name=\"N" + n + "\"/>";
     }
     styles +=
         "<style:style style:name=\"ce1\" style:family=\"table-cell\"><style:text-properties "
@@ -477,11 +548,15 @@ std::optional<std::string> odsContent(const XmlLibrary& x, const JStringTable& t
             }
             column = item.column() + 1;
             written = true;
-            const bool number = row > 0 && isNumberCell(item.text);
-            if (number) {
+            if (const int decimals = row > 0 ? numberCellDecimals(item.text) : -1; decimals >= 0) {
                 // Digits, a point and a sign need no escaping.
-                markup.assign("<table:table-cell office:value-type=\"float\" office:value=\"")
-                    .append(item.text)
+                markup.assign("<table:table-cell ");
+                if (decimals > 0)
+                    markup.append("table:style-name=\"cd")
+                        .append(std::to_string(decimals))
+                        .append("\" ");
+                markup.append("office:value-type=\"float\" office:value=\"")
+                    .append(decimals > 0 ? numberFromValue(item.text) : item.text)
                     .append("\"><text:p>")
                     .append(item.text);
                 w.raw(markup.append("</text:p></table:table-cell>"));
@@ -617,17 +692,6 @@ long long countOf(const std::optional<std::string>& text, long long fallback, lo
     return n;
 }
 
-std::string numberFromValue(std::string_view value) {
-    double number = 0;
-    const char* first = value.data();
-    const char* last = value.data() + value.size();
-    while (first < last && *first == ' ') ++first;
-    if (first < last && *first == '+') ++first;
-    const auto [end, ec] = std::from_chars(first, last, number);
-    if (ec != std::errc() || end != last) return std::string(value);
-    return spreadsheetNumberText(number);
-}
-
 // Collects the cells of the sheet, then puts them into the table in key order, so the cells of
 // a sheet written in any order cost no more than those of one written row by row.
 class CellCollector {
@@ -753,9 +817,59 @@ std::string xlsxFirstSheetPart(const XmlLibrary& x, ZipReader& zip) {
     throw ReadFailure{kMsgSpreadsheetNoSheet};
 }
 
+// The decimals a number format shows: ‹0›, ‹0.00›, ‹#,##0.000›; -1 for any other (the general
+// format, dates, percentages), whose numbers are read as their own text.
+int formatDecimals(std::string_view code) {
+    if (code.substr(0, 4) == "#,##") code.remove_prefix(4);
+    if (code.empty() || code[0] != '0') return -1;
+    code.remove_prefix(1);
+    if (code.empty()) return 0;
+    if (code[0] != '.' || code.size() < 2 || code.size() > 1 + kMaxShownDecimals) return -1;
+    for (char c : code.substr(1))
+        if (c != '0') return -1;
+    return static_cast<int>(code.size() - 1);
+}
+
+// For each cell format of the workbook, the decimals its numbers are shown with (or -1).
+std::vector<int> xlsxFormatDecimals(const XmlLibrary& x, std::string_view bytes) {
+    std::vector<std::pair<long long, int>> custom;
+    std::vector<int> decimals;
+    XmlStream s(x, bytes);
+    bool inCellFormats = false;
+    for (XmlStream::Kind k; (k = s.next()) != XmlStream::Done;) {
+        if (k == XmlStream::End && s.is("cellXfs")) inCellFormats = false;
+        if (k != XmlStream::Start) continue;
+        if (s.is("numFmt")) {
+            if (custom.size() >= kMaxCells) throw ReadFailure{kMsgSpreadsheetTooLarge};
+            custom.emplace_back(countOf(s.attribute("numFmtId"), -1, 1LL << 40),
+                                formatDecimals(s.attribute("formatCode").value_or("")));
+        } else if (s.is("cellXfs")) {
+            inCellFormats = !s.empty();
+        } else if (inCellFormats && s.is("xf")) {
+            if (decimals.size() >= kMaxCells) throw ReadFailure{kMsgSpreadsheetTooLarge};
+            const long long id = countOf(s.attribute("numFmtId"), 0, 1LL << 40);
+            // The built-in formats 1 to 4: ‹0›, ‹0.00›, ‹#,##0›, ‹#,##0.00›.
+            int d = id == 1 || id == 3 ? 0 : id == 2 || id == 4 ? 2 : -1;
+            for (const auto& [customId, customDecimals] : custom)
+                if (customId == id) d = customDecimals;
+            decimals.push_back(d);
+        }
+    }
+    return decimals;
+}
+
+// A number read with the decimals its format shows, when it has no more of its own.
+std::string shownNumber(std::string general, int decimals) {
+    if (decimals <= 0 || numberCellDecimals(general) != 0) return general;
+    return withDecimals(std::move(general), decimals);
+}
+
 void readXlsx(const XmlLibrary& x, ZipReader& zip, CellCollector& cells, int& replaced) {
     const std::string sheetPart = xlsxFirstSheetPart(x, zip);
     bool found = false;
+    const std::string stylesBytes = readPart(zip, "xl/styles.xml", false, found);
+    const std::vector<int> formats =
+        found ? xlsxFormatDecimals(x, stylesBytes) : std::vector<int>();
     const std::string sharedBytes = readPart(zip, "xl/sharedStrings.xml", false, found);
     const std::vector<std::string> shared =
         found ? xlsxSharedStrings(x, sharedBytes) : std::vector<std::string>();
@@ -766,6 +880,7 @@ void readXlsx(const XmlLibrary& x, ZipReader& zip, CellCollector& cells, int& re
     long long column = -1;
     enum class Collect { None, Value, Inline } collect = Collect::None;
     std::string type;
+    long long style = 0;
     std::string value;
     std::string inlineText;
     bool inCell = false;
@@ -783,7 +898,8 @@ void readXlsx(const XmlLibrary& x, ZipReader& zip, CellCollector& cells, int& re
         } else if (type == "str" || type == "e" || type == "d") {
             text = fromSheetText(value, true, replaced);
         } else if (!value.empty()) {
-            text = numberFromValue(value);
+            const std::size_t f = static_cast<std::size_t>(style);
+            text = shownNumber(numberFromValue(value), f < formats.size() ? formats[f] : -1);
         }
         cells.add(row, column, text);
     };
@@ -797,6 +913,7 @@ void readXlsx(const XmlLibrary& x, ZipReader& zip, CellCollector& cells, int& re
                 if (const auto ref = s.attribute("r")) parseCellReference(*ref, row, column);
                 if (row < 0) row = 0;
                 type = s.attribute("t").value_or(std::string());
+                style = countOf(s.attribute("s"), 0, 1LL << 40);
                 value.clear();
                 inlineText.clear();
                 inCell = !s.empty();
@@ -923,8 +1040,12 @@ void readOds(const XmlLibrary& x, ZipReader& zip, CellCollector& cells, int& rep
             if (!s.empty()) {
                 OdsCellText cell;
                 readOdsCellContent(s, cell);
-                text = type == "float" && value ? numberFromValue(*value)
-                                                : fromSheetText(cell.utf8, false, replaced);
+                const std::string shown = fromSheetText(cell.utf8, false, replaced);
+                // A number keeps the decimals the sheet shows it with (‹53.000000›).
+                text = type == "float" && value
+                           ? shownNumber(numberFromValue(*value), decimalsOf(shown))
+                           : shown;
+                if (type == "float" && value && text != shown) text = numberFromValue(*value);
             } else if (type == "float" && value) {
                 text = numberFromValue(*value);
             }
@@ -994,8 +1115,10 @@ std::optional<std::string> spreadsheetBytes(const JStringTable& table, Spreadshe
     const XmlLibrary* x = loadedXmlLibrary(error);
     if (x == nullptr) return std::nullopt;
     std::vector<ZipMember> members;
+    std::string styles;
     std::optional<std::string> main;
     if (format == SpreadsheetFormat::Xlsx) {
+        styles = xlsxStyles();
         main = xlsxSheet(*x, table);
         if (!main) {
             error = "xl/worksheets/sheet1.xml";
@@ -1005,7 +1128,7 @@ std::optional<std::string> spreadsheetBytes(const JStringTable& table, Spreadshe
                    {"_rels/.rels", kXlsxPackageRels},
                    {"xl/workbook.xml", kXlsxWorkbook},
                    {"xl/_rels/workbook.xml.rels", kXlsxWorkbookRels},
-                   {"xl/styles.xml", kXlsxStyles},
+                   {"xl/styles.xml", styles},
                    {"xl/worksheets/sheet1.xml", *main}};
     } else {
         main = odsContent(*x, table);

@@ -6,15 +6,17 @@
 // (the markbook's code page on this side), numbers as numbers.
 //
 // Writing keeps the full rectangle of the table, as the CSV writer does. A cell is a number in
-// the sheet only when reading the number back gives its text byte for byte (‹45.5› is, ‹00123›,
-// ‹45.50›, ‹e62› and ‹Abs› are not); every other cell is text. Line breaks in a cell become
-// the sheet's own line breaks. The first row is bold and stays in view, and each column is as
-// wide as its longest text (within bounds).
+// the sheet only when reading the number back gives its text byte for byte: ‹45.5› is one, and
+// so is ‹53.000000› (53 shown with six decimals, as calculated results are written); ‹00123›,
+// ‹-0›, ‹e62› and ‹Abs› are not. Every other cell is text. Line breaks in a cell become the
+// sheet's own line breaks. The first row is bold and stays in view, and each column is as wide
+// as its longest text (within bounds).
 //
-// Reading fills a table as the CSV reader does: numbers come back as the CSV text of their
-// value (at most 15 significant digits and 10 decimals, never an exponent), line breaks as CR
-// LF, characters the code page lacks as "?". Damaged, hostile or oversized files raise
-// JIOException with a message naming the file; the table is then not touched.
+// Reading fills a table as the CSV reader does: a number comes back as the text of its value
+// (at most 15 significant digits and 10 decimals, never an exponent), padded to the decimals
+// its format shows but never rounded by them; line breaks come back as CR LF, characters the
+// code page lacks as "?". Damaged, hostile or oversized files raise JIOException with a message
+// naming the file; the table is then not touched.
 
 #include <optional>
 #include <string>

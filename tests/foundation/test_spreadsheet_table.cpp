@@ -48,7 +48,8 @@ const std::string kXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
 // A workbook whose first sheet is the given sheetData content (and shared strings).
-std::string xlsxWith(const std::string& sheetData, const std::string& shared = {}) {
+std::string xlsxWith(const std::string& sheetData, const std::string& shared = {},
+                     const std::string& styles = {}) {
     std::vector<std::pair<std::string, std::string>> parts = {
         {"xl/workbook.xml",
          kXml + "<workbook xmlns=\"" + kMain +
@@ -61,6 +62,9 @@ std::string xlsxWith(const std::string& sheetData, const std::string& shared = {
                 "</Relationships>"},
         {"xl/worksheets/data.xml", kXml + "<worksheet xmlns=\"" + kMain + "\"><sheetData>" +
                                        sheetData + "</sheetData></worksheet>"}};
+    if (!styles.empty())
+        parts.push_back({"xl/styles.xml",
+                         kXml + "<styleSheet xmlns=\"" + kMain + "\">" + styles + "</styleSheet>"});
     if (!shared.empty())
         parts.push_back(
             {"xl/sharedStrings.xml", kXml + "<sst xmlns=\"" + kMain + "\">" + shared + "</sst>"});
@@ -108,6 +112,7 @@ TEST(SpreadsheetTable, EveryCellReadsBackAsItWasWritten) {
         {"10B", "_x0041_ stays", "ctl\x01\x1F", "e62.0", "-0"},
         {"", "", "", "!45", "45.50"},
         {"10B", "O'Neil & <Co> \"q\"", "", "-3", "1E5"},
+        {"10C", "", "", "53.000000", "-0.50"},
     };
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t k = 0; k < rows[r].size(); ++k)
@@ -125,30 +130,37 @@ TEST(SpreadsheetTable, EveryCellReadsBackAsItWasWritten) {
 TEST(SpreadsheetTable, NumbersAreNumbersOnlyWhenTheyReadBackTheSame) {
     JStringTable table;
     table.put(0, 0, "45");  // the header row is text throughout
-    const std::vector<std::pair<std::string, bool>> cells = {{"45", true},
-                                                             {"-3.25", true},
-                                                             {"0.5", true},
-                                                             {"00123", false},
-                                                             {"45.50", false},
-                                                             {"-0", false},
-                                                             {"1E5", false},
-                                                             {"e62", false},
-                                                             {"Abs", false},
-                                                             {"N0", false},
-                                                             {"!45", false},
-                                                             {".5", false},
-                                                             {"12345678901234", true},
-                                                             {"1234567890123456", false}};
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        table.put(1, static_cast<int>(i), cells[i].first);
+    // The text, and the value and decimals a number is stored and shown with ("" for text).
+    const struct {
+        std::string text;
+        std::string value;
+        int decimals;
+    } cells[] = {
+        {"45", "45", 0},         {"-3.25", "-3.25", 0}, {"0.5", "0.5", 0},
+        {"53.000000", "53", 6},  {"45.50", "45.5", 2},  {"12345678901234", "12345678901234", 0},
+        {"00123", "", 0},        {"-0", "", 0},         {"1E5", "", 0},
+        {"e62", "", 0},          {"Abs", "", 0},        {"N0", "", 0},
+        {"!45", "", 0},          {".5", "", 0},         {"1234567890123456", "", 0},
+        {"1.00000000000", "", 0}};
+    for (std::size_t i = 0; i < std::size(cells); ++i)
+        table.put(1, static_cast<int>(i), cells[i].text);
     const std::string sheet =
         entry(bytesOf(table, SpreadsheetFormat::Xlsx), "xl/worksheets/sheet1.xml");
     const std::string content = entry(bytesOf(table, SpreadsheetFormat::Ods), "content.xml");
     EXPECT_NE(sheet.find("<c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>45</t>"), std::string::npos);
-    for (const auto& [text, number] : cells) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(sheet.find("<v>" + text + "</v>") != std::string::npos, number);
-        EXPECT_EQ(content.find("office:value=\"" + text + "\"") != std::string::npos, number);
+    for (std::size_t i = 0; i < std::size(cells); ++i) {
+        const auto& c = cells[i];
+        SCOPED_TRACE(c.text);
+        const std::string ref = "<c r=\"" + std::string(1, static_cast<char>('A' + i)) + "2\"";
+        const std::string style =
+            c.decimals > 0 ? " s=\"" + std::to_string(2 + c.decimals) + "\"" : "";
+        EXPECT_EQ(sheet.find(ref + style + "><v>" + c.value + "</v></c>") != std::string::npos,
+                  !c.value.empty());
+        const std::string odsStyle =
+            c.decimals > 0 ? "table:style-name=\"cd" + std::to_string(c.decimals) + "\" " : "";
+        EXPECT_EQ(content.find(odsStyle + "office:value-type=\"float\" office:value=\"" + c.value +
+                               "\"><text:p>" + c.text + "</text:p>") != std::string::npos,
+                  !c.value.empty());
     }
 }
 
@@ -176,17 +188,21 @@ TEST(SpreadsheetTable, SheetsFromOtherProgramsGiveTheirTexts) {
         "<c t=\"inlineStr\"><is><t>Zo\xC3\xA9</t></is></c></row>"
         "<row r=\"3\"><c r=\"B3\"><v>30.000000000000004</v></c><c r=\"C3\"><v>1.2E+7</v></c>"
         "<c r=\"D3\" t=\"b\"><v>1</v></c><c r=\"E3\" t=\"str\"><f>A1</f><v>x</v></c>"
-        "<c r=\"F3\"><f>1/0</f><v></v></c><c r=\"G3\" t=\"e\"><v>#DIV/0!</v></c></row>",
+        "<c r=\"F3\"><f>1/0</f><v></v></c><c r=\"G3\" t=\"e\"><v>#DIV/0!</v></c>"
+        "<c r=\"H3\" s=\"1\"><v>2.5</v></c><c r=\"I3\" s=\"2\"><v>2.5</v></c>"
+        "<c r=\"J3\" s=\"1\"><v>2.12345</v></c></row>",
         "<si><r><t>Br</t></r><r><t xml:space=\"preserve\">\xC3\xA5then </t></r>"
-        "<rPh><t>x</t></rPh></si><si><t>a_x000D_\nb \xE2\x82\xAC \xC5\x81</t></si>");
+        "<rPh><t>x</t></rPh></si><si><t>a_x000D_\nb \xE2\x82\xAC \xC5\x81</t></si>",
+        "<numFmts><numFmt numFmtId=\"170\" formatCode=\"0.000\"/></numFmts><cellXfs>"
+        "<xf numFmtId=\"0\"/><xf numFmtId=\"170\"/><xf numFmtId=\"10\"/></cellXfs>");
     const SpreadsheetRead x = read(xlsx, SpreadsheetFormat::Xlsx);
     EXPECT_EQ(x.table.toString(),
-              "Br\xE5then \ta\r\nb \x80 ?\tZo\xE9\t\t\t\t\r\n\t\t\t\t\t\t\r\n"
-              "\t30\t12000000\tTRUE\tx\t\t#DIV/0!");
+              "Br\xE5then \ta\r\nb \x80 ?\tZo\xE9\t\t\t\t\t\t\t\r\n\t\t\t\t\t\t\t\t\t\r\n"
+              "\t30\t12000000\tTRUE\tx\t\t#DIV/0!\t2.500\t2.5\t2.12345");
     EXPECT_EQ(x.replaced, 1);
 
     // Repeated cells and rows, blanks and TABs as elements, paragraphs as lines, annotations
-    // left out, the float's value rather than its shown text.
+    // left out, a float's value with the decimals it is shown with, but never rounded by them.
     const std::string ods = odsWith(
         "<table:table table:name=\"S\"><table:table-column table:number-columns-repeated=\"3\"/>"
         "<table:table-row><table:table-cell office:value-type=\"string\" "
@@ -204,7 +220,7 @@ TEST(SpreadsheetTable, SheetsFromOtherProgramsGiveTheirTexts) {
     const SpreadsheetRead o = read(ods, SpreadsheetFormat::Ods);
     EXPECT_EQ(o.table.cellCount(), 4);
     EXPECT_EQ(o.table.get(0, 0), "a  b\tc\r\nde");
-    EXPECT_EQ(o.table.get(0, 2), "0.3");
+    EXPECT_EQ(o.table.get(0, 2), "0.30");
     EXPECT_EQ(o.table.get(1048571, 0), "12345678901");
 }
 
