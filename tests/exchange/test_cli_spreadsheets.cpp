@@ -88,6 +88,11 @@ TEST_F(CliSpreadsheets, TheSampleComesBackThroughAnUpdateUnchanged) {
         EXPECT_EQ(update.err, "");
         EXPECT_TRUE(readBytes(book) == before);
     }
+    // An import of the sheet makes the course's markbook anew.
+    fs::create_directory(dir + "/new");
+    const CliRun import = run("import '" + dir + "/sample.ods' --folder '" + dir + "/new'");
+    ASSERT_EQ(import.status, 0) << import.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/new"), fs::directory_iterator()), 1);
 }
 
 TEST_F(CliSpreadsheets, DamagedOrHostileSheetsChangeNothing) {
@@ -125,6 +130,7 @@ TEST_F(CliSpreadsheets, DamagedOrHostileSheetsChangeNothing) {
         EXPECT_TRUE(readBytes(book) == before);
         const CliRun import = run("import '" + path + "' --folder '" + dir + "/new'");
         EXPECT_EQ(import.status, 1);
+        EXPECT_NE(import.err.find(c.message), std::string::npos) << import.err;
         EXPECT_FALSE(fs::exists(dir + "/new"));
     }
 }
