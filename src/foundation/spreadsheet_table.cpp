@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -168,6 +169,23 @@ std::string withDecimals(std::string general, int decimals) {
 // The number's own text for a value as a sheet stores it (‹30.000000000000004›, ‹1.2E+7›); the
 // value as it is when it is no number.
 std::string numberFromValue(std::string_view value) {
+    // Most values are short plain decimals, already their own text (‹45›, ‹72.5›): at most 15
+    // digits keep their value exactly, so they need no conversion.
+    std::size_t digits = 0;
+    std::size_t at = value.size() > 1 && value[0] == '-' ? 1 : 0;
+    const std::size_t start = at;
+    while (at < value.size() && value[at] >= '0' && value[at] <= '9') ++at;
+    const std::size_t whole = at - start;
+    digits = whole;
+    bool plain = whole > 0 && (whole == 1 || value[start] != '0');
+    if (plain && at < value.size()) {
+        const std::size_t point = at++;
+        while (at < value.size() && value[at] >= '0' && value[at] <= '9') ++at;
+        const std::size_t decimals = at - point - 1;
+        digits += decimals;
+        plain = decimals > 0 && decimals <= kMaxShownDecimals && value[at - 1] != '0';
+    }
+    if (plain && at == value.size() && digits <= 15 && value != "-0") return std::string(value);
     double number = 0;
     const char* first = value.data();
     const char* last = value.data() + value.size();
@@ -661,6 +679,18 @@ public:
         m_x.xmlTextReaderMoveToElement(m_reader);
         return value;
     }
+    // The attributes of the current element with the given local names, in one pass; those it
+    // lacks are left empty.
+    void attributes(
+        std::initializer_list<std::pair<const char*, std::optional<std::string>*>> wanted) {
+        for (const auto& w : wanted) w.second->reset();
+        while (m_x.xmlTextReaderMoveToNextAttribute(m_reader) == 1) {
+            const xmlChar* name = m_x.xmlTextReaderConstLocalName(m_reader);
+            for (const auto& w : wanted)
+                if (equals(name, w.first)) *w.second = std::string(text());
+        }
+        m_x.xmlTextReaderMoveToElement(m_reader);
+    }
     // Reads past the end of the current element.
     void skipElement() {
         if (m_empty) return;
@@ -705,7 +735,9 @@ public:
             return;
         }
         if (m_cells.size() >= kMaxCells) throw ReadFailure{kMsgSpreadsheetTooLarge};
-        m_cells.push_back({JTable::keyOf(static_cast<int>(row), static_cast<int>(column)), text});
+        const int64_t key = JTable::keyOf(static_cast<int>(row), static_cast<int>(column));
+        m_inOrder = m_inOrder && (m_cells.empty() || m_cells.back().key < key);
+        m_cells.push_back({key, text});
     }
     int columnLimit() const { return m_limit; }
     void drop(long long count) {
@@ -713,9 +745,11 @@ public:
             std::min<long long>(m_out.dropped + count, std::numeric_limits<int>::max()));
     }
     void finish() {
-        std::stable_sort(
-            m_cells.begin(), m_cells.end(),
-            [](const JTableItemStr& a, const JTableItemStr& b) { return a.key < b.key; });
+        // Sheets are written row by row, so the sort is seldom needed.
+        if (!m_inOrder)
+            std::stable_sort(
+                m_cells.begin(), m_cells.end(),
+                [](const JTableItemStr& a, const JTableItemStr& b) { return a.key < b.key; });
         m_out.table.clear();
         m_out.table.reserve(m_cells.size());
         for (JTableItemStr& c : m_cells)  // a later cell at the same place replaces an earlier
@@ -726,6 +760,7 @@ private:
     SpreadsheetRead& m_out;
     int m_limit;
     std::vector<JTableItemStr> m_cells;
+    bool m_inOrder = true;
 };
 
 std::string readPart(ZipReader& zip, const char* name, bool required, bool& found) {
@@ -880,6 +915,9 @@ void readXlsx(const XmlLibrary& x, ZipReader& zip, CellCollector& cells, int& re
     long long column = -1;
     enum class Collect { None, Value, Inline } collect = Collect::None;
     std::string type;
+    std::optional<std::string> ref;
+    std::optional<std::string> typeAttribute;
+    std::optional<std::string> styleAttribute;
     long long style = 0;
     std::string value;
     std::string inlineText;
@@ -910,10 +948,11 @@ void readXlsx(const XmlLibrary& x, ZipReader& zip, CellCollector& cells, int& re
                 column = -1;
             } else if (s.is("c")) {
                 ++column;
-                if (const auto ref = s.attribute("r")) parseCellReference(*ref, row, column);
+                s.attributes({{"r", &ref}, {"t", &typeAttribute}, {"s", &styleAttribute}});
+                if (ref) parseCellReference(*ref, row, column);
                 if (row < 0) row = 0;
-                type = s.attribute("t").value_or(std::string());
-                style = countOf(s.attribute("s"), 0, 1LL << 40);
+                type = typeAttribute.value_or(std::string());
+                style = countOf(styleAttribute, 0, 1LL << 40);
                 value.clear();
                 inlineText.clear();
                 inCell = !s.empty();
