@@ -290,8 +290,9 @@ TEST(SpreadsheetTable, DamagedAndHostileFilesAreRefusedWithAMessage) {
 
 TEST(SpreadsheetTable, AMillionEmptyRowsCostNothing) {
     std::string rows;
-    for (int r = 1; r <= 1000000; ++r) rows += "<row r=\"" + std::to_string(r) + "\"/>";
-    rows += "<row r=\"1000001\"><c r=\"A1000001\"><v>7</v></c></row>";
+    rows.reserve(7'000'100);
+    for (int r = 1; r <= 1000000; ++r) rows += "<row/>";
+    rows += "<row><c><v>7</v></c></row>";
     const SpreadsheetRead x = read(xlsxWith(rows), SpreadsheetFormat::Xlsx);
     EXPECT_EQ(x.table.cellCount(), 1);
     EXPECT_EQ(x.table.get(1000000, 0), "7");
