@@ -26,9 +26,10 @@ qo_install_packages() {
 # What building and running the program needs: compiler, CMake, Ninja, ccache; Qt 6 Widgets
 # (with the GL headers its CMake files ask for) and Qt's SVG support for the icons; the Liberation
 # fonts, metric twins of the fonts reports name, so pages print the same everywhere; libzip for
-# the dictionary archive and the British word list the dictionary is built from.
+# the dictionary archive and spreadsheet files, libxml2 for the spreadsheets' XML, and the British
+# word list the dictionary is built from.
 QO_APP_PACKAGES=(g++ cmake ninja-build ccache pkg-config qt6-base-dev libgl-dev qt6-svg-dev libjpeg-dev
-                 fonts-liberation2 libzip-dev wbritish)
+                 fonts-liberation2 libzip-dev libxml2-dev wbritish)
 # The Debian package: the program's packages with the packaging tools (dpkg-shlibdeps works out
 # the dependencies), lintian and appstreamcli to check the package and its AppStream data, and
 # for the install test the freedesktop tools whose triggers register the MIME type and the

@@ -28,7 +28,8 @@ const std::vector<Command>& commands() {
          runRecalc},
         {"export", "BOOK OUT [--tab]",
          "write the universal CSV file of BOOK (every student and task) to OUT as named; "
-         "TAB-separated with --tab or when the markbook asks for it",
+         "TAB-separated with --tab or when the markbook asks for it; a spreadsheet when OUT "
+         "ends in .xlsx or .ods",
          runExport},
         {"export-outcomes", "BOOK OUT", "write the outcome file of BOOK to OUT as named",
          runExportOutcomes},
@@ -36,12 +37,14 @@ const std::vector<Command>& commands() {
          "write the report file of BOOK to OUT with the columns the schema FILE names",
          runExportReport},
         {"import", "TABLE [--folder DIR] [--overwrite]",
-         "import the table file into new markbooks, one per course, saved in DIR (default: the "
+         "import the table file (CSV, TAB, .xlsx or .ods) into new markbooks, one per course, "
+         "saved in DIR (default: the "
          "table's folder); existing markbooks are kept unless --overwrite; prints the paths "
          "written",
          runImport},
         {"update", "BOOK TABLE",
-         "update BOOK from the table file (its own course only; students not listed are "
+         "update BOOK from the table file, CSV, TAB or the first sheet of an .xlsx or .ods "
+         "file (its own course only; students not listed are "
          "deleted) and save it; BOOK is left untouched when that fails",
          runUpdate},
         {"stats", "BOOK --task NAME [--count grades|results] [--table OUT.tsv]",

@@ -1,5 +1,7 @@
 #include "exchange/export_file.h"
 
+#include "foundation/spreadsheet_table.h"
+
 namespace qo {
 
 namespace {
@@ -32,6 +34,20 @@ std::string exportText(const JStringTable& table, ExportFormat format) {
     TextTableWriter writer(text, format);
     table.write(writer, true);
     return text;
+}
+
+ExportFormat exportFormatFor(const std::string& path, ExportFormat text) {
+    const auto sheet = spreadsheetFormatOf(path);
+    if (!sheet) return text;
+    return *sheet == SpreadsheetFormat::Xlsx ? ExportFormat::Xlsx : ExportFormat::Ods;
+}
+
+std::optional<std::string> exportBytes(const JStringTable& table, ExportFormat format,
+                                       std::string& error) {
+    if (format == ExportFormat::Xlsx)
+        return spreadsheetBytes(table, SpreadsheetFormat::Xlsx, error);
+    if (format == ExportFormat::Ods) return spreadsheetBytes(table, SpreadsheetFormat::Ods, error);
+    return exportText(table, format);
 }
 
 }  // namespace qo

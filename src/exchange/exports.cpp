@@ -10,6 +10,7 @@
 #include "foundation/output_file.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
+#include "foundation/spreadsheet_table.h"
 #include "foundation/string_table_files.h"
 #include "model/qot_buffer.h"
 
@@ -17,8 +18,12 @@ namespace qo {
 
 namespace {
 
-// The save dialogs offer the export's own kind of file first.
+// The save dialogs offer the export's own kind of file first; the markbook's table may also
+// go to a spreadsheet file.
 constexpr const char* kCsvFilter = "CSV files (*.csv)|*.csv|All files (*)|*";
+constexpr const char* kTableFilter =
+    "CSV files (*.csv)|*.csv|Excel workbooks (*.xlsx)|*.xlsx|"
+    "OpenDocument spreadsheets (*.ods)|*.ods|All files (*)|*";
 constexpr const char* kReportFilter = "Text files (*.txt)|*.txt|All files (*)|*";
 
 std::string folderOf(const std::string& path) {
@@ -44,6 +49,11 @@ std::string MemoryDialogFolders::folderFor(const std::string& title) const {
     return it != m_folders.end() ? it->second : std::string();
 }
 
+ExportFormat universalFormat(const JQotBuffer& store, const std::string& path, bool tab) {
+    return exportFormatFor(path,
+                           tab || exportsWithTab(store) ? ExportFormat::Tab : ExportFormat::Csv);
+}
+
 bool exportsWithTab(const JQotBuffer& store) {
     return (store.preferenceInt(kPrefAdvanced, kPrefFlags) & kAdvancedExportWithTab) != 0;
 }
@@ -51,7 +61,13 @@ bool exportsWithTab(const JQotBuffer& store) {
 bool writeExportTable(JQotBuffer& store, const JStringTable& table, const std::string& path,
                       ExportFormat format) {
     store.hub().showStatus(formatMessage(kMsgExporting, {}, {path}));
-    const int32_t code = writeWholeFile(path, exportText(table, format));
+    std::string error;
+    const std::optional<std::string> bytes = exportBytes(table, format, error);
+    if (!bytes) {
+        store.hub().showError(formatMessage(kMsgSpreadsheetLibrary, {}, {error}));
+        return false;
+    }
+    const int32_t code = writeWholeFile(path, *bytes);
     if (code == 0) return true;
     store.hub().showError(formatMessage(kMsgCannotExport, {code}, {path}));
     return false;
@@ -62,8 +78,7 @@ bool writeExportTable(JQotBuffer& store, const JStringTable& table, const std::s
 bool exportCsvTo(JQotBuffer& store, const std::string& path, bool tab) {
     store.refreshView();
     const JStringTable table = buildUniversalTable(store);
-    return writeExportTable(store, table, path,
-                            tab || exportsWithTab(store) ? ExportFormat::Tab : ExportFormat::Csv);
+    return writeExportTable(store, table, path, universalFormat(store, path, tab));
 }
 
 bool exportOutcomesTo(JQotBuffer& store, const std::string& path) {
@@ -101,9 +116,10 @@ std::string JExports::exportFolder() const {
 }
 
 std::optional<std::string> JExports::chooseInSaveDialog(const std::string& title) {
-    const bool csv =
-        title == message(kMsgExportCsvTitle) || title == message(kMsgExportOutcomeTitle);
-    JFileSavePopup popup(m_dialogs, title, csv ? kCsvFilter : kReportFilter);
+    const char* filter = title == message(kMsgExportCsvTitle)       ? kTableFilter
+                         : title == message(kMsgExportOutcomeTitle) ? kCsvFilter
+                                                                    : kReportFilter;
+    JFileSavePopup popup(m_dialogs, title, filter);
     std::string start = m_folders != nullptr ? m_folders->folderFor(title) : std::string();
     popup.dialog().initialFolder = start.empty() ? exportFolder() : start;
     if (!popup.execute() || popup.fileName().empty()) return std::nullopt;
@@ -139,7 +155,9 @@ std::optional<std::string> JExports::chooseCsvPath(int titleNumber) {
     if (!path) return std::nullopt;
     // The check is exact, so ‹marks.CSV› becomes ‹marks.CSV.csv›; the case of a path is
     // never changed.
-    if (!endsWith(*path, message(kMsgCsvExtension)))
+    // The markbook's table keeps the extension of a spreadsheet file.
+    const bool sheet = titleNumber == kMsgExportCsvTitle && spreadsheetFormatOf(*path).has_value();
+    if (!sheet && !endsWith(*path, message(kMsgCsvExtension)))
         path = formatMessage(kMsgWithCsvExtension, {}, {*path});
     m_lastPath = *path;
     if (!confirmOverwrite(*path)) return std::nullopt;
@@ -152,9 +170,9 @@ ExportResult JExports::exportCsvFile() {
     if (!path) return ExportResult::Cancelled;
     m_store.refreshView();
     const JStringTable table = buildUniversalTable(m_store);
-    const ExportFormat format = exportsWithTab(m_store) ? ExportFormat::Tab : ExportFormat::Csv;
-    return writeExportTable(m_store, table, *path, format) ? ExportResult::Written
-                                                           : ExportResult::Failed;
+    return writeExportTable(m_store, table, *path, universalFormat(m_store, *path, false))
+               ? ExportResult::Written
+               : ExportResult::Failed;
 }
 
 ExportResult JExports::exportOutcomeFile() {

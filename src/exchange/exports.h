@@ -89,11 +89,15 @@ private:
 
 // ---- batch exports (the command line and the start-up switch) ----
 
-// The markbook as it is refreshed; TAB-separated with tab or when the markbook asks for it.
+// The markbook as it is refreshed, in the format universalFormat chooses.
 bool exportCsvTo(JQotBuffer& store, const std::string& path, bool tab);
 bool exportOutcomesTo(JQotBuffer& store, const std::string& path);
 // A missing or unreadable schema is reported and nothing is written.
 bool exportReportTo(JQotBuffer& store, const std::string& path, const std::string& schemaPath);
+
+// The format of the universal table's file: a spreadsheet when the path's extension names one,
+// otherwise TAB-separated with tab or when the markbook asks for it, else CSV.
+ExportFormat universalFormat(const JQotBuffer& store, const std::string& path, bool tab);
 
 // Whether the markbook's Advanced item asks for TAB-separated CSV exports.
 bool exportsWithTab(const JQotBuffer& store);

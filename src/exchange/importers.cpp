@@ -11,6 +11,7 @@
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
+#include "foundation/spreadsheet_table.h"
 #include "foundation/string_table_files.h"
 
 namespace qo {
@@ -796,6 +797,14 @@ JStringTable JUniversalTableImporter::readAuto(const std::string& path) {
 
 JStringTable JUniversalTableImporter::readTable(const std::string& path, TableFileFormat format) {
     m_hub.showStatus(formatMessage(kMsgReadingFile, {}, {path}));
+    // A spreadsheet's first sheet gives the same table as the comma-separated text would.
+    if (const auto sheet = spreadsheetFormatOf(path)) {
+        SpreadsheetRead read =
+            readSpreadsheet(readTableFile(path), *sheet, kImportColumnLimit, path);
+        m_replaced += read.replaced;
+        m_tools.countDropped(read.dropped);
+        return std::move(read.table);
+    }
     TableFileRead read = readTableFromFile(path, format);
     if (!read.ok()) throw JIOException(LiteralText{read.error});
     m_replaced += read.replaced;
@@ -978,7 +987,7 @@ std::unique_ptr<JUniversalTableImporter> createImporter(JUniversalTableHelper& t
             return std::make_unique<JMotorisedMarkbookTableImporter>(tools, path, hub);
         return std::make_unique<JTextNamesTableImporter>(tools, path, hub);
     }
-    if (endsWithIgnoreCase(name, ".csv"))
+    if (endsWithIgnoreCase(name, ".csv") || spreadsheetFormatOf(name))
         return std::make_unique<JFlexCSVTableImporter>(tools, path, hub);
     return nullptr;
 }

@@ -4,6 +4,7 @@
 // window converts every text it shows and takes through it; the importers convert the UTF-8
 // that spreadsheets write with it.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -45,5 +46,15 @@ struct CodePageText {
 // (so does each broken sequence after a mark). Any other file is taken to be in the code page
 // already.
 CodePageText toCodePageFromFile(std::string bytes);
+
+// One character of UTF-8 text: its code and its length in bytes; length 0 when the bytes at
+// `at` are not a well-formed sequence.
+struct Utf8Char {
+    char32_t code = 0;
+    std::size_t length = 0;
+};
+Utf8Char utf8CharAt(std::string_view s, std::size_t at);
+// Appends the UTF-8 bytes of a character.
+void appendUtf8(std::string& out, char32_t code);
 
 }  // namespace qo

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "gui/cp1252.h"
 #include "gui/spell_dialogs.h"
@@ -139,6 +140,16 @@ bool QtDialogPort::chooseFile(FileDialog& dialog, bool save) {
     const QStringList filters = nameFilters(dialog.filter);
     if (!filters.isEmpty()) qt.setNameFilters(filters);
     if (!dialog.defaultExtension.empty()) qt.setDefaultSuffix(fromCp1252(dialog.defaultExtension));
+    if (save) {
+        // A name typed without an extension gets the one of the kind of file chosen in the
+        // list ("Excel workbooks (*.xlsx)" gives .xlsx); "All files" gives the dialog's own.
+        const QString fallback = fromCp1252(dialog.defaultExtension);
+        QObject::connect(&qt, &QFileDialog::filterSelected, &qt, [&qt, fallback](const QString& f) {
+            static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+            const QRegularExpressionMatch match = pattern.match(f);
+            qt.setDefaultSuffix(match.hasMatch() ? match.captured(1) : fallback);
+        });
+    }
     if (!dialog.fileName.empty()) {
         // A pattern such as "*.mk" narrows the list; a name is proposed as the selection.
         const QString name = fromPath(dialog.fileName);

@@ -1,8 +1,5 @@
 #include "spelling/spell_checker.h"
 
-#include <dlfcn.h>
-#include <zip.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -18,6 +15,7 @@
 #include "foundation/streams.h"
 #include "foundation/string_table_files.h"
 #include "foundation/trace_log.h"
+#include "foundation/zip_archive.h"
 
 namespace qo {
 
@@ -257,98 +255,14 @@ std::string writeWordList(std::vector<std::string> words) {
     return out;
 }
 
-// libzip is loaded when a dictionary archive is first read or written, not when the program
-// starts: with the cryptography library it brings along it would add some three milliseconds
-// to the start of every batch command, nearly all of which never open an archive.
-// clang-format off
-#define QO_ZIP_FUNCTIONS(X)                                                                     \
-    X(zip_close) X(zip_discard) X(zip_error_fini) X(zip_error_init) X(zip_error_init_with_code) \
-    X(zip_error_strerror) X(zip_fclose) X(zip_file_add) X(zip_file_strerror) X(zip_fopen)       \
-    X(zip_fread) X(zip_libzip_version) X(zip_open) X(zip_open_from_source) X(zip_source_buffer) \
-    X(zip_source_buffer_create) X(zip_source_free) X(zip_stat) X(zip_stat_init) X(zip_strerror)
-// clang-format on
-
-struct ZipLibrary {
-#define QO_ZIP_MEMBER(name) decltype(&::name) name = nullptr;
-    QO_ZIP_FUNCTIONS(QO_ZIP_MEMBER)
-#undef QO_ZIP_MEMBER
-    std::string error;  // why it could not be loaded; the functions are then null
-};
-
-const ZipLibrary& zipLibrary() {
-    static const ZipLibrary library = [] {
-        ZipLibrary z;
-        void* handle = ::dlopen(QO_LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            z.error = ::dlerror();
-            return z;
-        }
-#define QO_ZIP_LOAD(name)                                                \
-    z.name = reinterpret_cast<decltype(z.name)>(::dlsym(handle, #name)); \
-    if (z.name == nullptr && z.error.empty()) z.error = QO_LIBZIP_SONAME ": " #name;
-        QO_ZIP_FUNCTIONS(QO_ZIP_LOAD)
-#undef QO_ZIP_LOAD
-        return z;
-    }();
-    return library;
-}
-
-// The library, or nothing with the reason in `error`.
-const ZipLibrary* loadedZipLibrary(std::string& error) {
-    const ZipLibrary& z = zipLibrary();
-    if (!z.error.empty()) {
-        error = z.error;
-        return nullptr;
-    }
-    return &z;
-}
-
 std::optional<std::string> unpackWordList(std::string_view archive, std::string& error) {
-    const ZipLibrary* lib = loadedZipLibrary(error);
-    if (lib == nullptr) return std::nullopt;
-    const ZipLibrary& z = *lib;
-    zip_error_t zipError;
-    z.zip_error_init(&zipError);
-    zip_source_t* source = z.zip_source_buffer_create(archive.data(), archive.size(), 0, &zipError);
-    zip_t* zip =
-        source == nullptr ? nullptr : z.zip_open_from_source(source, ZIP_RDONLY, &zipError);
-    if (zip == nullptr) {
-        error = z.zip_error_strerror(&zipError);
-        if (source != nullptr) z.zip_source_free(source);
-        z.zip_error_fini(&zipError);
+    ZipReader zip;
+    std::string bytes;
+    if (!zip.open(archive) ||
+        zip.read(kWordListEntry, kMaxWordListBytes, bytes) != ZipReader::Entry::Read) {
+        error = zip.error();
         return std::nullopt;
     }
-    z.zip_error_fini(&zipError);
-    const std::unique_ptr<zip_t, decltype(z.zip_discard)> owner(zip, z.zip_discard);
-    zip_stat_t stat;
-    z.zip_stat_init(&stat);
-    if (z.zip_stat(zip, kWordListEntry, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
-        error = z.zip_strerror(zip);
-        return std::nullopt;
-    }
-    if (stat.size > kMaxWordListBytes) {
-        error = std::string(kWordListEntry) + " > " + std::to_string(kMaxWordListBytes);
-        return std::nullopt;
-    }
-    zip_file_t* file = z.zip_fopen(zip, kWordListEntry, 0);
-    if (file == nullptr) {
-        error = z.zip_strerror(zip);
-        return std::nullopt;
-    }
-    std::string bytes(static_cast<std::size_t>(stat.size), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const zip_int64_t n = z.zip_fread(file, bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            error = z.zip_file_strerror(file);
-            z.zip_fclose(file);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    z.zip_fclose(file);
-    bytes.resize(got);
     return bytes;
 }
 

@@ -278,6 +278,14 @@ TEST_F(Exports, TypedNamesGoIntoTheExportFolderWithTheirCase) {
     EXPECT_EQ(exports.exportCsvFile(), ExportResult::Written);
     EXPECT_EQ(readFile(dir + "/tabbed.csv").substr(0, 14), "Class\tTeacher\t");
 
+    // A spreadsheet's extension chooses the spreadsheet; the outcome file stays a CSV file.
+    answers.queueText(DialogKind::Input, "Marks.xlsx");
+    EXPECT_EQ(exports.exportCsvFile(), ExportResult::Written);
+    EXPECT_EQ(readFile(dir + "/Marks.xlsx").substr(0, 2), "PK");
+    answers.queueText(DialogKind::Input, "outcomes.ods");
+    EXPECT_EQ(exports.exportOutcomeFile(), ExportResult::Written);
+    EXPECT_TRUE(fs::exists(dir + "/outcomes.ods.csv"));
+
     // Cancelling the box ends the command silently.
     EXPECT_EQ(exports.exportCsvFile(), ExportResult::Cancelled);
     EXPECT_TRUE(messages.texts().empty());
