@@ -300,17 +300,17 @@ void JGraphicsSurface::drawText(const std::string* text, int32_t left, int32_t t
                                 int32_t bottom) {
     if (m_graphics == nullptr || text == nullptr) return;
     const Box b = textBox(left, top, right, bottom);
-    const bool fitted =
-        m_font && (m_textFlags & kTextSideways) == 0 && (m_textFlags & kTextNoClip) == 0 &&
-        ((m_textFlags & kTextCaption) != 0 || ((m_textFlags & kTextSingleLine) != 0 &&
-                                               text->find_first_of("\r\n") == std::string::npos));
+    const int32_t flags = m_textFlags & ~(kTextCaption | kTextFit);
+    const bool fitted = m_font && (m_textFlags & kTextSideways) == 0 &&
+                        ((m_textFlags & kTextCaption) != 0 ||
+                         ((m_textFlags & kTextFit) != 0 && (m_textFlags & kTextSingleLine) != 0 &&
+                          text->find_first_of("\r\n") == std::string::npos));
     if (!fitted) {
-        m_graphics->drawText(text, b.x, b.y, b.width, b.height, m_textFlags);
+        m_graphics->drawText(text, b.x, b.y, b.width, b.height, flags);
         return;
     }
     std::string shown;
     const int32_t size = fittingSize(*text, b, shown);
-    int32_t flags = m_textFlags & ~kTextCaption;
     if ((m_textFlags & kTextCaption) == 0 && size <= kSmallestFitPoints &&
         m_graphics->stringWidth(shown) > b.width && readsAsNumber(shown)) {
         // Past the floor a number is never shown cut: marks say it is there.

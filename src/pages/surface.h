@@ -32,6 +32,9 @@ inline constexpr int32_t kTextSidewaysStyle = 0x400028;
 // A caption: its lines break between words and inside a word only when the word alone is wider
 // than the box, and the whole caption is drawn smaller when its lines are more than the box holds.
 inline constexpr int32_t kTextCaption = 0x1000000;
+// A table cell: a single line too wide for the box is drawn smaller, down to the floor size, and
+// a number that still does not fit as "#" marks (the captions fit themselves too).
+inline constexpr int32_t kTextFit = 0x2000000;
 
 // The one surface flag: every line one device pixel wide.
 inline constexpr int32_t kSurfaceThinLines = 0x10000;
@@ -241,9 +244,9 @@ public:
     void fillRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void drawOval(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void fillOval(int32_t left, int32_t top, int32_t right, int32_t bottom);
-    // Draws the text in the box in the current style, made to fit it: a single line too wide for
-    // the box is drawn smaller down to the floor size, and past that a number shows as "#"
-    // marks; a caption wraps and shrinks until its lines fit the box's height.
+    // Draws the text in the box in the current style; in a style that fits its text, a single
+    // line too wide for the box is drawn smaller down to the floor size, and past that a number
+    // shows as "#" marks, and a caption wraps and shrinks until its lines fit the box's height.
     void drawText(const std::string* text, int32_t left, int32_t top, int32_t right,
                   int32_t bottom);
     void drawSymbol(const std::string& text, int32_t left, int32_t top, int32_t right,

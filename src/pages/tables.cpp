@@ -356,17 +356,18 @@ void JTableRenderer::registerTextStyles(JGraphicsPage& page) {
     JTextStyles& s = page.textStyles();
     const int32_t size = page.defaultFont().size;
     const std::string& font = page.defaultFont().name;
-    s.defineTextStyle("Title", "Arial", kFontRegular, size, 0x20);
-    s.defineTextStyle("HeadingLeft", "Arial", kFontRegular, size, 0x20);
-    s.defineTextStyle("HeadingRight", "Arial", kFontRegular, size, 0x22);
-    s.defineTextStyle("HeadingCentre", "Arial", kFontRegular, size, 0x21);
+    // Every cell fits its text to its column rather than cut it.
+    s.defineTextStyle("Title", "Arial", kFontRegular, size, 0x20 | kTextFit);
+    s.defineTextStyle("HeadingLeft", "Arial", kFontRegular, size, 0x20 | kTextFit);
+    s.defineTextStyle("HeadingRight", "Arial", kFontRegular, size, 0x22 | kTextFit);
+    s.defineTextStyle("HeadingCentre", "Arial", kFontRegular, size, 0x21 | kTextFit);
     s.defineTextStyle("HeadingWrap", "Arial", kFontRegular, size, kTextCaption);
-    s.defineTextStyle("BodyLeft", font, kFontRegular, size, 0x20);
-    s.defineTextStyle("BodyCentre", font, kFontRegular, size, 0x21);
-    s.defineTextStyle("BodyRight", font, kFontRegular, size, 0x22);
+    s.defineTextStyle("BodyLeft", font, kFontRegular, size, 0x20 | kTextFit);
+    s.defineTextStyle("BodyCentre", font, kFontRegular, size, 0x21 | kTextFit);
+    s.defineTextStyle("BodyRight", font, kFontRegular, size, 0x22 | kTextFit);
     s.defineTextStyle("BodyWrap", font, kFontRegular, size, 0);
-    s.defineTextStyle("BodyBold", font, kFontRegular | kFontBold, size, 0x20);
-    s.defineTextStyle("BodyItalic", font, kFontRegular | kFontItalic, size, 0x20);
+    s.defineTextStyle("BodyBold", font, kFontRegular | kFontBold, size, 0x20 | kTextFit);
+    s.defineTextStyle("BodyItalic", font, kFontRegular | kFontItalic, size, 0x20 | kTextFit);
     s.defineTextStyle("HeadingSideWay", font, kFontRegular, size, kTextSidewaysStyle);
 }
 

@@ -510,12 +510,12 @@ void JClassRollTableRenderer::registerTextStyles(JGraphicsPage& page) {
     JGenericTableRenderer::registerTextStyles(page);
     JTextStyles& s = page.textStyles();
     const int32_t size = page.defaultFont().size - 2;
-    s.defineTextStyle("HeadingClassRoll", "Arial", kFontRegular, size, 0x21);
+    s.defineTextStyle("HeadingClassRoll", "Arial", kFontRegular, size, 0x21 | kTextFit);
     // The caption rows are one line of the smaller type high: the Key captions and the ID
     // caption, aligned by their own columns, take the same size or lose their lower half.
-    s.defineTextStyle("HeadingLeft", "Arial", kFontRegular, size, 0x20);
-    s.defineTextStyle("HeadingRight", "Arial", kFontRegular, size, 0x22);
-    s.defineTextStyle("HeadingCentre", "Arial", kFontRegular, size, 0x21);
+    s.defineTextStyle("HeadingLeft", "Arial", kFontRegular, size, 0x20 | kTextFit);
+    s.defineTextStyle("HeadingRight", "Arial", kFontRegular, size, 0x22 | kTextFit);
+    s.defineTextStyle("HeadingCentre", "Arial", kFontRegular, size, 0x21 | kTextFit);
 }
 
 // ---- the report makers ----

@@ -47,7 +47,7 @@ TEST(TextFit, ASingleLineShrinksThenShowsMarksWhenANumber) {
     JGraphicsSurface surface{&graphics};
     // What was drawn, and the font heights it was drawn at, the last being the one restored.
     const auto drawn = [&](const std::string& text, int32_t right) {
-        surface.setFont(JFont{"Arial", kFontRegular, 10}, 0x22);
+        surface.setFont(JFont{"Arial", kFontRegular, 10}, 0x22 | kTextFit);
         canvas.clearLog();
         surface.drawText(&text, 0, 0, right, 40);
         std::string out;
@@ -63,6 +63,12 @@ TEST(TextFit, ASingleLineShrinksThenShowsMarksWhenANumber) {
     EXPECT_EQ(drawn("100", 39), "-12 -11 '100' -13 ");            // 15 pixels: at 8 points
     EXPECT_EQ(drawn("100", 19), "-12 -11 -9 -8 '##' -13 ");       // 8: marks, never "10"
     EXPECT_EQ(drawn("Smith", 19), "-12 -11 -9 -8 'Smith' -13 ");  // a name is clipped
+    // Outside a table (a graph's label, a paragraph) the text keeps its style's size.
+    const std::string label = "Median";
+    surface.setFont(JFont{"Arial", kFontRegular, 10}, 0x20);
+    canvas.clearLog();
+    surface.drawText(&label, 0, 0, 19, 40);
+    EXPECT_EQ(canvas.log().size(), 1u);
 }
 
 }  // namespace
