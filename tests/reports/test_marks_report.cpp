@@ -104,6 +104,7 @@ TEST_F(MarksReport, ColumnLayoutFollowsTaskCountOrientationAndOptions) {
     const Case cases[] = {
         {"3 tasks, portrait", 3, 0, 100, 10, 7, 12.5, 12.5, 0},
         {"14 tasks and a rank", 14, kOptionRankColumn, 100, 15, 70.0 / 15, 12.5, 12.5, 0},
+        {"20 tasks keep their rank", 20, kOptionRankColumn, 100, 21, 70.0 / 21, 12.5, 12.5, 0},
         {"25 tasks all printed", 25, 0, 100, 25, 2.8, 12.5, 12.5, 0},
         {"45 tasks stop at 40", 45, 0, 100, 40, 1.75, 12.5, 12.5, 0},
         {"landscape, 10 wanted", 10, kOptionLandscape, 100, 15, 80.0 / 15, 7.5, 7.5, 0},
@@ -152,10 +153,10 @@ TEST_F(MarksReport, HeadingSpellsNamesWordByWordWithRankAndStatistics) {
     EXPECT_EQ(examColumn, (std::vector<std::string>{" ", " ", " ", " ",
                                                     "\x05Term 1 Examination Paper Two Extra Words",
                                                     "1", "31.46", examColumn[7], "50"}));
-    EXPECT_EQ(rankColumn, (std::vector<std::string>{
-                              " ", " ", " ", " ",
-                              "\x05Rank Term 1 Examination Paper Two Extra Words", "1", "", "",
-                              "1"}));
+    EXPECT_EQ(rankColumn,
+              (std::vector<std::string>{" ", " ", " ", " ",
+                                        "\x05Rank Term 1 Examination Paper Two Extra Words", "1",
+                                        "", "", "1"}));
     // A rank has no mean or spread to show.
     EXPECT_EQ(placeColumn[6], "");
     EXPECT_EQ(placeColumn[7], "");

@@ -201,6 +201,10 @@ TEST_F(StatisticsReports, ClassRollOfAllStudentsGivesEveryClassItsPagesSortedByN
     EXPECT_GE(adams, 0);
     EXPECT_GT(young, adams);
     EXPECT_TRUE(preview.flags().testAll(kOptionGrid));
+    // Every caption of the roll, the Key ones included, is set in the small type its rows are
+    // sized for.
+    for (const char* style : {"HeadingClassRoll", "HeadingLeft", "HeadingRight", "HeadingCentre"})
+        EXPECT_EQ(preview.pages().pageAt(0)->textStyles().find(style)->font.size, 8) << style;
 }
 
 TEST_F(StatisticsReports, ClassRollOfAMarkbookWithoutClassesSaysWhyItIsEmpty) {
