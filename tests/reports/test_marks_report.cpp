@@ -252,13 +252,31 @@ TEST_F(MarksReport, SeparateItemsGiveEachClassItsOwnPagesAndRestoreTheView) {
     JItem* b = addClass("7B");
     addStudent(a, "Brown");
     addStudent(b, "Smith");
-    addStudent(b, "Jones");
-    addTask("Test");
+    JItem* jones = addStudent(b, "Jones");
+    JMkTaskItem* test = addTask("Test");
+    addTask("Unsat");
+    store->students().at(0)->set(resultSlot(test->key()), "10");
+    jones->set(resultSlot(test->key()), "20");
     showAll();
     preview.controls.separateItems = true;
+    preview.controls.detailed = true;
     printMarks(*store, preview, 0, 0);
     EXPECT_EQ(preview.pages().pageCount(), 2);
     EXPECT_EQ(store->view().count(), 3);
+    // Each class's page shows that class's figures; a task nobody sat has no mean to show.
+    for (int page = 0; page < 2; ++page) {
+        JStringTable t;
+        preview.pages().pageAt(page)->exportTo(t);
+        std::string num, avg, unsatAvg;
+        for (int r = 0; r < t.rowCount(); ++r) {
+            if (t.get(r, 0) == "Num.") num = t.get(r, 5);
+            if (t.get(r, 0) == "Avg.") avg = t.get(r, 5), unsatAvg = t.get(r, 6);
+        }
+        EXPECT_EQ(num, "1") << page;
+        EXPECT_EQ(avg, page == 0 ? "10.00" : "20.00") << page;
+        EXPECT_EQ(unsatAvg, "") << page;
+    }
+    preview.controls.detailed = false;
     EXPECT_EQ(preview.lastReportKind(), kReportMarks);
     // The rebuild the report asked for keeps the pages it rendered itself.
     EXPECT_TRUE(preview.makePreview(*store));
