@@ -10,6 +10,7 @@
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ struct ReferenceCase {
     std::string book;
     std::vector<std::string> arguments;
 };
+
+// How gtest names a case: by its name, not its bytes.
+void PrintTo(const ReferenceCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 std::string referenceFile(const std::string& name) {
     return std::string(QO_REFERENCE_DIR) + "/" + name;
