@@ -15,7 +15,6 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStaticText>
-#include <QTextOption>
 #include <QToolTip>
 
 #include "foundation/clipboard.h"
@@ -23,6 +22,7 @@
 #include "gui/cp1252.h"
 #include "gui/grid_colours.h"
 #include "model/qot_buffer.h"
+#include "pages/text_fit.h"
 
 namespace qo::gui {
 
@@ -435,11 +435,18 @@ void MarksGrid::drawCell(QPainter& painter, const QRect& rect, int row, int colu
         painter.save();
         painter.setClipRect(clip);
         if (format.wordBreak) {
-            // Lines break between words, and a word longer than the column ("Assignment" in
-            // a narrow one) breaks inside itself rather than losing its end.
-            QTextOption option{Qt::Alignment(flags)};
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            painter.drawText(QRectF(textRect), fromCp1252(text), option);
+            // The printed heading's rule: lines break between words, and a word wider than the
+            // column alone ("Assignment" in a narrow one) breaks into even pieces.
+            const QFontMetrics metrics(painter.font());
+            const auto lines = wrapCaption(text, textRect.width(), [&metrics](std::string_view t) {
+                return metrics.horizontalAdvance(fromCp1252(t));
+            });
+            QString shown;
+            for (const std::string& line : lines) {
+                if (!shown.isEmpty()) shown += QLatin1Char('\n');
+                shown += fromCp1252(line);
+            }
+            painter.drawText(textRect, flags, shown);
         } else {
             painter.drawText(textRect, flags | Qt::TextSingleLine, fromCp1252(text));
         }

@@ -444,7 +444,11 @@ void JGraphHistogram::drawGraph(JGraphicsPage& page, JBounds& area) {
     static const StyleName lines[] = {StyleName("LineDashDefault"), StyleName("LineDotDefault"),
                                       StyleName("LineSolidDefault")};
     const int32_t lineHeight = page.textLineHeight(*style("point8"));
-    int markers = 0;
+    struct Marker {
+        int32_t x;
+        std::string label;
+    };
+    std::vector<Marker> markers;
     for (const std::string& text : m_texts) {
         if (text.starts_with(kTextRecord) || !startsWithIgnoreCase(text, "Extra:")) continue;
         const std::string rest = text.substr(6);
@@ -452,15 +456,23 @@ void JGraphHistogram::drawGraph(JGraphicsPage& page, JBounds& area) {
         if (colon == std::string::npos) continue;
         double percent = 0;
         if (!parseNumber(rest.substr(colon + 1), percent)) continue;
-        const std::string label = rest.substr(0, colon);
-        const int32_t x = clampUnits(p.left + std::nearbyint(p.width() * percent / 100.0));
-        place(JBounds(x, p.top, x, p.bottom), kBorderLeft, std::nullopt, std::nullopt,
-              lines[markers % 3]);
-        const int32_t top = p.top + markers * lineHeight;
-        place(JBounds(x + 2, top, x + 2 + page.textWidth(*style("point8"), label) + 20,
-                      top + lineHeight),
-              0, style("point8"), std::nullopt, std::nullopt, &label);
-        ++markers;
+        markers.push_back({clampUnits(p.left + std::nearbyint(p.width() * percent / 100.0)),
+                           rest.substr(0, colon)});
+    }
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        const Marker& m = markers[i];
+        place(JBounds(m.x, p.top, m.x, p.bottom), kBorderLeft, std::nullopt, std::nullopt,
+              lines[i % 3]);
+        // Each label has its own line of text, right of its marker; where another marker's
+        // line would cross it (a mean and a median close together) it goes to the left.
+        const int32_t width = page.textWidth(*style("point8"), m.label) + 20;
+        bool crossed = false;
+        for (const Marker& other : markers)
+            crossed = crossed || (other.x > m.x && other.x <= m.x + 2 + width);
+        const int32_t top = p.top + static_cast<int32_t>(i) * lineHeight;
+        const JBounds box = crossed ? JBounds(m.x - 2 - width, top, m.x - 2, top + lineHeight)
+                                    : JBounds(m.x + 2, top, m.x + 2 + width, top + lineHeight);
+        place(box, 0, style("point8"), std::nullopt, std::nullopt, &m.label);
     }
 }
 

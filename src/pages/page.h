@@ -197,6 +197,18 @@ public:
     // lines lazily.
     std::optional<RecordRef> remainder();
     bool hasMore();
+    // Where the cursor stands, to come back to.
+    struct Position {
+        bool inTail = false;
+        std::size_t pos = 0;
+        std::shared_ptr<const std::string> joined;
+    };
+    Position position() const { return {m_inTail, m_pos, m_joined}; }
+    void moveTo(const Position& p) {
+        m_inTail = p.inTail;
+        m_pos = p.pos;
+        m_joined = p.joined;
+    }
     void restart() {
         m_inTail = false;
         m_pos = 0;

@@ -85,6 +85,16 @@ void JParagraphBuffer::addText(std::string_view text) {
     addParagraph(record);
 }
 
+void JParagraphBuffer::addBlockStart(std::string_view continuedCaption) {
+    std::string record(kBlockMark);
+    record += kTextRecord;
+    record.append(continuedCaption);
+    for (std::size_t i = kBlockMark.size() + 1; i < record.size(); ++i) {
+        if (record[i] >= kRecordSeparator && record[i] <= kTextRecord) record[i] = ' ';
+    }
+    addParagraph(record);
+}
+
 JParagraphBuffer JParagraphMaker::make() {
     JParagraphBuffer buffer;
     writeHeading(buffer);
@@ -332,6 +342,7 @@ int JParagraphRenderer::kindOf(std::string_view s) const {
     if (text) s.remove_prefix(1);
     if (s.empty()) return kParaSkipped;
     if (!text && s.front() == '&') {
+        if (s.starts_with(kBlockMark)) return kParaBlock;
         if (s.starts_with("&bitmap")) {
             if (s.find(".jpg") != std::string_view::npos) return kParaJpeg;
             if (s.find(".bmp") != std::string_view::npos) return kParaBitmap;
@@ -425,6 +436,8 @@ void JParagraphRenderer::carryFrom(std::string_view record, int kind) {
 
 void JParagraphRenderer::paginate(JGraphicsPage& page, JBounds& area) {
     m_carry = PageText();
+    m_block.reset();
+    const std::size_t pageStart = m_elements.size();
     int previousKind = kParaSkipped;
     // Side-by-side sections share the room beside the latest section without columns.
     JBounds before = area;
@@ -445,6 +458,11 @@ void JParagraphRenderer::paginate(JGraphicsPage& page, JBounds& area) {
             if (const auto rest = m_records.remainder()) carryRest(*rest, 0);
             return;
         }
+        if (kind == kParaBlock) {
+            m_block = OpenBlock{record, m_records.position(), m_elements.size(),
+                                m_elements.size() == pageStart};
+            continue;
+        }
         auto section = newSection(kind, m_elements);
         if (!section) continue;
         section->sectionFlags = reportFlags & ~kSectionFill;
@@ -464,6 +482,21 @@ void JParagraphRenderer::paginate(JGraphicsPage& page, JBounds& area) {
         }
         const auto left = section->layoutLines(page, *target, body);
         if (!left.withdrawn.empty()) {
+            if (m_block && !m_block->startsPage) {
+                // The block moves whole to the next page, where it has the page to itself.
+                m_elements.resize(m_block->firstElement);
+                carryRecord(m_block->record);
+                m_records.moveTo(m_block->rest);
+                if (const auto rest = m_records.remainder()) carryRest(*rest, 0);
+                return;
+            }
+            if (m_block) {
+                // Longer than a page: it goes on under its caption.
+                carryRecord(m_block->record);
+                const std::string_view caption =
+                    std::string_view(m_block->record).substr(kBlockMark.size());
+                if (caption.size() > 1) carryRecord(caption);
+            }
             carryFrom(record, kind);
             return;
         }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@
 namespace qo {
 
 inline constexpr char kTextRecord = '\x04';
+// The start of a record that opens a block (JParagraphBuffer::addBlockStart).
+inline constexpr std::string_view kBlockMark = "&block:";
 
 // Paragraph kinds.
 enum ParagraphKind : int {
@@ -40,6 +43,7 @@ enum ParagraphKind : int {
     kParaPageEnd = 13,
     kParaBitmap = 14,
     kParaJpeg = 15,
+    kParaBlock = 16,
 };
 
 // Element flag of a table heading's first cell: the table starts here.
@@ -58,6 +62,11 @@ public:
     // is markup. Separator bytes in it become blanks.
     void addText(std::string_view text);
     void addBlankLine() { addParagraph(" "); }
+    // Starts a block: the records up to the next block start (or the end of the page) move to
+    // the next page together when they fit on one. A block longer than a page runs on, and its
+    // continued part starts with the caption (a markbook text with its paragraph mark, such as
+    // "^Ann Lee (continued) - 9A"; none when empty).
+    void addBlockStart(std::string_view continuedCaption);
     void addEndOfPage() { addParagraph("."); }
 
     const std::string& text() const { return m_text; }
@@ -247,6 +256,14 @@ private:
     // Carries the page's withdrawn record and everything after it to the next page.
     void carryFrom(std::string_view record, int kind);
     std::string m_tableHeading;
+    // The block being laid out: its start record, what follows it, and where its elements begin.
+    struct OpenBlock {
+        std::string record;
+        RecordCursor::Position rest;
+        std::size_t firstElement = 0;
+        bool startsPage = false;
+    };
+    std::optional<OpenBlock> m_block;
 };
 
 class JParagraphRendererFactory : public JPaginateRendererFactory {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "pages/text_fit.h"
+
 namespace qo {
 
 int32_t mulDiv(int64_t a, int64_t b, int64_t d) {
@@ -269,11 +271,54 @@ void JGraphicsSurface::fillOval(int32_t left, int32_t top, int32_t right, int32_
     m_graphics->fillOval(b.x, b.y, b.width, b.height);
 }
 
+int32_t JGraphicsSurface::fittingSize(const std::string& text, const Box& box, std::string& shown) {
+    const TextWidthOf widthOf = [this](std::string_view t) { return m_graphics->stringWidth(t); };
+    const bool caption = (m_textFlags & kTextCaption) != 0;
+    const auto fits = [&]() {
+        if (!caption) {
+            shown = text;
+            return widthOf(text) <= box.width;
+        }
+        const std::vector<std::string> lines = wrapCaption(text, box.width, widthOf);
+        shown.clear();
+        for (const std::string& line : lines) {
+            if (!shown.empty()) shown += '\n';
+            shown += line;
+        }
+        const int64_t needed = static_cast<int64_t>(lines.size()) * m_graphics->getLineHeight();
+        return needed <= box.height;
+    };
+    JFont smaller = *m_font;
+    for (;;) {
+        if (fits() || smaller.size <= kSmallestFitPoints) return smaller.size;
+        --smaller.size;
+        m_graphics->setFont(smaller, m_zoom);
+    }
+}
+
 void JGraphicsSurface::drawText(const std::string* text, int32_t left, int32_t top, int32_t right,
                                 int32_t bottom) {
     if (m_graphics == nullptr || text == nullptr) return;
     const Box b = textBox(left, top, right, bottom);
-    m_graphics->drawText(text, b.x, b.y, b.width, b.height, m_textFlags);
+    const int32_t flags = m_textFlags & ~(kTextCaption | kTextFit);
+    const bool fitted = m_font && (m_textFlags & kTextSideways) == 0 &&
+                        ((m_textFlags & kTextCaption) != 0 ||
+                         ((m_textFlags & kTextFit) != 0 && (m_textFlags & kTextSingleLine) != 0 &&
+                          text->find_first_of("\r\n") == std::string::npos));
+    if (!fitted) {
+        m_graphics->drawText(text, b.x, b.y, b.width, b.height, flags);
+        return;
+    }
+    std::string shown;
+    const int32_t size = fittingSize(*text, b, shown);
+    if ((m_textFlags & kTextCaption) == 0 && size <= kSmallestFitPoints &&
+        m_graphics->stringWidth(shown) > b.width && readsAsNumber(shown)) {
+        // Past the floor a number is never shown cut: marks say it is there.
+        shown =
+            hashMarks(b.width, [this](std::string_view t) { return m_graphics->stringWidth(t); });
+    }
+    m_graphics->drawText(&shown, b.x, b.y, b.width, b.height, flags);
+    if (size != m_font->size) restoreFont();
 }
 
 void JGraphicsSurface::drawSymbol(const std::string& text, int32_t left, int32_t top, int32_t right,

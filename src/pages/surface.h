@@ -29,6 +29,12 @@ inline constexpr int32_t kTextMeasure = 0x400;
 inline constexpr int32_t kTextNoPrefix = 0x800;
 inline constexpr int32_t kTextSideways = 0x400000;
 inline constexpr int32_t kTextSidewaysStyle = 0x400028;
+// A caption: its lines break between words and inside a word only when the word alone is wider
+// than the box, and the whole caption is drawn smaller when its lines are more than the box holds.
+inline constexpr int32_t kTextCaption = 0x1000000;
+// A table cell: a single line too wide for the box is drawn smaller, down to the floor size, and
+// a number that still does not fit as "#" marks (the captions fit themselves too).
+inline constexpr int32_t kTextFit = 0x2000000;
 
 // The one surface flag: every line one device pixel wide.
 inline constexpr int32_t kSurfaceThinLines = 0x10000;
@@ -238,6 +244,9 @@ public:
     void fillRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void drawOval(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void fillOval(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // Draws the text in the box in the current style; in a style that fits its text, a single
+    // line too wide for the box is drawn smaller down to the floor size, and past that a number
+    // shows as "#" marks, and a caption wraps and shrinks until its lines fit the box's height.
     void drawText(const std::string* text, int32_t left, int32_t top, int32_t right,
                   int32_t bottom);
     void drawSymbol(const std::string& text, int32_t left, int32_t top, int32_t right,
@@ -259,6 +268,9 @@ private:
     Box textBox(int32_t left, int32_t top, int32_t right, int32_t bottom) const;
     Box shapeBox(int32_t left, int32_t top, int32_t right, int32_t bottom) const;
     void restoreFont();
+    // The point size at which the text fits the box (the current size when it fits as it is),
+    // and the lines it is then drawn in; the size is the floor when it fits at none.
+    int32_t fittingSize(const std::string& text, const Box& box, std::string& shown);
 
     JGraphics* m_graphics = nullptr;
     int32_t m_flags = 0;

@@ -21,6 +21,10 @@ std::vector<std::string_view> splitCells(std::string_view line) {
     return out;
 }
 
+bool isBlank(std::string_view cell) {
+    return cell.find_first_not_of(' ') == std::string_view::npos;
+}
+
 // The first line of text from pos, its end, and whether it starts with the keyword cell.
 bool lineStartsWith(std::string_view text, std::size_t pos, std::string_view keyword,
                     std::string_view& line, std::size_t& next) {
@@ -108,12 +112,14 @@ enum StyleIndex {
     kBodyBold,
     kBodyRight,
     kBodyCentre,
-    kBodyLeft
+    kBodyLeft,
+    kHeadingWrap
 };
 const StyleName& styleNamed(StyleIndex which) {
-    static const StyleName names[] = {
-        "Title",      "HeadingLeft", "HeadingRight", "HeadingCentre", "HeadingSideWay", "BodyWrap",
-        "BodyItalic", "BodyBold",    "BodyRight",    "BodyCentre",    "BodyLeft"};
+    static const StyleName names[] = {"Title",         "HeadingLeft",    "HeadingRight",
+                                      "HeadingCentre", "HeadingSideWay", "BodyWrap",
+                                      "BodyItalic",    "BodyBold",       "BodyRight",
+                                      "BodyCentre",    "BodyLeft",       "HeadingWrap"};
     return names[which];
 }
 }  // namespace
@@ -263,6 +269,11 @@ void JGenericListHeadingSection::place(JGraphicsPage& page, JBounds& area, std::
             caption.erase(0, 1);
             style = styleNamed(kHeadingSideWay);
             top = m_firstTop;
+        } else if ((kind == Line::Middle || kind == Line::Last) && !caption.empty() &&
+                   caption[0] == kCaptionBlock) {
+            caption.erase(0, 1);
+            style = styleNamed(kHeadingWrap);
+            top = m_firstTop;
         }
         auto e = std::make_unique<JPageElement>(
             JBounds(static_cast<int32_t>(x), top,
@@ -309,7 +320,17 @@ void JGenericListBodySection::onlyLine(JGraphicsPage& page, JBounds& area, std::
         int64_t height = h;
         if ((f & kColTwoLines) != 0) height += h;
         if ((f & kColTaller) != 0) height += h;
-        const int64_t cellRight = (f & kColSpan) != 0 ? std::max<int64_t>(right, x) : x + w;
+        int64_t cellRight = x + w;
+        if ((f & kColSpan) != 0) {
+            // A spanning cell reaches over the blank cells after it, to the table's right edge
+            // when the rest of the row is blank, but never over a cell that has a text.
+            int j = i + 1;
+            while (j < n && isBlank(texts[static_cast<std::size_t>(j)])) {
+                cellRight += m_columns.widths[static_cast<std::size_t>(j)];
+                ++j;
+            }
+            if (j >= n) cellRight = std::max<int64_t>(right, x);
+        }
         auto e = std::make_unique<JPageElement>(
             JBounds(static_cast<int32_t>(x), area.top,
                     static_cast<int32_t>(std::min<int64_t>(cellRight, 2147483647)),
@@ -335,16 +356,18 @@ void JTableRenderer::registerTextStyles(JGraphicsPage& page) {
     JTextStyles& s = page.textStyles();
     const int32_t size = page.defaultFont().size;
     const std::string& font = page.defaultFont().name;
-    s.defineTextStyle("Title", "Arial", kFontRegular, size, 0x20);
-    s.defineTextStyle("HeadingLeft", "Arial", kFontRegular, size, 0x20);
-    s.defineTextStyle("HeadingRight", "Arial", kFontRegular, size, 0x22);
-    s.defineTextStyle("HeadingCentre", "Arial", kFontRegular, size, 0x21);
-    s.defineTextStyle("BodyLeft", font, kFontRegular, size, 0x20);
-    s.defineTextStyle("BodyCentre", font, kFontRegular, size, 0x21);
-    s.defineTextStyle("BodyRight", font, kFontRegular, size, 0x22);
+    // Every cell fits its text to its column rather than cut it.
+    s.defineTextStyle("Title", "Arial", kFontRegular, size, 0x20 | kTextFit);
+    s.defineTextStyle("HeadingLeft", "Arial", kFontRegular, size, 0x20 | kTextFit);
+    s.defineTextStyle("HeadingRight", "Arial", kFontRegular, size, 0x22 | kTextFit);
+    s.defineTextStyle("HeadingCentre", "Arial", kFontRegular, size, 0x21 | kTextFit);
+    s.defineTextStyle("HeadingWrap", "Arial", kFontRegular, size, kTextCaption);
+    s.defineTextStyle("BodyLeft", font, kFontRegular, size, 0x20 | kTextFit);
+    s.defineTextStyle("BodyCentre", font, kFontRegular, size, 0x21 | kTextFit);
+    s.defineTextStyle("BodyRight", font, kFontRegular, size, 0x22 | kTextFit);
     s.defineTextStyle("BodyWrap", font, kFontRegular, size, 0);
-    s.defineTextStyle("BodyBold", font, kFontRegular | kFontBold, size, 0x20);
-    s.defineTextStyle("BodyItalic", font, kFontRegular | kFontItalic, size, 0x20);
+    s.defineTextStyle("BodyBold", font, kFontRegular | kFontBold, size, 0x20 | kTextFit);
+    s.defineTextStyle("BodyItalic", font, kFontRegular | kFontItalic, size, 0x20 | kTextFit);
     s.defineTextStyle("HeadingSideWay", font, kFontRegular, size, kTextSidewaysStyle);
 }
 

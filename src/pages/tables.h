@@ -31,6 +31,11 @@ inline constexpr int32_t kColItalic = 0x20000;
 inline constexpr int32_t kColAlignCaption = 0x100000;
 inline constexpr int32_t kColTaller = 0x2000000;
 
+// A caption that starts with this byte in a middle or last heading line is a caption block: it
+// reaches up to the top of the first heading line and wraps over the lines down to its own,
+// so a long task name breaks between its words where the column needs it to.
+inline constexpr char kCaptionBlock = '\x05';
+
 // The most columns a table keeps; further widths are ignored.
 inline constexpr int kMaxTableColumns = 1024;
 

@@ -13,6 +13,7 @@
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
+#include "reports/marks_report.h"
 
 namespace qo {
 namespace {
@@ -41,6 +42,7 @@ constexpr int kMsgOneResult = 22404;       // "Only one student has a result on 
 constexpr int kMsgNoTask = 22405;
 constexpr int kMsgNoStudent = 22406;
 constexpr int kMsgReportCut = 21500;
+constexpr int kMsgNoComparison = 23545;
 
 // Sideways bar charts: the y labels sit half a division lower and the plot moves right by its
 // own left offset, so long task names have room.
@@ -128,6 +130,14 @@ void JMkClassComparisonGraph::writeBody(JParagraphBuffer& buffer) {
     if (tasks.empty()) buffer.addText(message(kMsgNoTask));
     for (JMkTaskItem* task : tasks) {
         startGraph(buffer);
+        if (taskHasNoAverage(*task)) {
+            // Ranks and grades have no lowest, mean, median or highest to draw: an empty graph
+            // would look like a class without results.
+            const std::string why = formatMessage(kMsgNoComparison, {}, {task->name()});
+            buffer.addText(why);
+            m_store.hub().showError(' ' + why);
+            continue;
+        }
         if (classCount == 0) buffer.addText(message(kMsgNoClasses));
         const bool usable = usableMaximum(*task, buffer);
         std::string record = formatMessage(

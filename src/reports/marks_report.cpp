@@ -1,5 +1,6 @@
 #include "reports/marks_report.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "calc/grading.h"
@@ -15,6 +16,7 @@
 #include "model/qot_buffer.h"
 #include "model/results.h"
 #include "pages/tables.h"
+#include "reports/statistics_reports.h"
 
 namespace qo {
 namespace {
@@ -43,6 +45,9 @@ constexpr int kLineWgt = 18684;
 constexpr int kLineRow = 15399;
 
 constexpr int kMaxRowStrings = 255;
+constexpr int kMostAutomaticColumns = 40;
+constexpr int kMsgColumnsLeftOut = 23540;
+constexpr int kMsgNoTaskTagged = 23541;
 
 std::vector<int> captionLines() {
     return {kLineStudent, kLineID, kLineBlank, kLineBlank + 1, kLineBlank + 2};
@@ -56,26 +61,11 @@ std::vector<int> templateLines(int flagsLine, std::vector<int> statistics) {
     return lines;
 }
 
-std::vector<std::string> words(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        while (pos < text.size() && text[pos] == ' ') ++pos;
-        if (pos >= text.size()) break;
-        std::size_t end = text.find(' ', pos);
-        if (end == std::string::npos) end = text.size();
-        out.push_back(text.substr(pos, end - pos));
-        pos = end;
-    }
-    return out;
-}
-
 }  // namespace
 
-std::string captionWord(const std::string& text, int k) {
-    const std::vector<std::string> w = words(text);
-    return k >= 0 && k < static_cast<int>(w.size()) ? w[static_cast<std::size_t>(k)]
-                                                    : std::string();
+std::string captionCell(const std::string& text, int k, int last) {
+    if (k != last) return " ";
+    return kCaptionBlock + tableCellText(text);
 }
 
 namespace {
@@ -147,7 +137,9 @@ void JTableTemplateMarkUniversal::prepare(JQotBuffer* context, int32_t flags) {
     headingLine = 0;
     const bool landscape = (flags & kOptionLandscape) != 0;
     const int wanted = columnCountWanted();
-    taskColumns = wanted <= 10 ? 10 : wanted <= 20 ? wanted : 20;
+    // Every chosen column is printed up to the most a page can take, narrower as there are more:
+    // the cells shrink their text to fit rather than cut it.
+    taskColumns = std::clamp(wanted, 10, kMostAutomaticColumns);
     int32_t percent = 100;
     if (context != nullptr) {
         const int32_t stored = context->preferenceInt(kPrefClassRoll, kPrefIntD);
@@ -266,6 +258,7 @@ void JTableTemplateMarks::prepare(JQotBuffer* context, int32_t flags) {
     m_wanted = 0;
     for (const MarksColumn& c : m_columns)
         if (c.kind != MarksColumn::Kind::Outcome) ++m_wanted;
+    m_chosen = static_cast<int>(m_columns.size());
     JTableTemplateMarkUniversal::prepare(context, flags);
     m_columns.resize(static_cast<std::size_t>(std::max(taskColumns, 0)));
 }
@@ -305,7 +298,8 @@ std::string JTableTemplateMarks::headingLine(JQotBuffer* /*context*/, int32_t /*
             const std::string caption = c.kind == MarksColumn::Kind::Rank
                                             ? formatMessage(kMsgRankOf, {}, {c.item->name()})
                                             : c.item->name();
-            cell = captionWord(caption, k);
+            line += '\t' + captionCell(caption, k, nameLines - 1);
+            continue;
         } else if (c.kind == MarksColumn::Kind::Rank) {
             if (number == kLineMax || number == kLineNum)
                 cell = intToText(c.item->getInt(kTaskPresent));
@@ -319,12 +313,10 @@ std::string JTableTemplateMarks::headingLine(JQotBuffer* /*context*/, int32_t /*
                     cell = task.getText(kTaskReservedA);
                     break;
                 case kLineSD:
-                    if (!taskHasNoAverage(task))
-                        cell = roundDecimals(realToText(task.getReal(kTaskSD)), 2);
+                    cell = statisticCell(task, kTaskSD);
                     break;
                 case kLineAvg:
-                    if (!taskHasNoAverage(task))
-                        cell = roundDecimals(realToText(task.getReal(kTaskMean)), 2);
+                    cell = statisticCell(task, kTaskMean);
                     break;
                 case kLineNum:
                     cell = intToText(task.getInt(kTaskPresent));
@@ -475,6 +467,21 @@ private:
     std::vector<JItem*> m_saved;
 };
 
+// A sheet that leaves out a chosen column, or shows none because nothing is tagged, says so:
+// a teacher who expected marks must not take a blank or short sheet for the whole.
+void tellWhatIsNotPrinted(JQotBuffer& store, JMkClassItemTableParameters& parameters) {
+    bool anyTagged = false;
+    for (const JItem* task : store.tasks())
+        anyTagged = anyTagged || task->hasBits(kTaskFlags, kTaskTagged);
+    if (!anyTagged) store.hub().showError(message(kMsgNoTaskTagged));
+    auto* layout = dynamic_cast<JTableTemplateMarks*>(parameters.getTemplate());
+    if (layout == nullptr) return;
+    layout->lineCount();  // lays the columns out
+    const int shown = static_cast<int>(layout->columns().size());
+    if (layout->columnsChosen() > shown)
+        store.hub().showError(formatMessage(kMsgColumnsLeftOut, {shown, layout->columnsChosen()}));
+}
+
 }  // namespace
 
 void makeMarksReport(JQotBuffer& store, JQotPreview& preview, int namePercentIndex,
@@ -490,6 +497,8 @@ void makeMarksReport(JQotBuffer& store, JQotPreview& preview, int namePercentInd
     preview.setLastReportKind(flags.testAll(kOptionExtraColumns) ? kReportMarksExtra
                                                                  : kReportMarks);
 
+    tellWhatIsNotPrinted(store, *newParameters(store, preview, &store.currentClass()));
+
     const bool separate = flags.testAll(kOptionSeparateItems);
     const bool allView = flags.testAll(kOptionAllStudentsView);
     if (separate || (classesTagged && !allView)) {
@@ -499,6 +508,8 @@ void makeMarksReport(JQotBuffer& store, JQotPreview& preview, int namePercentInd
             if (classesTagged && !klass->hasBits(kClassFlags, kClassTagged)) continue;
             store.showClass(klass);
             store.sortView();
+            // Each class's page shows that class's figures.
+            if (flags.testAll(kOptionDetailed)) store.computeStatistics();
             auto parameters = newParameters(store, preview, klass);
             preview.pages().renderTable(flags, nullptr, *parameters);
         }
@@ -511,6 +522,7 @@ void makeMarksReport(JQotBuffer& store, JQotPreview& preview, int namePercentInd
             const JItem* klass = store.classes().findKey(view.at(i)->getInt(kStudentClassKey));
             if (klass == nullptr || !klass->hasBits(kClassFlags, kClassTagged)) view.removeAt(i);
         }
+        if (flags.testAll(kOptionDetailed)) store.computeStatistics();
         auto parameters = newParameters(store, preview, &store.currentClass());
         preview.pages().renderTable(flags, nullptr, *parameters);
         preview.show(store);
@@ -518,6 +530,8 @@ void makeMarksReport(JQotBuffer& store, JQotPreview& preview, int namePercentInd
         preview.keepTable(newParameters(store, preview, &store.currentClass()));
         preview.show(store);
     }
+    // The figures of the restored view again, for the grid.
+    if (flags.testAll(kOptionDetailed) && (separate || classesTagged)) store.computeStatistics();
     if ((store.preferenceInt(kPrefAdvanced, kPrefFlags) & kAdvancedDebugPrinter) != 0)
         store.hub().showMessageBox(message(kMsgDebugTitle) + ": " + message(kMsgDebugAfterPreview));
 }

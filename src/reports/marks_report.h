@@ -64,6 +64,8 @@ public:
     int columnCountWanted() const override;
     // The columns after the fixed ones, as many as the page has.
     const std::vector<MarksColumn>& columns() const { return m_columns; }
+    // How many columns the tags and options chose; more than columns() when the page is short.
+    int columnsChosen() const { return m_chosen; }
     // The tagged tasks in task order, the rank column after the rank task, then the tagged
     // outcomes: the order of the cells of every row.
     static std::vector<MarksColumn> contentColumns(JQotBuffer& store, bool rankColumn);
@@ -78,6 +80,7 @@ protected:
 
     std::vector<MarksColumn> m_columns;
     int m_wanted = 0;
+    int m_chosen = 0;
 };
 
 class JTableTemplateMarksDetail : public JTableTemplateMarks {
@@ -122,8 +125,10 @@ public:
                                                    const JRendererFlags* flags) override;
 };
 
-// Word k of a caption (words split at blanks); empty when it has fewer words.
-std::string captionWord(const std::string& text, int k);
+// Caption line k of a column whose caption takes the lines 0 to last: blank above, and on the
+// last line the whole caption as one block that wraps up over them (the column's width decides
+// where it breaks).
+std::string captionCell(const std::string& text, int k, int last);
 // Ranks and grades have no meaningful mean or spread.
 bool taskHasNoAverage(const JItem& task);
 // The student's level on the outcome ("n.a." when nothing counts).

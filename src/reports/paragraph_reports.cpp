@@ -19,9 +19,11 @@
 namespace qo {
 namespace {
 
-constexpr int kMsgText = 14410;            // "~$"
-constexpr int kMsgClassTeacher = 14411;    // "~$, $ $."
-constexpr int kMsgYearCourse = 14412;      // "~$, $."
+constexpr int kMsgText = 14410;          // "~$"
+constexpr int kMsgClassTeacher = 14411;  // "~$, $ $."
+constexpr int kMsgYearCourse = 14412;    // "~$, $."
+constexpr int kMsgNoStudentChosen = 23542;
+constexpr int kMsgContinued = 23544;       // "$ (continued)"
 constexpr int kMsgItemName = 14407;        // "!$"
 constexpr int kMsgStudentNameID = 14408;   // "!$, $"
 constexpr int kMsgNoNote = 14409;          // "<No note>"
@@ -167,6 +169,8 @@ void JMkNotesParagraph::writeBody(JParagraphBuffer& buffer) {
     for (JItem* item : items()) {
         const std::string text = item->multiLineText(textField());
         if (text.empty() && !option(kOptionDetailed)) continue;
+        // A note stays whole on a page when it can: never one line left over at a page's top.
+        buffer.addBlockStart("");
         buffer.addBlankLine();
         buffer.addText(headingOf(*item));
         writeNote(!text.empty(), text, buffer);
@@ -217,7 +221,13 @@ void JMkStudentOutcomesParagraph::writeBody(JParagraphBuffer& buffer) {
     const auto outcomes = taggedOrAll(m_store.outcomes(), [](const JItem& o) {
         return o.hasBits(kOutcomeFlags, kOutcomeTagged);
     });
-    for (JItem* student : chosenStudents()) writeStudent(*student, outcomes, buffer);
+    const std::vector<JItem*> students = chosenStudents();
+    if (students.empty()) {
+        // Without a chosen student the report would be a blank page: it says why instead.
+        buffer.addText(message(kMsgNoStudentChosen));
+        m_store.hub().showError(' ' + message(kMsgNoStudentChosen));
+    }
+    for (JItem* student : students) writeStudent(*student, outcomes, buffer);
 }
 
 void JMkStudentOutcomesParagraph::writeStudent(const JItem& student,
@@ -331,9 +341,13 @@ void JMkStudentInstantReportParagraph::writeBody(JParagraphBuffer& buffer) {
         }
         firstStudent = false;
         const JItem* klass = m_store.classes().findKey(student->getInt(kStudentClassKey));
+        const std::string className = klass != nullptr ? klass->name() : "";
+        // A student's block stays on one page when it fits; its continued part says whose it is.
+        buffer.addBlockStart(
+            formatMessage(kMsgStudentHeading, {},
+                          {formatMessage(kMsgContinued, {}, {student->name()}), className}));
         buffer.addBlankLine();
-        buffer.addText(formatMessage(kMsgStudentHeading, {},
-                                     {student->name(), klass != nullptr ? klass->name() : ""}));
+        buffer.addText(formatMessage(kMsgStudentHeading, {}, {student->name(), className}));
 
         for (std::size_t i = 0; i < facts.size(); ++i) {
             const TaskFacts& f = facts[i];

@@ -32,13 +32,15 @@ constexpr int kLinesStatistics = 15334;         // to 15340
 constexpr int kLinesStudentStatistics = 15348;  // to 15354
 constexpr int kLinesRoll = 15380;               // to 15389
 constexpr int kLinesOutcomes = 15390;           // to 15399
+constexpr int kCaptionLines = 6;
+constexpr int kMsgNoClassForRoll = 23543;  // the outcome and task names take all six
 
 constexpr int kMaxRowStrings = 255;
 constexpr int32_t kLessonFlags = 0x4406;
 
 // The narrowest a name column of the class roll may become before lessons are left out, and
 // the narrowest lesson column, in percent of the table.
-constexpr double kRollMinNameWidth = 5;
+constexpr double kRollMinNameWidth = 10;
 constexpr double kRollMinDayWidth = 1;
 
 std::vector<int> lineRange(int first, int count) {
@@ -160,14 +162,11 @@ void JTableTemplateStudentOutcomes::prepare(JQotBuffer* context, int32_t flags) 
     for (JItem* outcome : context->outcomes())
         if (taggedOutcomes == 0 || outcome->hasBits(kOutcomeFlags, kOutcomeTagged))
             m_columns.push_back({MarksColumn::Kind::Outcome, outcome});
-    int taggedTasks = 0;
-    for (JItem* task : context->tasks()) {
-        if (!task->hasBits(kTaskFlags, kTaskTagged)) continue;
-        m_columns.push_back({MarksColumn::Kind::Task, task});
-        ++taggedTasks;
-    }
-    m_wanted = taggedOutcomes + taggedTasks;
-    if (m_wanted == 0) m_wanted = context->outcomes().count();
+    for (JItem* task : context->tasks())
+        if (task->hasBits(kTaskFlags, kTaskTagged))
+            m_columns.push_back({MarksColumn::Kind::Task, task});
+    // Every column that is printed counts: with no outcome tagged all of them are.
+    m_wanted = static_cast<int>(m_columns.size());
     JTableTemplateMarkUniversal::prepare(context, flags);
     m_columns.resize(static_cast<std::size_t>(std::max(taskColumns, 0)));
 }
@@ -193,13 +192,13 @@ std::string JTableTemplateStudentOutcomes::headingLine(JQotBuffer* /*context*/, 
     for (const MarksColumn& c : m_columns) {
         std::string cell = " ";
         if (c.kind == MarksColumn::Kind::Outcome) {
-            cell = captionWord(c.item->name(), k);
+            cell = captionCell(c.item->name(), k, kCaptionLines - 1);
         } else if (c.kind == MarksColumn::Kind::Task) {
-            cell = captionWord(
+            cell = captionCell(
                 formatMessage(kMsgTaskMaximum, {}, {c.item->name(), c.item->getText(kTaskMaximum)}),
-                k);
+                k, kCaptionLines - 1);
         }
-        line += '\t' + tableCellText(cell);
+        line += '\t' + cell;
     }
     return line;
 }
@@ -497,8 +496,9 @@ void JMkClassRollTableParameters::addTitle(std::string& buffer) {
     JQotBuffer& st = *store();
     const JItem& klass = subject() != nullptr ? *subject() : st.currentClass();
     addTitleLine(buffer, message(kMsgClassRoll));
-    addTitleLine(buffer, classTitle(klass));
+    addTitleLine(buffer, &klass == &st.allStudents() ? klass.name() : classTitle(klass));
     addTitleLine(buffer, yearCourseTitle(st));
+    if (!note.empty()) addTitleLine(buffer, note);
 }
 
 // ---- the class roll's renderer ----
@@ -510,8 +510,14 @@ StyleName JClassRollListHeadingSection::defaultTextStyle() const {
 
 void JClassRollTableRenderer::registerTextStyles(JGraphicsPage& page) {
     JGenericTableRenderer::registerTextStyles(page);
-    page.textStyles().defineTextStyle("HeadingClassRoll", "Arial", kFontRegular,
-                                      page.defaultFont().size - 2, 0x21);
+    JTextStyles& s = page.textStyles();
+    const int32_t size = page.defaultFont().size - 2;
+    s.defineTextStyle("HeadingClassRoll", "Arial", kFontRegular, size, 0x21 | kTextFit);
+    // The caption rows are one line of the smaller type high: the Key captions and the ID
+    // caption, aligned by their own columns, take the same size or lose their lower half.
+    s.defineTextStyle("HeadingLeft", "Arial", kFontRegular, size, 0x20 | kTextFit);
+    s.defineTextStyle("HeadingRight", "Arial", kFontRegular, size, 0x22 | kTextFit);
+    s.defineTextStyle("HeadingCentre", "Arial", kFontRegular, size, 0x21 | kTextFit);
 }
 
 // ---- the report makers ----
@@ -614,7 +620,18 @@ void makeClassRollReport(JQotBuffer& store, JQotPreview& preview, int namePercen
     {
         SavedView saved(store);
         JMkClassRollTableRendererFactory body(&flags);
+<<<<<<< HEAD
         RollNotices notices;
+=======
+        if (store.classes().count() == 0) {
+            // No roll to print: one page with its title and headings says why.
+            store.hub().showError(' ' + message(kMsgNoClassForRoll));
+            JMkClassRollTableParameters parameters(&flags, store, &store.allStudents());
+            parameters.note = message(kMsgNoClassForRoll);
+            parameters.refill(flags.get());
+            preview.pages().renderTable(flags, &body, parameters);
+        }
+>>>>>>> i44
         for (JItem* klass : store.classes()) {
             store.showClass(klass);
             if (store.hasMode(kModeReverse))

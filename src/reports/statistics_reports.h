@@ -177,6 +177,8 @@ public:
                                          JItem& item) override;
     void addTitle(std::string& buffer) override;
     bool forcesGridLines() const override { return true; }
+    // A line under the title that says why the roll is empty.
+    std::string note;
 
 private:
     RollNotices* m_notices = nullptr;

@@ -1,10 +1,16 @@
-// The saved bytes of a recalculated markbook at the limits (1,023 students, 200 tasks, 30 classes,
-// 60 calculations over typed and calculated tasks) must not move when the recalculation is made
-// faster. The fingerprint below was taken from the straightforward evaluation; a change that
-// alters one calculated byte, one statistic or one message changes it.
+// The recalculated markbook at the limits (1,023 students, 200 tasks, 30 classes, 60
+// calculations over typed and calculated tasks) must not move when the recalculation is made
+// faster, nor on a second recalculation. The reference file holds what a recalculation writes,
+// read as text: the messages, the task lines with their statistics, and each student's line
+// without the typed results; it was taken from the straightforward evaluation, and a failure
+// shows the lines that differ. With QO_UPDATE_REFERENCES=1 the test writes the reference
+// instead.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,10 +35,53 @@ public:
     std::string bytes;
 };
 
-uint64_t fingerprint(std::string_view bytes) {
-    uint64_t h = 14695981039346656037ull;  // FNV-1a
-    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-    return h;
+// A saved line with the typed results (slots 1 to 140) left out: they are the input.
+std::string withoutTypedResults(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t end = line.find('\t', pos);
+        fields.push_back(line.substr(pos, end == std::string::npos ? end : end - pos));
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    const std::size_t first = resultSlot(1), last = resultSlot(140);
+    if (fields.size() <= last) return line;
+    std::string out;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i >= first && i <= last) continue;
+        if (!out.empty()) out += '\t';
+        out += fields[i];
+    }
+    return out;
+}
+
+std::string referenceFile() {
+    return std::string(QO_SOURCE_DIR) + "/tests/calc/reference/largest_markbook.txt";
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The first lines that differ, with their numbers.
+std::string differingLines(const std::string& expected, const std::string& actual) {
+    std::istringstream a(expected), b(actual);
+    std::string la, lb, out;
+    int shown = 0;
+    for (int n = 1; shown < 12; ++n) {
+        const bool moreA = static_cast<bool>(std::getline(a, la));
+        const bool moreB = static_cast<bool>(std::getline(b, lb));
+        if (!moreA && !moreB) break;
+        if (moreA && moreB && la == lb) continue;
+        out += "line " + std::to_string(n) + "\n  reference: " + (moreA ? la : "(none)") +
+               "\n  now:       " + (moreB ? lb : "(none)") + "\n";
+        ++shown;
+    }
+    return out;
 }
 
 std::string id(const JItem* item) {
@@ -117,15 +166,28 @@ TEST(LargestMarkbook, RecalculatesToTheSameBytes) {
     JQotBuffer store{hub, nullptr, "/tmp", [] { return 1; }};
     fillLargest(store);
 
-    std::string all;
-    for (int round = 0; round < 2; ++round) {  // the second starts from calculated results
+    std::string rounds[2];
+    for (std::string& all : rounds) {  // the second starts from calculated results
         for (const std::string& m : recalculateAll(store)) all += m + "\n";
         CapturingWriter writer;
         write(store, writer);
-        all += writer.bytes;
+        std::istringstream lines(writer.bytes);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            all += withoutTypedResults(line) + "\n";
+        }
     }
-    EXPECT_EQ(all.size(), 2092738u);
-    EXPECT_EQ(fingerprint(all), 17730445128364697367ull);
+    // Recalculating calculated results changes nothing.
+    EXPECT_TRUE(rounds[0] == rounds[1]) << differingLines(rounds[0], rounds[1]);
+    const std::string& all = rounds[0];
+    if (std::getenv("QO_UPDATE_REFERENCES") != nullptr) {
+        std::ofstream(referenceFile(), std::ios::binary) << all;
+        return;
+    }
+    const std::string reference = readText(referenceFile());
+    ASSERT_FALSE(reference.empty()) << referenceFile();
+    EXPECT_TRUE(reference == all) << differingLines(reference, all);
 }
 
 }  // namespace

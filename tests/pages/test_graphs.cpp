@@ -194,6 +194,20 @@ TEST(Graphs, HistogramBarsAndMarkerLines) {
     EXPECT_EQ(d.textsIn("Graph8Point"), std::vector<std::string>{"Mean"});
 }
 
+TEST(Graphs, MarkerLabelsCloseTogetherStayApart) {
+    // A mean at 65 % and a median at 66 %: the median's line would run through the mean's
+    // label, so that label goes left of its line; each has its own line of text.
+    const GraphDoc d(graph("&histogram", 1000, 1000, 2, "100", "10", "10", "5",
+                           {"GraphBlue", "5", "12", "Extra:Mean:65", "Extra:Median:66"}));
+    const JBounds p = d.plot();
+    std::vector<const JPageElement*> labels =
+        d.elements([](const JPageElement& e) { return e.textStyle == "Graph8Point"; });
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0]->bounds.right, p.left + 650 - 2);  // "Mean", left of its line
+    EXPECT_EQ(labels[1]->bounds.left, p.left + 660 + 2);   // "Median", right of its own
+    EXPECT_GE(labels[1]->bounds.top, labels[0]->bounds.bottom);
+}
+
 TEST(Graphs, BarChartTakesItsLabelsAndColoursFromTheRecord) {
     // Two classes, one named like a number: a label is placed by position, never read as a bar.
     const GraphDoc d(graph("&barchart", 1000, 1000, 6, "2", "2", "50", "10",

@@ -127,6 +127,15 @@ TEST(TableLayout, GroupedSpanningAndSidewaysHeadings) {
     EXPECT_EQ(b, expected);
 }
 
+TEST(TableLayout, CaptionBlocksWrapUpFromTheirLine) {
+    TableDoc t;
+    t.render("T\x01" "ColumnWidths\t50\t50\x02" "Name\t \x02" "\t\x05Weighted Total\x02" "\t20\x01" "x");
+    const auto b = briefs(*t.doc.pageAt(0));
+    // From the top of the first heading line down to its own line's bottom, in the wrapping style.
+    EXPECT_EQ(b[4], "1050,143,2000,229|Weighted Total|0000100F|HeadingWrap");
+    EXPECT_EQ(tableCellText("a\x05" "b"), "ab");  // a teacher's text never makes a block
+}
+
 TEST(TableLayout, CaptionAlignment) {
     TableDoc t;
     // One heading line: only a right-aligned column takes "HeadingRight"; with more lines the
@@ -164,14 +173,14 @@ TEST(TableBody, GridShadingSpansAndGroupRules) {
     t.doc.clear();
     t.flags = JRendererFlags(3);
     t.render("T\x01" "ColumnWidths\t25\t25\t50\x02" "ColumnFlags\t16\t33571458\t32768\x02" "H\x01"
-             "a\tb\tc\x02" "d\te\tf");
+             "a\tb\tc\x02" "d\te\t ");
     b = briefs(*t.doc.pageAt(0));
     EXPECT_EQ(b[2], "100,186,575,229|a|00080010|BodyLeft");     // 0x10: no borders
-    EXPECT_EQ(b[3], "575,186,2000,315|b|0208428B|BodyRight");  // spans; two lines high, and one
-    EXPECT_EQ(b[4], "1050,186,2000,229|c|00088009|BodyWrap");
+    EXPECT_EQ(b[3], "575,186,1050,315|b|0208428B|BodyRight");  // two lines high, and one; a
+    EXPECT_EQ(b[4], "1050,186,2000,229|c|00088009|BodyWrap");  // span stops at a text
     EXPECT_EQ(b[5], "100,315,575,358|d|00080050|BodyLeft");
-    EXPECT_EQ(b[6], "575,315,2000,444|e|020842CB|BodyRight");
-    EXPECT_EQ(b[7], "1050,315,2000,358|f|00088009|BodyWrap");  // after a span: not shaded
+    EXPECT_EQ(b[6], "575,315,2000,444|e|020842CB|BodyRight");  // and reaches over blanks
+    EXPECT_EQ(b[7], "1050,315,2000,358| |00088009|BodyWrap");  // after a span: not shaded
 }
 
 TEST(TablePagination, RowsPerPageRepeatHeadingsAndFill) {

@@ -139,7 +139,7 @@ TEST_F(CliPrint, WritesTableElementsAndPdfWithoutSavingTheMarkbook) {
     const std::string text = readBytes(table);
     EXPECT_NE(text.find("7A, Teacher Given Teacher Family.\t"),
               std::string::npos);  // the class title
-    EXPECT_NE(text.find("Student\tTest\tRank\t \r\n"), std::string::npos);
+    EXPECT_NE(text.find("Student\tTest 1\tRank Test 1\t \r\n"), std::string::npos);
     EXPECT_NE(text.find("1\t7A\tBrown\tKim\t\t30\t1\t \r\n"), std::string::npos);
     const std::string records = readBytes(elements);
     ASSERT_EQ(records.rfind("PAGE 1\n", 0), 0u);
@@ -216,7 +216,7 @@ TEST_F(CliPrint, TableReportsMakePagesWithoutSavingTheMarkbook) {
          {"\r\n7A\t", "\tTest 1\t50\t30.00\t0.00\t1\t0\t", "\r\n7B\t"}},
         {"--report student-statistics --option task='Test 1' --option student='Smith, Kim'",
          {"\tResult\tMax\tPosition\t", "\tTest 1\t31\t50\t1\t2\t30.50\t"}},
-        {"--report outcomes --option task='Test 1'", {"\tNumbers\tTest\t", "(50)", "Brown\tKim"}},
+        {"--report outcomes --option task='Test 1'", {"\tNumbers\t", "\tTest 1 (50)\t", "Brown\tKim"}},
         {"--report class-roll --option view=7A --option weeks=2 --option start=6/1/2014",
          {"Class Roll", "7A, Teacher Given Teacher Family.", "\tWK 1\t", "\t06/01/14\t",
           "\t13/01/14\t", "Brown\tKim"}},
@@ -236,28 +236,37 @@ TEST_F(CliPrint, TableReportsMakePagesWithoutSavingTheMarkbook) {
     }
 }
 
-TEST_F(CliPrint, AClassRollSaysWhatItLeavesOut) {
-    const std::string table = dir.file("roll.tsv");
+TEST_F(CliPrint, AReportSaysWhatItLeavesOutOrWhyItIsEmpty) {
+    const std::string table = dir.file("report.tsv");
     const struct {
         const char* options;
         const char* message;
-        const char* absent;
+        const char* absent;  // from the pages
+        const char* shown;   // on the pages
     } cases[] = {
-        {"--option weeks=300", "room for 85 of the 1500 lessons", "WK 18\t"},
-        {"--option start=soon", "format dd/mm/yyyy with this separator /", "/14\t"},
+        // The names keep a readable width: whole weeks go instead.
+        {"--report class-roll --option view=7A --option weeks=300",
+         "room for 75 of the 1500 lessons", "WK 16\t", "WK 15\t"},
+        {"--report class-roll --option view=7A --option start=soon",
+         "format dd/mm/yyyy with this separator /", "/14\t", "Class Roll"},
+        // The sheet for hand entry stays, but the teacher is told why it has no marks.
+        {"--report marks", "No task is tagged", "\t30\t", "Brown\tKim"},
+        {"--report marks --option task='Test 1' --option task=Total --option columns=1",
+         "room for 1 of the 2 chosen columns", "Total", "Test 1"},
+        {"--report outcomes --option alternate", "There is no student to report on", "Brown",
+         "There is no student to report on"},
     };
-    // One class, or every class on pages of its own: the teacher is told once.
-    for (const char* view : {"--option view=7A ", ""}) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(view) + c.options);
-            const CliRun r = run(std::string("--report class-roll ") + view + c.options +
-                                 " --table '" + table + "'");
-            ASSERT_EQ(r.status, 0) << r.err;
-            const std::size_t at = r.err.find(c.message);
-            EXPECT_NE(at, std::string::npos) << r.err;
-            EXPECT_EQ(r.err.find(c.message, at + 1), std::string::npos) << r.err;
-            EXPECT_EQ(readBytes(table).find(c.absent), std::string::npos);
-        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const CliRun r = run(std::string(c.options) + " --table '" + table + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        // Told once, however many classes the report goes through.
+        const std::size_t at = r.err.find(c.message);
+        EXPECT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(c.message, at + 1), std::string::npos) << r.err;
+        const std::string text = readBytes(table);
+        EXPECT_EQ(text.find(c.absent), std::string::npos) << text;
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
     }
 }
 

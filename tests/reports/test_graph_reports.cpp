@@ -251,6 +251,13 @@ TEST_F(GraphReports, MarkbooksThatCannotBeDrawnGiveEmptyGraphsAndSaySo) {
              set(t.students[0], t.test, "10");
          },
          kReportGraphScatter, "Only one student has a result on Test."},
+        {"a rank",
+         [](GraphReports& t) {
+             t.test->set(kTaskCalculationArgs, "MKCalc:|Rank|MKClass:|MKTask:|MKStrArg:|MKValArg:");
+         },
+         kReportGraphComparison,
+         "Test holds ranks or grades, which have no lowest, mean, median or highest result to "
+         "compare: choose the task they are calculated from."},
         {"no task", [](GraphReports& t) { t.store->setCurrentTask(nullptr); }, kReportGraphScatter,
          "There is no task to draw: tag the tasks to draw, or choose one."},
         {"no student",
@@ -277,6 +284,7 @@ TEST_F(GraphReports, MarkbooksThatCannotBeDrawnGiveEmptyGraphsAndSaySo) {
         EXPECT_EQ(content.find("nan"), std::string::npos);
         // Put the markbook back for the next case.
         setTaskMaximumText(*test, "50");
+        test->set(kTaskCalculationArgs, "");
         store->setCurrentTask(test);
     }
 }

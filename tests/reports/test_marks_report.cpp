@@ -104,7 +104,9 @@ TEST_F(MarksReport, ColumnLayoutFollowsTaskCountOrientationAndOptions) {
     const Case cases[] = {
         {"3 tasks, portrait", 3, 0, 100, 10, 7, 12.5, 12.5, 0},
         {"14 tasks and a rank", 14, kOptionRankColumn, 100, 15, 70.0 / 15, 12.5, 12.5, 0},
-        {"25 tasks stop at 20", 25, 0, 100, 20, 3.5, 12.5, 12.5, 0},
+        {"20 tasks keep their rank", 20, kOptionRankColumn, 100, 21, 70.0 / 21, 12.5, 12.5, 0},
+        {"25 tasks all printed", 25, 0, 100, 25, 2.8, 12.5, 12.5, 0},
+        {"45 tasks stop at 40", 45, 0, 100, 40, 1.75, 12.5, 12.5, 0},
         {"landscape, 10 wanted", 10, kOptionLandscape, 100, 15, 80.0 / 15, 7.5, 7.5, 0},
         {"names at 50%", 10, 0, 50, 10, 8.25, 6.25, 6.25, 0},
         {"alternate view", 10, kOptionAlternate, 100, 11, 7, 0, 0, 18},
@@ -147,10 +149,14 @@ TEST_F(MarksReport, HeadingSpellsNamesWordByWordWithRankAndStatistics) {
         rankColumn.push_back(c.at(6));
         placeColumn.push_back(c.at(7));
     }
-    EXPECT_EQ(examColumn, (std::vector<std::string>{"Term", "1", "Examination", "Paper", "Two", "1",
-                                                    "31.46", examColumn[7], "50"}));
-    EXPECT_EQ(rankColumn, (std::vector<std::string>{"Rank", "Term", "1", "Examination", "Paper",
-                                                    "1", "", "", "1"}));
+    // The whole name is one caption on the last name line, wrapped up over the blank ones.
+    EXPECT_EQ(examColumn, (std::vector<std::string>{" ", " ", " ", " ",
+                                                    "\x05Term 1 Examination Paper Two Extra Words",
+                                                    "1", "31.46", examColumn[7], "50"}));
+    EXPECT_EQ(rankColumn,
+              (std::vector<std::string>{" ", " ", " ", " ",
+                                        "\x05Rank Term 1 Examination Paper Two Extra Words", "1",
+                                        "", "", "1"}));
     // A rank has no mean or spread to show.
     EXPECT_EQ(placeColumn[6], "");
     EXPECT_EQ(placeColumn[7], "");
@@ -246,13 +252,31 @@ TEST_F(MarksReport, SeparateItemsGiveEachClassItsOwnPagesAndRestoreTheView) {
     JItem* b = addClass("7B");
     addStudent(a, "Brown");
     addStudent(b, "Smith");
-    addStudent(b, "Jones");
-    addTask("Test");
+    JItem* jones = addStudent(b, "Jones");
+    JMkTaskItem* test = addTask("Test");
+    addTask("Unsat");
+    store->students().at(0)->set(resultSlot(test->key()), "10");
+    jones->set(resultSlot(test->key()), "20");
     showAll();
     preview.controls.separateItems = true;
+    preview.controls.detailed = true;
     printMarks(*store, preview, 0, 0);
     EXPECT_EQ(preview.pages().pageCount(), 2);
     EXPECT_EQ(store->view().count(), 3);
+    // Each class's page shows that class's figures; a task nobody sat has no mean to show.
+    for (int page = 0; page < 2; ++page) {
+        JStringTable t;
+        preview.pages().pageAt(page)->exportTo(t);
+        std::string num, avg, unsatAvg;
+        for (int r = 0; r < t.rowCount(); ++r) {
+            if (t.get(r, 0) == "Num.") num = t.get(r, 5);
+            if (t.get(r, 0) == "Avg.") avg = t.get(r, 5), unsatAvg = t.get(r, 6);
+        }
+        EXPECT_EQ(num, "1") << page;
+        EXPECT_EQ(avg, page == 0 ? "10.00" : "20.00") << page;
+        EXPECT_EQ(unsatAvg, "") << page;
+    }
+    preview.controls.detailed = false;
     EXPECT_EQ(preview.lastReportKind(), kReportMarks);
     // The rebuild the report asked for keeps the pages it rendered itself.
     EXPECT_TRUE(preview.makePreview(*store));

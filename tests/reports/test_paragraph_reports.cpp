@@ -75,14 +75,16 @@ TEST_F(ParagraphReports, NotesPrintLinesAndTheTeachersWordsAsText) {
     ann->setMultiLineText(kStudentNote, "A\r\nB\r\nC");
     ann->set(kStudentID, "1234");
     bob->setMultiLineText(kStudentNote, "R&D project");
+    // Each note is a block: it moves whole to the next page rather than leave a line behind.
+    const std::string block = "&block:\x04";
     EXPECT_EQ(make(kReportStudentNotes),
-              withHeading({" ", "T:!" + ann->name() + ", 1234", "T:A", "T:B", " ", "T:C", " ",
-                           "T:!" + bob->name(), "T:R&D project"}));
+              withHeading({block, " ", "T:!" + ann->name() + ", 1234", "T:A", "T:B", " ", "T:C",
+                           block, " ", "T:!" + bob->name(), "T:R&D project"}));
     // Detailed: every student, "<No note>" for the ones without; separate: a page each.
     bob->setMultiLineText(kStudentNote, "");
     EXPECT_EQ(make(kReportStudentNotes, kOptionDetailed | kOptionSeparateItems),
-              withHeading({" ", "T:!" + ann->name() + ", 1234", "T:A", "T:B", " ", "T:C", ".", " ",
-                           "T:!" + bob->name(), "T:<No note>", "."}));
+              withHeading({block, " ", "T:!" + ann->name() + ", 1234", "T:A", "T:B", " ", "T:C",
+                           ".", block, " ", "T:!" + bob->name(), "T:<No note>", "."}));
     // Tagged students only, once one is tagged.
     store->toggleStudentTag(*bob);
     EXPECT_EQ(make(kReportStudentNotes), withHeading({" ", "T:There are no student notes."}));
@@ -112,6 +114,7 @@ TEST_F(ParagraphReports, StudentReportTasksOutcomesAndComment) {
     store->toggleStudentTag(*ann);
     const Records expected = {
         "T:!Student Report for 2026 Science",
+        "&block:\x04^" + ann->name() + " (continued) - 9S",  // the student's block
         " ",
         "T:^" + ann->name() + " - 9S",
         "T:.Task......\tMark......\tMean......\tPercent...\tRank......\tGrade.....",
@@ -131,11 +134,11 @@ TEST_F(ParagraphReports, StudentReportTasksOutcomesAndComment) {
     const Records made = make(kReportStudentReport);
     ASSERT_EQ(made.size(), expected.size());
     for (std::size_t i = 0; i < made.size(); ++i) {
-        if (i != 10) {
+        if (i != 11) {
             EXPECT_EQ(made[i], expected[i]) << i;
         }
     }
-    EXPECT_EQ(made[10].rfind("T:|Writes clearly\t", 0), 0U);
+    EXPECT_EQ(made[11].rfind("T:|Writes clearly\t", 0), 0U);
 
     // The report lays out as pages.
     JRendererFlags flags(1);
@@ -148,8 +151,8 @@ TEST_F(ParagraphReports, StudentReportTasksOutcomesAndComment) {
     // Alternate: no mean and no rank; separate: each student's page starts with the title.
     store->toggleStudentTag(*bob);
     const Records alternate = make(kReportStudentReport, kOptionAlternate | kOptionSeparateItems);
-    EXPECT_EQ(alternate[3], "T:.Task......\tMark......\tPercent...\tGrade.....");
-    EXPECT_EQ(alternate[4], "T:|Essay\t  15 / 20\t  75%\t  A");
+    EXPECT_EQ(alternate[4], "T:.Task......\tMark......\tPercent...\tGrade.....");
+    EXPECT_EQ(alternate[5], "T:|Essay\t  15 / 20\t  75%\t  A");
     const auto page = std::find(alternate.begin(), alternate.end(), ".");
     ASSERT_NE(page, alternate.end());
     EXPECT_EQ(*(page + 1), "T:!Student Report for 2026 Science");
@@ -158,7 +161,7 @@ TEST_F(ParagraphReports, StudentReportTasksOutcomesAndComment) {
     store->toggleStudentTag(*bob);
     ann->setInt(kStudentClassKey, 999);
     const Records orphan = make(kReportStudentReport);
-    EXPECT_EQ(orphan[2], "T:^" + ann->name() + " - ");
+    EXPECT_EQ(orphan[3], "T:^" + ann->name() + " - ");
     EXPECT_EQ(orphan.back(), "T:\"Teacher:  ");
 }
 

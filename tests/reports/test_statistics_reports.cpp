@@ -116,8 +116,9 @@ TEST_F(StatisticsReports, ClassRollLayoutFitsEveryWidthOnThePage) {
         {"names at 50%", 10, 5, 50, 0, 50, 1.7, 5, 5, false},
         {"with the ID", 10, 5, 100, kOptionIdColumn, 50, 1.5, 5, 5, false},
         {"60 lessons", 12, 5, 100, 0, 60, 1.25, 10, 10, false},
-        {"40 weeks: 17 fit", 40, 5, 100, 0, 85, 1, 5, 5, true},
-        {"one week of 200", 1, 200, 100, 0, 85, 1, 5, 5, true},
+        // The names keep the width they have at the defaults; later weeks are left out.
+        {"40 weeks: 15 fit", 40, 5, 100, 0, 75, 1, 10, 10, true},
+        {"one week of 200", 1, 200, 100, 0, 75, 1, 10, 10, true},
         {"wide names, few lessons", 2, 1, 200, 0, 2, 1, 46.5, 46.5, false},
         {"no weeks", -3, 0, 100, 0, 0, 6, 47.5, 47.5, false},
     };
@@ -143,7 +144,7 @@ TEST_F(StatisticsReports, ClassRollLayoutFitsEveryWidthOnThePage) {
         EXPECT_NEAR(total, 100, 1e-4);
         ASSERT_EQ(errors.size(), c.leftOut ? 1u : 0u);
         if (c.leftOut) {
-            EXPECT_NE(errors[0].find("room for 85 of the 200 lessons"), std::string::npos);
+            EXPECT_NE(errors[0].find("room for 75 of the 200 lessons"), std::string::npos);
         }
     }
 }
@@ -200,6 +201,22 @@ TEST_F(StatisticsReports, ClassRollOfAllStudentsGivesEveryClassItsPagesSortedByN
     EXPECT_GE(adams, 0);
     EXPECT_GT(young, adams);
     EXPECT_TRUE(preview.flags().testAll(kOptionGrid));
+    // Every caption of the roll, the Key ones included, is set in the small type its rows are
+    // sized for.
+    for (const char* style : {"HeadingClassRoll", "HeadingLeft", "HeadingRight", "HeadingCentre"})
+        EXPECT_EQ(preview.pages().pageAt(0)->textStyles().find(style)->font.size, 8) << style;
+}
+
+TEST_F(StatisticsReports, ClassRollOfAMarkbookWithoutClassesSaysWhyItIsEmpty) {
+    showAll();
+    makeClassRollReport(store, preview, 0);
+    ASSERT_EQ(preview.pages().pageCount(), 1);
+    JStringTable page;
+    preview.pages().pageAt(0)->exportTo(page);
+    EXPECT_EQ(page.get(2, 0), "Class Roll");
+    EXPECT_EQ(page.get(5, 0).rfind("The markbook has no classes", 0), 0u) << page.get(5, 0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("has no classes"), std::string::npos);
 }
 
 TEST_F(StatisticsReports, ClassStatisticsRowsAndTheDetailedBlocks) {
@@ -291,17 +308,25 @@ TEST_F(StatisticsReports, OutcomesTableCaptionsOutcomesThenTaggedTasks) {
     EXPECT_EQ(l[1].size(), 6u + 10u);  // ten columns at least, each indented with borders
     EXPECT_EQ(l[1][6], "4102");
     EXPECT_EQ(l[2][7], "5");
-    EXPECT_EQ(l[3][5], "Working");
-    EXPECT_EQ(l[3][6], "Term");
-    EXPECT_EQ(l[4][5], "Scientifically");
-    EXPECT_EQ(l[5][6], "(50)");
-    EXPECT_EQ(l[5][7], " ");
+    EXPECT_EQ(l[3][5], " ");
+    EXPECT_EQ(l[8][5], "\x05Working Scientifically");
+    EXPECT_EQ(l[8][6], "\x05Term Test (50)");
+    EXPECT_EQ(l[8][7], " ");
     const auto r = rows(parameters);
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0][0], "1");
     EXPECT_EQ(r[0][1], "7A");
     EXPECT_EQ(r[0][2], "Brown");
     EXPECT_EQ(r[0][6], "40.0");
+
+    // With no outcome tagged every outcome is printed, and the tagged tasks after them all fit:
+    // two outcomes and nine tasks are eleven columns.
+    store.newOutcome()->set(kOutcomeName, "Communicating");
+    for (int i = 0; i < 8; ++i) addTask("Task " + std::to_string(i));
+    JMkStudentOutcomesTableParameters more(&preview.flags(), store, &store.allStudents());
+    const auto m = lines(more);
+    ASSERT_EQ(m[1].size(), 6u + 11u);
+    EXPECT_EQ(m[8][15], "\x05Task 7 (50)");
 }
 
 TEST_F(StatisticsReports, RegisteredCommandsRunEachReportAgain) {
