@@ -23,7 +23,7 @@
     X(xmlReaderForMemory) X(xmlFreeTextReader) X(xmlTextReaderRead) X(xmlTextReaderNodeType)   \
     X(xmlTextReaderConstLocalName) X(xmlTextReaderConstNamespaceUri) X(xmlTextReaderConstValue) \
     X(xmlTextReaderMoveToNextAttribute) X(xmlTextReaderMoveToElement)                          \
-    X(xmlTextReaderIsEmptyElement) X(xmlTextReaderSetStructuredErrorHandler) X(xmlBufferCreate) \
+    X(xmlTextReaderIsEmptyElement) X(xmlTextReaderSetStructuredErrorHandler) X(xmlBufferCreateSize) \
     X(xmlBufferFree) X(xmlBufferContent) X(xmlBufferLength) X(xmlNewTextWriterMemory)          \
     X(xmlFreeTextWriter) X(xmlTextWriterStartDocument) X(xmlTextWriterEndDocument)             \
     X(xmlTextWriterStartElement) X(xmlTextWriterEndElement) X(xmlTextWriterWriteAttribute)     \
@@ -245,7 +245,9 @@ bool hasLineBreak(std::string_view text) {
 
 class XmlWriter {
 public:
-    explicit XmlWriter(const XmlLibrary& x) : m_x(x), m_buffer(x.xmlBufferCreate()) {
+    // `expected` is the size the document will about have, so the buffer seldom grows.
+    XmlWriter(const XmlLibrary& x, std::size_t expected)
+        : m_x(x), m_buffer(x.xmlBufferCreateSize(expected)) {
         if (m_buffer != nullptr) m_writer = x.xmlNewTextWriterMemory(m_buffer, 0);
         m_ok = m_writer != nullptr &&
                x.xmlTextWriterStartDocument(m_writer, nullptr, "UTF-8", "yes") >= 0;
@@ -363,7 +365,7 @@ std::string xlsxStyles() {
 }
 
 std::optional<std::string> xlsxSheet(const XmlLibrary& x, const JStringTable& table) {
-    XmlWriter w(x);
+    XmlWriter w(x, 64 * 1024 + static_cast<std::size_t>(table.cellCount()) * 40);
     w.start("worksheet");
     w.attribute("xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main");
     w.attribute("xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
@@ -498,7 +500,7 @@ void writeOdsLine(XmlWriter& w, std::string_view line) {
 }
 
 std::optional<std::string> odsContent(const XmlLibrary& x, const JStringTable& table) {
-    XmlWriter w(x);
+    XmlWriter w(x, 64 * 1024 + static_cast<std::size_t>(table.cellCount()) * 40);
     w.start("office:document-content");
     w.attribute("xmlns:office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0");
     w.attribute("xmlns:style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0");

@@ -1,6 +1,7 @@
 #include "gui/qt_dialog_port.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -140,16 +141,6 @@ bool QtDialogPort::chooseFile(FileDialog& dialog, bool save) {
     const QStringList filters = nameFilters(dialog.filter);
     if (!filters.isEmpty()) qt.setNameFilters(filters);
     if (!dialog.defaultExtension.empty()) qt.setDefaultSuffix(fromCp1252(dialog.defaultExtension));
-    if (save) {
-        // A name typed without an extension gets the one of the kind of file chosen in the
-        // list ("Excel workbooks (*.xlsx)" gives .xlsx); "All files" gives the dialog's own.
-        const QString fallback = fromCp1252(dialog.defaultExtension);
-        QObject::connect(&qt, &QFileDialog::filterSelected, &qt, [&qt, fallback](const QString& f) {
-            static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
-            const QRegularExpressionMatch match = pattern.match(f);
-            qt.setDefaultSuffix(match.hasMatch() ? match.captured(1) : fallback);
-        });
-    }
     if (!dialog.fileName.empty()) {
         // A pattern such as "*.mk" narrows the list; a name is proposed as the selection.
         const QString name = fromPath(dialog.fileName);
@@ -162,7 +153,16 @@ bool QtDialogPort::chooseFile(FileDialog& dialog, bool save) {
     const QStringList chosen = qt.selectedFiles();
     if (chosen.isEmpty()) return false;
     dialog.files.clear();
-    for (const QString& path : chosen) dialog.files.push_back(toPath(path));
+    for (QString path : chosen) {
+        // A name typed without an extension gets the one of the file type chosen in the list
+        // ("Excel workbooks (*.xlsx)" gives .xlsx); "All files" leaves it as typed.
+        if (save && QFileInfo(path).suffix().isEmpty()) {
+            static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+            const QRegularExpressionMatch match = pattern.match(qt.selectedNameFilter());
+            if (match.hasMatch()) path += QChar('.') + match.captured(1);
+        }
+        dialog.files.push_back(toPath(path));
+    }
     dialog.fileName = dialog.files.front();
     return true;
 }

@@ -351,4 +351,15 @@ TEST(QtDialogPort, FileAndFolderChoosersAnswerFileSystemPaths) {
     EXPECT_EQ(*chosen, toPath(folder));
 
     EXPECT_EQ(QtDialogPort::nameFilters("Tables|*.csv;*.txt"), QStringList{"Tables (*.csv *.txt)"});
+
+    // A name typed without an extension gets the one of the file type chosen in the list.
+    whenShown<QFileDialog>([&folder](QFileDialog& d) {
+        d.selectNameFilter("Excel workbooks (*.xlsx)");
+        d.selectFile(folder + "/marks");
+        static_cast<QDialog&>(d).accept();
+    });
+    JFileSavePopup save(port, "Export", "CSV files (*.csv)|*.csv|Excel workbooks (*.xlsx)|*.xlsx");
+    save.dialog().initialFolder = toPath(folder);
+    ASSERT_TRUE(save.execute());
+    EXPECT_EQ(save.fileName(), toPath(folder + "/marks.xlsx"));
 }
