@@ -10,6 +10,7 @@
 #include "exchange/export_file.h"
 #include "exchange/export_tables.h"
 #include "foundation/notify_view.h"
+#include "foundation/output_file.h"
 #include "foundation/spreadsheet_table.h"
 #include "foundation/string_table_files.h"
 #include "model/qot_buffer.h"
@@ -93,7 +94,7 @@ void BM_SpreadsheetExportOfLargestMarkbook(benchmark::State& state) {
         const qo::JStringTable table = qo::buildUniversalTable(m.store);
         std::string error;
         const auto file = qo::exportBytes(table, exportFormat, error);
-        if (!file || qo::writeExportFile(sheetPath(format), *file) != 0) {
+        if (!file || qo::writeWholeFile(sheetPath(format), *file) != 0) {
             state.SkipWithError(error.c_str());
             break;
         }
@@ -112,7 +113,7 @@ void BM_SpreadsheetReadOfLargestMarkbook(benchmark::State& state) {
     std::string error;
     const auto file =
         qo::spreadsheetBytes(qo::buildUniversalTable(markbook().store), format, error);
-    if (!file || qo::writeExportFile(sheetPath(format), *file) != 0) {
+    if (!file || qo::writeWholeFile(sheetPath(format), *file) != 0) {
         state.SkipWithError(error.c_str());
         return;
     }
