@@ -783,6 +783,9 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
     finishBackup();
     // Nothing writes the legacy format: a ".qot" name is saved as the ".mk" beside it.
     const std::string p = absolute(nativeMarkbookPath(path));
+    // The files beside the markbook follow its protection only when it is saved under its own
+    // name: those beside another file belong to that file.
+    const bool ownName = &store == &m_store && p == m_store.fileName();
     if (!m_damaged.empty() && p == m_damaged && !keepDamagedAside(p)) {
         store.setModified(true);
         return false;
@@ -891,8 +894,8 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
         if (&store == &m_store) {
             m_damaged.clear();
             m_damagedAside.clear();
-            matchProtection(p, store.methodFlag(kMethodProtected));
         }
+        if (ownName) matchProtection(p, store.methodFlag(kMethodProtected));
         return true;
     }
     store.setModified(true);
