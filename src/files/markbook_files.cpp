@@ -695,6 +695,10 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
     // followed: the markbook it leads to is replaced, with its files beside it, and the link
     // stays a link.
     const std::string p = resolveLinks(absolute(nativeMarkbookPath(path)));
+    // The files beside the markbook follow its protection only when it is saved under its own
+    // name: those beside another file belong to that file.
+    const bool ownName = &store == &m_store && !m_store.fileName().empty() &&
+                         p == resolveLinks(absolute(m_store.fileName()));
     if (!m_damaged.empty() && p == m_damaged && !keepDamagedAside(p)) {
         store.setModified(true);
         return false;
@@ -804,8 +808,8 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
         if (&store == &m_store) {
             m_damaged.clear();
             m_damagedAside.clear();
-            matchProtection(p, store.methodFlag(kMethodProtected));
         }
+        if (ownName) matchProtection(p, store.methodFlag(kMethodProtected));
         return true;
     }
     store.setModified(true);
