@@ -99,8 +99,6 @@ int openNewFileLike(const std::string& path, const std::string& model) {
     return fd;
 }
 
-namespace {
-
 void syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -109,6 +107,8 @@ void syncFolder(const std::string& folder) {
         JTraceLog::instance().log(folder + ": " + systemErrorText(errno));
     ::close(fd);
 }
+
+namespace {
 
 // ---- the files a signal handler removes
 

@@ -30,6 +30,10 @@ inline constexpr int kMsgSameOutputFiles = 20172;  // " The outputs $ and $ are 
 // relative to its folder counts from there). A link that leads nowhere answers where it points.
 std::string resolveLinks(const std::string& path);
 
+// Puts a folder's entries (a new name, a rename) on the disk; a failure is only logged, since
+// the files themselves are there already.
+void syncFolder(const std::string& folder);
+
 // True when two output paths would write one file: the same path once links are followed, or
 // one existing file under two names.
 bool sameOutputFile(const std::string& a, const std::string& b);

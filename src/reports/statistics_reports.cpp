@@ -620,9 +620,7 @@ void makeClassRollReport(JQotBuffer& store, JQotPreview& preview, int namePercen
     {
         SavedView saved(store);
         JMkClassRollTableRendererFactory body(&flags);
-<<<<<<< HEAD
         RollNotices notices;
-=======
         if (store.classes().count() == 0) {
             // No roll to print: one page with its title and headings says why.
             store.hub().showError(' ' + message(kMsgNoClassForRoll));
@@ -631,7 +629,6 @@ void makeClassRollReport(JQotBuffer& store, JQotPreview& preview, int namePercen
             parameters.refill(flags.get());
             preview.pages().renderTable(flags, &body, parameters);
         }
->>>>>>> i44
         for (JItem* klass : store.classes()) {
             store.showClass(klass);
             if (store.hasMode(kModeReverse))
