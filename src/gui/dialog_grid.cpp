@@ -55,7 +55,7 @@ private:
 DialogGrid::DialogGrid(int rows, int columns, QWidget* parent)
     : QTableWidget(rows, columns, parent) {
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+                    QAbstractItemView::AnyKeyPressed);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new ChoiceDelegate(*this));
 }

@@ -531,6 +531,9 @@ bool MarksGrid::selectCell(int row, int column) {
     m_row = row;
     m_column = column;
     cells().setCurrentCell(row, column);
+    // Chosen here and made visible below: the next rebuild has nothing to follow.
+    m_followedStudent = m_store.hasCurrentStudent() ? &m_store.currentStudent() : nullptr;
+    m_followedTask = m_store.hasCurrentTask() ? &m_store.currentTask() : nullptr;
     emit cellSelected();
     ensureVisible(row, column);
     announceCell();

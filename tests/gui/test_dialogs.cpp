@@ -16,11 +16,14 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include "dialogs/popups.h"
 #include "foundation/clipboard.h"
 #include "foundation/status.h"
 #include "gui/cp1252.h"
+#include "gui/dialog_help.h"
+#include "gui/help_page.h"
 #include "gui/modal_script.h"
 #include "gui/qt_dialog_port.h"
 #include "gui/status_line.h"
@@ -362,4 +365,27 @@ TEST(QtDialogPort, FileAndFolderChoosersAnswerFileSystemPaths) {
     save.dialog().initialFolder = toPath(folder);
     ASSERT_TRUE(save.execute());
     EXPECT_EQ(save.fileName(), toPath(folder + "/marks.xlsx"));
+}
+
+// "&Help" opens the dialog's topic in a help window of its own, above the dialog.
+TEST(ToolkitDialogs, HelpOpensTheDialogsTopic) {
+    setDialogHelp(std::string(QO_BUILD_DIR) + "/resources/qotallyhelp.shp", {});
+    TdialQOInputBox box("Year", "&Year of the markbook", 0, "");
+    TdialQOBox::setHelpHidden(false);
+    InputBoxDialog dialog(box);
+    dialog.show();
+    ASSERT_TRUE(dialog.helpButton()->isVisible());
+    dialog.helpButton()->click();
+    auto* window = dialog.findChild<QDialog*>(QStringLiteral("dialogHelp"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    auto* page = window->findChild<HelpPage*>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->tree()->currentItem(), nullptr);
+    EXPECT_EQ(page->tree()->currentItem()->text(0), "Answering QO-Tally's questions");
+    EXPECT_TRUE(page->hasPages());
+    // A topic the help does not hold opens nothing.
+    EXPECT_FALSE(showDialogHelp(&dialog, QStringLiteral("No such topic")));
+    setDialogHelp({}, {});
+    dialog.reject();
 }

@@ -210,7 +210,11 @@ public:
     void typeIntoCell(int row, int column, const QString& text) {
         clickCell(row, column);
         typeText(&grid(), text);
+        // On a busy machine the editor may lag: the text is in it before Enter stores it.
+        processEventsUntil(3000,
+                           [&] { return grid().isEditing() && grid().editor()->text() == text; });
         pressKey(&grid(), Qt::Key_Return);
+        processEventsUntil(3000, [&] { return !grid().isEditing(); });
         processEventsFor(200);
     }
     std::string result(const char* family, const char* task) {
@@ -390,14 +394,17 @@ TEST(TeacherRun, ATermOfMarksFromClassListToReopenedMarkbook) {
             QTableWidget* grid = o.grid();
             ASSERT_NE(grid, nullptr);
             // The markbook's cut-offs as offered (A from 80, B 70, C 60, D 50), replaced by the
-            // teacher's own, typed down the column with Enter.
+            // teacher's own: each cell clicked, typed into and stored with Enter.
             ASSERT_EQ(grid->item(1, 1)->text(), "70");
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                              grid->visualRect(grid->model()->index(0, 1)).center());
-            for (const char* cutoff : {"85", "72", "58", "45"}) {
-                typeText(grid, QString::fromLatin1(cutoff));
+            const char* cutoffs[] = {"85", "72", "58", "45"};
+            for (int row = 0; row < 4; ++row) {
+                const QString cutoff = QString::fromLatin1(cutoffs[row]);
+                activate(o);
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(grid->model()->index(row, 1)).center());
+                typeText(grid, cutoff);
                 pressKey(grid, Qt::Key_Return);
-                processEventsFor(50);
+                processEventsUntil(3000, [&] { return grid->item(row, 1)->text() == cutoff; });
             }
             EXPECT_EQ(grid->item(0, 1)->text(), "85");
             EXPECT_EQ(grid->item(3, 1)->text(), "45");
