@@ -437,7 +437,6 @@ void JParagraphRenderer::carryFrom(std::string_view record, int kind) {
 void JParagraphRenderer::paginate(JGraphicsPage& page, JBounds& area) {
     m_carry = PageText();
     m_block.reset();
-    const std::size_t pageStart = m_elements.size();
     int previousKind = kParaSkipped;
     // Side-by-side sections share the room beside the latest section without columns.
     JBounds before = area;
@@ -459,8 +458,9 @@ void JParagraphRenderer::paginate(JGraphicsPage& page, JBounds& area) {
             return;
         }
         if (kind == kParaBlock) {
-            m_block = OpenBlock{record, m_records.position(), m_elements.size(),
-                                m_elements.size() == pageStart};
+            // The first block of a page stays where it starts (under the report's title on the
+            // first page); a later one moves on whole when it does not fit.
+            m_block = OpenBlock{record, m_records.position(), m_elements.size(), !m_block};
             continue;
         }
         auto section = newSection(kind, m_elements);

@@ -256,7 +256,8 @@ private:
     // Carries the page's withdrawn record and everything after it to the next page.
     void carryFrom(std::string_view record, int kind);
     std::string m_tableHeading;
-    // The block being laid out: its start record, what follows it, and where its elements begin.
+    // The block being laid out: its start record, what follows it, where its elements begin,
+    // and whether it is the page's first.
     struct OpenBlock {
         std::string record;
         RecordCursor::Position rest;

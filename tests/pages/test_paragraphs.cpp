@@ -252,14 +252,30 @@ TEST(ParagraphPagination, ParagraphsMoveWholeAndTablesRepeatTheirHeading) {
 TEST(ParagraphPagination, BlocksMoveWholeOrGoOnUnderTheirCaption) {
     std::string filler;
     for (int i = 0; i < 60; ++i) filler += "line\x01";
-    const std::string block = "&block:\x04^Ann Lee (continued)\x01" "!Ann Lee\x01";
+    const std::string block =
+        "&block:\x04^Ann Lee (continued)\x01"
+        "!Ann Lee\x01";
     {
         // Six lines do not fit below 60: the whole block goes to the next page.
         ParagraphDoc d;
-        d.render(filler + block + "one\x01two\x01three\x01" "four\x01" "five");
+        d.render("&block:\x01" + filler + block +
+                 "one\x01two\x01three\x01"
+                 "four\x01"
+                 "five");
         ASSERT_EQ(d.doc.pageCount(), 2);
         EXPECT_EQ(d.texts(0).size(), 60U);
         EXPECT_EQ(d.texts(1).front(), "Ann Lee ");
+    }
+    {
+        // The first block of a page stays under the title even when it runs on.
+        ParagraphDoc d;
+        d.render("!Title\x01" + block + filler +
+                 "one\x01two\x01three\x01"
+                 "four\x01"
+                 "five");
+        ASSERT_EQ(d.doc.pageCount(), 2);
+        EXPECT_EQ(d.texts(0)[1], "Ann Lee ");
+        EXPECT_EQ(d.texts(1).front(), "Ann Lee (continued) ");
     }
     {
         // Longer than a page: the rest follows its caption, and no single line is left over.
