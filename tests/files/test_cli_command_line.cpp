@@ -220,6 +220,37 @@ TEST_F(CommandLine, EveryCommandExplainsItselfAndTheDocumentsListEverything) {
             if (prose.count(name) == 0) listed(name);
 }
 
+// The completion function, run with bash-completion's helpers stubbed: what it offers.
+TEST_F(CommandLine, TheBashCompletionOffersCommandsOptionsReportsAndNames) {
+    const std::string driver = dir.file("complete.sh");
+    test::writeBytes(driver,
+                     "_init_completion() { words=(\"${COMP_WORDS[@]}\"); cword=$COMP_CWORD;\n"
+                     "  cur=${words[cword]}; prev=${words[cword-1]}; }\n"
+                     "_filedir() { :; }; compopt() { :; }; complete() { :; }\n"
+                     "source \"$1\"; shift; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1))\n"
+                     "_qotally_cli; echo \"${COMPREPLY[*]}\"\n");
+    const struct {
+        const char* words;
+        const char* offered;
+    } cases[] = {
+        {"pr", "protect print"},
+        {"print b.mk --report gr",
+         "graph-class-comparison graph-distribution graph-scatter graph-progress"},
+        {"print b.mk --option we", "weeks="},
+        {"stats b.mk --count g", "grades"},
+        {"estimate b.mk --st", "--student"},
+        {"unprotect b.mk --a", "--admin-password-file"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = dir.file("offered.txt");
+        const std::string command = "bash '" + driver + "' '" + QO_SOURCE_DIR +
+                                    "/resources/bash-completion/qotally-cli' qotally-cli " +
+                                    c.words + " >'" + out + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << c.words;
+        EXPECT_EQ(readBytes(out), std::string(c.offered) + "\n") << c.words;
+    }
+}
+
 TEST_F(CommandLine, AWrongOptionValueNamesTheOptionAndWhatItTakes) {
     const std::string print = "print b.mk --report marks --pdf x.pdf --option ";
     const struct {
