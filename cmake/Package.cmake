@@ -24,8 +24,21 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt draws the SVG icons through a plug-in it loads itself; the reports name fonts whose metric
-# twins are the Liberation fonts.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# What the programs load by name at run time, which dpkg-shlibdeps cannot see: libzip for the
+# dictionary archive, and the plug-in through which Qt draws the SVG icons. Each is named by the
+# package that holds the file here. The reports name fonts whose metric twins are the Liberation
+# fonts.
+function(qo_package_of pattern out)
+  execute_process(COMMAND dpkg-query -S "${pattern}" OUTPUT_VARIABLE owner
+                  RESULT_VARIABLE failed ERROR_QUIET)
+  if(failed OR NOT owner MATCHES "^([^:,]+)")
+    message(FATAL_ERROR "No installed Debian package holds ${pattern}")
+  endif()
+  set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+file(REAL_PATH "${QO_LIBZIP_FILE}" libzip_file)
+qo_package_of("${libzip_file}" libzip_package)
+qo_package_of("*/qt6/plugins/iconengines/libqsvgicon.so" svg_package)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${libzip_package}, ${svg_package}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
 include(CPack)

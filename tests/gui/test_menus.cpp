@@ -406,6 +406,7 @@ TEST_F(Menus, AboutNamesTheLibrariesAndTheSystemLogTheOpenMarkbook) {
         const QString details = box.informativeText();
         EXPECT_TRUE(details.contains(QStringLiteral("Qt ") + qVersion())) << details.toStdString();
         EXPECT_TRUE(details.contains("libzip ")) << details.toStdString();
+        EXPECT_TRUE(details.contains("(GPL-3.0-or-later)")) << details.toStdString();
         box.accept();
     });
     trigger("aboutAction");
