@@ -201,7 +201,9 @@ void withdrawOwnFile(int slot) {
 }
 
 void removeOwnFilesOnSignals() {
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    // SIGPIPE too: an output written through to a pipe whose reader has gone (| head) ends the
+    // program as usual, but not before its marker and temporary files are gone.
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
         struct sigaction old {};
         if (::sigaction(signalNumber, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         struct sigaction action {};

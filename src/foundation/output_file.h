@@ -9,8 +9,8 @@
 // put on the disk and renamed over the target in one step. A new file gets 0666 less the umask.
 // A link is followed: the file it leads to is replaced and the link stays a link. A pipe or a
 // character device (a terminal, /dev/stdout) is written through as a stream, each write error
-// reported; a folder is refused. A temporary file still open when SIGINT, SIGTERM or SIGHUP ends
-// the program is removed by the signal handler.
+// reported; a folder is refused. A temporary file still open when a signal ends the program is
+// removed by the signal handler.
 
 #include <sys/types.h>
 
@@ -52,8 +52,9 @@ int openNewFileLike(const std::string& path, const std::string& model);
 // `registerOwnFile` answers the slot (-1 when none is free: the file is then only not removed).
 int registerOwnFile(const std::string& path, dev_t device, ino_t inode);
 void withdrawOwnFile(int slot);
-// Makes SIGINT, SIGTERM and SIGHUP remove every registered file that is still the file made,
-// then end the program as the signal would have. A signal that was ignored stays ignored.
+// Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE remove every registered file that is still the
+// file made, then end the program as the signal would have. A signal that was ignored stays
+// ignored.
 void removeOwnFilesOnSignals();
 
 class OutputFile {

@@ -208,7 +208,7 @@ TEST_F(OutputFileTest, WithoutACommitTheTargetStaysAsItWas) {
 }
 
 TEST_F(OutputFileTest, ASignalRemovesTheTemporaryFileAndStillEndsTheProgram) {
-    for (const int signalNumber : {SIGINT, SIGTERM}) {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGPIPE}) {
         SCOPED_TRACE(signalNumber);
         put("big.pdf", "old");
         int ready[2];
