@@ -232,7 +232,7 @@ TEST_F(CliImport, UpdateSavesOnlyWhenItSucceeded) {
     ASSERT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(ok.err,
               " 3 students the file does not list were moved to the deleted students: "
-              "Br\xE5then, Zo\xE9 (10A); Smith, John (10A); Smith, John (10A).\n");
+              "Br\xC3\xA5then, Zo\xC3\xA9 (10A); Smith, John (10A); Smith, John (10A).\n");
     JNotifyView hub;
     JQotBuffer store(hub, nullptr, dir);
     load(store, book);
