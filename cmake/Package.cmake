@@ -25,7 +25,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the programs load by name at run time, which dpkg-shlibdeps cannot see: libzip for the
-# dictionary archive, and the plug-in through which Qt draws the SVG icons. Each is named by the
+# dictionary archive and spreadsheet files, libxml2 for the spreadsheets' XML (both found in
+# src/foundation), and the plug-in through which Qt draws the SVG icons. Each is named by the
 # package that holds the file here. The reports name fonts whose metric twins are the Liberation
 # fonts.
 function(qo_package_of pattern out)
@@ -36,9 +37,11 @@ function(qo_package_of pattern out)
   endif()
   set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
 endfunction()
-file(REAL_PATH "${QO_LIBZIP_FILE}" libzip_file)
+file(REAL_PATH "${qo_zip_file}" libzip_file)
 qo_package_of("${libzip_file}" libzip_package)
+file(REAL_PATH "${qo_xml2_file}" libxml2_file)
+qo_package_of("${libxml2_file}" libxml2_package)
 qo_package_of("*/qt6/plugins/iconengines/libqsvgicon.so" svg_package)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${libzip_package}, ${svg_package}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${libzip_package}, ${libxml2_package}, ${svg_package}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
 include(CPack)

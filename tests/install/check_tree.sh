@@ -61,11 +61,11 @@ grep -aq 'QO-Tally File Format' "$share/mime/magic" || fail "markbook magic"
 # The command line opens the installed sample without a message.
 "$prefix/bin/qotally-cli" check "$share/qotally/sample.mk" 2>"$work/check.err" ||
     fail "qotally-cli check: $(cat "$work/check.err")"
-# In a folder the user cannot write to (a package's) the only message is that no lock marker
-# could be made beside it.
+# In a folder the user cannot write to (a package's) the only messages are that no lock marker
+# and no backup could be made beside it.
 if [ ! -w "$share/qotally" ]; then
-    sed -i '/^ No lock marker .* could be made, so another copy of the program could open/d' \
-        "$work/check.err"
+    sed -i -e '/^ No lock marker .* could be made, so another copy of the program could open/d' \
+        -e '/^ Cannot create backup markbook .*z_sample\.bak/d' "$work/check.err"
 fi
 [ ! -s "$work/check.err" ] || fail "qotally-cli check reported: $(cat "$work/check.err")"
 # Its PDF writer is a module loaded on demand: the installed program finds the installed one.

@@ -42,7 +42,9 @@ struct TableDoc {
     JRendererFlags flags{1};
     JGenericTableRendererFactory factory{&flags};
     JRenderGraphicsPages doc;
-    RenderEnd render(const std::string& text) { return doc.renderAll(text, 1, factory, nullptr, nullptr); }
+    RenderEnd render(const std::string& text) {
+        return doc.renderAll(text, 1, factory, nullptr, nullptr);
+    }
     const TableColumns& columns(int page = 0) {
         return static_cast<const JTableRenderer&>(doc.pageAt(page)->rendererAt(0)).columns();
     }
@@ -50,39 +52,62 @@ struct TableDoc {
 
 TEST(TableColumns, DescriptionLinesAndDefaults) {
     TableDoc t;
-    t.render("T\x01" "A\tB\tC\tD\x01" "x");
+    t.render(
+        "T\x01"
+        "A\tB\tC\tD\x01"
+        "x");
     EXPECT_EQ(t.columns().widths, (std::vector<int32_t>{475, 475, 475, 475}));
     EXPECT_EQ(t.columns().flags, (std::vector<int32_t>{15, 15, 15, 15}));
     EXPECT_EQ(t.columns().fields, (std::vector<int32_t>{-1, -1, -1, -1}));
     t.doc.clear();
-    t.render("T\x01" "ColumnWidths\t6\t94\x02" "ColumnFields\t3\t4\x02" "A\tB\x01" "x");
+    t.render(
+        "T\x01"
+        "ColumnWidths\t6\t94\x02"
+        "ColumnFields\t3\t4\x02"
+        "A\tB\x01"
+        "x");
     EXPECT_EQ(t.columns().widths, (std::vector<int32_t>{114, 1786}));
     EXPECT_EQ(t.columns().flags, (std::vector<int32_t>{15, 15}));
     EXPECT_EQ(t.columns().fields, (std::vector<int32_t>{3, 4}));
     t.doc.clear();
     // Out of order, a keyword is a heading line; widths that are no number are no width.
-    t.render("T\x01" "ColumnFlags\t2\x02" "ColumnWidths\tx\t-5\x01" "x");
+    t.render(
+        "T\x01"
+        "ColumnFlags\t2\x02"
+        "ColumnWidths\tx\t-5\x01"
+        "x");
     EXPECT_EQ(t.columns().widths, (std::vector<int32_t>{633, 633, 633}));
     EXPECT_EQ(t.columns().flags, (std::vector<int32_t>{2, 15, 15}));
     t.doc.clear();
-    t.render("T\x01" "ColumnWidths\tx\t-5\t5000000\t99999999999999999999\x02" "ColumnFlags\t2\x01" "x");
+    t.render(
+        "T\x01"
+        "ColumnWidths\tx\t-5\t5000000\t99999999999999999999\x02"
+        "ColumnFlags\t2\x01"
+        "x");
     EXPECT_EQ(t.columns().widths, (std::vector<int32_t>{0, 0, 95000000, 0}));
     t.doc.clear();
-    EXPECT_THROW(t.render("T\x01" "ColumnWidths\t50\x02" "ColumnFlags\tbold\x01" "x"), JNumberFormatException);
+    EXPECT_THROW(t.render("T\x01"
+                          "ColumnWidths\t50\x02"
+                          "ColumnFlags\tbold\x01"
+                          "x"),
+                 JNumberFormatException);
     EXPECT_FALSE(t.doc.hasFlags(kDocRendering));
 }
 
 TEST(TableLayout, TitleHeadingAndBodyRecords) {
     TableDoc t;
-    t.render("Marks\x01" "ColumnWidths\t50\t50\x02" "ColumnFlags\t6\t16390\x02" "ColumnFields\t1\t2\x02" "Name\tMark\x01"
-             "Ann\t17\x02" "Bob\t12\t99");
+    t.render(
+        "Marks\x01"
+        "ColumnWidths\t50\t50\x02"
+        "ColumnFlags\t6\t16390\x02"
+        "ColumnFields\t1\t2\x02"
+        "Name\tMark\x01"
+        "Ann\t17\x02"
+        "Bob\t12\t99");
     const std::vector<std::string> expected = {
-        "100,100,2000,143|Marks|0000000F|Title",
-        "100,143,1050,186|Name|0000100F|HeadingLeft",
-        "1050,143,2000,186|Mark|0000100F|HeadingLeft",
-        "100,186,1050,229|Ann|0008000F|BodyLeft",
-        "1050,186,2000,229|17|0008400F|BodyRight",
-        "100,229,1050,272|Bob|0008000F|BodyLeft",
+        "100,100,2000,143|Marks|0000000F|Title",       "100,143,1050,186|Name|0000100F|HeadingLeft",
+        "1050,143,2000,186|Mark|0000100F|HeadingLeft", "100,186,1050,229|Ann|0008000F|BodyLeft",
+        "1050,186,2000,229|17|0008400F|BodyRight",     "100,229,1050,272|Bob|0008000F|BodyLeft",
         "1050,229,2000,272|12|0008400F|BodyRight",
     };
     EXPECT_EQ(briefs(*t.doc.pageAt(0)), expected);
@@ -93,20 +118,32 @@ TEST(TableLayout, TitleHeadingAndBodyRecords) {
 
 TEST(TableLayout, MultiLineTitleIsOneFrame) {
     TableDoc t;
-    t.render("Marks\x02" "7A\x02" "2014\x01" "A\x01" "x");
+    t.render(
+        "Marks\x02"
+        "7A\x02"
+        "2014\x01"
+        "A\x01"
+        "x");
     const auto b = briefs(*t.doc.pageAt(0));
     EXPECT_EQ(std::vector<std::string>(b.begin(), b.begin() + 3),
-              (std::vector<std::string>{"100,100,2000,143|Marks|00000007|Title", "100,143,2000,186|7A|00000006|Title",
+              (std::vector<std::string>{"100,100,2000,143|Marks|00000007|Title",
+                                        "100,143,2000,186|7A|00000006|Title",
                                         "100,186,2000,229|2014|0000000E|Title"}));
 }
 
 TEST(TableLayout, GroupedSpanningAndSidewaysHeadings) {
     TableDoc t;
-    t.render("T\x01" "ColumnWidths\t25\t25\t25\t25\x02" "ColumnFlags\t6\t1542\t3078\t6\x02"
-             "Name\tTerm 1\t\tTotal\x02" "\tTest\t|Exam\t\x02" "\tA\tB\t\x01" "x");
+    t.render(
+        "T\x01"
+        "ColumnWidths\t25\t25\t25\t25\x02"
+        "ColumnFlags\t6\t1542\t3078\t6\x02"
+        "Name\tTerm 1\t\tTotal\x02"
+        "\tTest\t|Exam\t\x02"
+        "\tA\tB\t\x01"
+        "x");
     auto b = briefs(*t.doc.pageAt(0));
-    b.erase(b.begin());   // the title
-    b.pop_back();  // the body row
+    b.erase(b.begin());  // the title
+    b.pop_back();        // the body row
     const std::vector<std::string> expected = {
         "100,143,575,186|Name|00001007|HeadingLeft",
         "575,143,1525,186|Term 1|00001601|HeadingLeft",  // spans to the group's end
@@ -129,23 +166,42 @@ TEST(TableLayout, GroupedSpanningAndSidewaysHeadings) {
 
 TEST(TableLayout, CaptionBlocksWrapUpFromTheirLine) {
     TableDoc t;
-    t.render("T\x01" "ColumnWidths\t50\t50\x02" "Name\t \x02" "\t\x05Weighted Total\x02" "\t20\x01" "x");
+    t.render(
+        "T\x01"
+        "ColumnWidths\t50\t50\x02"
+        "Name\t \x02"
+        "\t\x05Weighted Total\x02"
+        "\t20\x01"
+        "x");
     const auto b = briefs(*t.doc.pageAt(0));
     // From the top of the first heading line down to its own line's bottom, in the wrapping style.
     EXPECT_EQ(b[4], "1050,143,2000,229|Weighted Total|0000100F|HeadingWrap");
-    EXPECT_EQ(tableCellText("a\x05" "b"), "ab");  // a teacher's text never makes a block
+    EXPECT_EQ(tableCellText("a\x05"
+                            "b"),
+              "ab");  // a teacher's text never makes a block
 }
 
 TEST(TableLayout, CaptionAlignment) {
     TableDoc t;
     // One heading line: only a right-aligned column takes "HeadingRight"; with more lines the
     // caption bits pick the style.
-    t.render("T\x01" "ColumnWidths\t50\t50\x02" "ColumnFlags\t1052678\t1064966\x02" "A\tB\x01" "x");
+    t.render(
+        "T\x01"
+        "ColumnWidths\t50\t50\x02"
+        "ColumnFlags\t1052678\t1064966\x02"
+        "A\tB\x01"
+        "x");
     auto b = briefs(*t.doc.pageAt(0));
     EXPECT_EQ(b[1], "100,143,1050,186|A|0010100F|HeadingLeft");
     EXPECT_EQ(b[2], "1050,143,2000,186|B|0010400F|HeadingRight");
     t.doc.clear();
-    t.render("T\x01" "ColumnWidths\t50\t50\x02" "ColumnFlags\t1056774\t1064966\x02" "A\tB\x02" "a\tb\x01" "x");
+    t.render(
+        "T\x01"
+        "ColumnWidths\t50\t50\x02"
+        "ColumnFlags\t1056774\t1064966\x02"
+        "A\tB\x02"
+        "a\tb\x01"
+        "x");
     b = briefs(*t.doc.pageAt(0));
     EXPECT_EQ(b[1], "100,143,1050,186|A|00102007|HeadingRight");
     EXPECT_EQ(b[2], "1050,143,2000,186|B|00104007|HeadingCentre");
@@ -154,14 +210,21 @@ TEST(TableLayout, CaptionAlignment) {
 TEST(TableBody, GridShadingSpansAndGroupRules) {
     TableDoc t;
     t.flags = JRendererFlags(2);  // shading without grid lines
-    t.render("T\x01" "ColumnWidths\t25\t25\t50\x02" "ColumnFlags\t15\t3086\t514\x02" "H\x01"
-             "a\tb\tc\x02" "d\te\tf\x02" "g\x02");
+    t.render(
+        "T\x01"
+        "ColumnWidths\t25\t25\t50\x02"
+        "ColumnFlags\t15\t3086\t514\x02"
+        "H\x01"
+        "a\tb\tc\x02"
+        "d\te\tf\x02"
+        "g\x02");
     auto b = briefs(*t.doc.pageAt(0));
     b.erase(b.begin(), b.begin() + 2);  // title and heading
     const std::vector<std::string> expected = {
         "100,186,575,229|a|00080000|BodyLeft",
         "575,186,1050,229|b|00080C00|BodyLeft",
-        "575,186,1050,229|-|00000004|-|LineSolidThick",  // group rules do not follow the grid option
+        "575,186,1050,229|-|00000004|-|LineSolidThick",  // group rules do not follow the grid
+                                                         // option
         "1050,186,2000,229|c|00080200|BodyLeft",
         "100,229,575,272|d|00080040|BodyLeft",
         "575,229,1050,272|e|00080C40|BodyLeft",
@@ -172,10 +235,15 @@ TEST(TableBody, GridShadingSpansAndGroupRules) {
     EXPECT_EQ(b, expected);
     t.doc.clear();
     t.flags = JRendererFlags(3);
-    t.render("T\x01" "ColumnWidths\t25\t25\t50\x02" "ColumnFlags\t16\t33571458\t32768\x02" "H\x01"
-             "a\tb\tc\x02" "d\te\t ");
+    t.render(
+        "T\x01"
+        "ColumnWidths\t25\t25\t50\x02"
+        "ColumnFlags\t16\t33571458\t32768\x02"
+        "H\x01"
+        "a\tb\tc\x02"
+        "d\te\t ");
     b = briefs(*t.doc.pageAt(0));
-    EXPECT_EQ(b[2], "100,186,575,229|a|00080010|BodyLeft");     // 0x10: no borders
+    EXPECT_EQ(b[2], "100,186,575,229|a|00080010|BodyLeft");    // 0x10: no borders
     EXPECT_EQ(b[3], "575,186,1050,315|b|0208428B|BodyRight");  // two lines high, and one; a
     EXPECT_EQ(b[4], "1050,186,2000,229|c|00088009|BodyWrap");  // span stops at a text
     EXPECT_EQ(b[5], "100,315,575,358|d|00080050|BodyLeft");
@@ -185,9 +253,13 @@ TEST(TableBody, GridShadingSpansAndGroupRules) {
 
 TEST(TablePagination, RowsPerPageRepeatHeadingsAndFill) {
     std::string body;
-    for (int i = 1; i <= 100; ++i) body += "R" + std::to_string(i) + "\t" + std::to_string(i) + "\x02";
+    for (int i = 1; i <= 100; ++i)
+        body += "R" + std::to_string(i) + "\t" + std::to_string(i) + "\x02";
     TableDoc t;
-    EXPECT_EQ(t.render("Marks\x01" "Name\tMark\x01" + body), RenderEnd::Complete);
+    EXPECT_EQ(t.render("Marks\x01"
+                       "Name\tMark\x01" +
+                       body),
+              RenderEnd::Complete);
     ASSERT_EQ(t.doc.pageCount(), 2);
     // 2870 - 186 = 2684 units for 43-unit rows: 62 rows a page.
     EXPECT_EQ(pageTexts(*t.doc.pageAt(0)).size(), 3U + 62 * 2);
@@ -198,7 +270,10 @@ TEST(TablePagination, RowsPerPageRepeatHeadingsAndFill) {
 
     t.doc.clear();
     t.flags = JRendererFlags(0x21);
-    t.render("Marks\x01" "Name\tMark\x01" + body);
+    t.render(
+        "Marks\x01"
+        "Name\tMark\x01" +
+        body);
     ASSERT_EQ(t.doc.pageCount(), 2);
     const auto filled = briefs(*t.doc.pageAt(1));
     EXPECT_EQ(filled.size(), 3U + 62 * 2);
@@ -207,21 +282,38 @@ TEST(TablePagination, RowsPerPageRepeatHeadingsAndFill) {
 
 TEST(TablePagination, DegenerateTablesEndOnTheirPage) {
     TableDoc t;
-    EXPECT_EQ(t.render("Marks\x01" "Name\tMark"), RenderEnd::Complete);
+    EXPECT_EQ(t.render("Marks\x01"
+                       "Name\tMark"),
+              RenderEnd::Complete);
     EXPECT_EQ(t.doc.pageCount(), 1);
     t.doc.clear();
-    EXPECT_EQ(t.render("Marks\x01" "Name\x01\x02\x02\x01"), RenderEnd::Complete);
+    EXPECT_EQ(t.render("Marks\x01"
+                       "Name\x01\x02\x02\x01"),
+              RenderEnd::Complete);
     EXPECT_EQ(t.doc.pageCount(), 1);
     t.doc.clear();
-    EXPECT_EQ(t.render("Marks\x01" "ColumnWidths\t0\t0\x02" "A\tB\x01" "a\tb\x02" "c\td"), RenderEnd::Complete);
+    EXPECT_EQ(t.render("Marks\x01"
+                       "ColumnWidths\t0\t0\x02"
+                       "A\tB\x01"
+                       "a\tb\x02"
+                       "c\td"),
+              RenderEnd::Complete);
     EXPECT_EQ(t.doc.pageCount(), 1);
     t.doc.clear();
     t.flags = JRendererFlags(0x21);
-    EXPECT_EQ(t.render("Marks\x01" "ColumnFlags\t1\x01" "a\tb"), RenderEnd::Complete);  // no columns at all
+    EXPECT_EQ(t.render("Marks\x01"
+                       "ColumnFlags\t1\x01"
+                       "a\tb"),
+              RenderEnd::Complete);  // no columns at all
     t.doc.clear();
     // Rows taller than a page: one a page, overflowing, and the document still ends.
     t.doc.setDefaultFont("Times New Roman", 1, 600);
-    EXPECT_EQ(t.render("Marks\x01" "Name\x01" "a\x02" "b\x02" "c"), RenderEnd::Complete);
+    EXPECT_EQ(t.render("Marks\x01"
+                       "Name\x01"
+                       "a\x02"
+                       "b\x02"
+                       "c"),
+              RenderEnd::Complete);
     EXPECT_EQ(t.doc.pageCount(), 3);
 }
 
@@ -239,7 +331,8 @@ protected:
 class ListParameters : public JTableParameters {
 public:
     ListParameters() : JTableParameters(nullptr, nullptr) {}
-    JItemDescriptor descriptor{"Row", {"Key", "Name", "Mark"}, {kFieldInt, kFieldText, kFieldText}, {"0", "", ""}, 0, 0};
+    JItemDescriptor descriptor{
+        "Row", {"Key", "Name", "Mark"}, {kFieldInt, kFieldText, kFieldText}, {"0", "", ""}, 0, 0};
     std::unique_ptr<JItemList> list = std::make_unique<JItemList>(100, descriptor);
 
     JItem& add(const std::string& name, const std::string& mark, bool printed = true) {
@@ -256,7 +349,11 @@ public:
     }
     std::unique_ptr<JItemList> createItems() override { return std::move(list); }
     bool itemsOwnItems() const override { return true; }
-    void addTitle(std::string& buffer) override { JItemTableParameters::addTitleLine(buffer, "7A\t\x01" "2014"); }
+    void addTitle(std::string& buffer) override {
+        JItemTableParameters::addTitleLine(buffer,
+                                           "7A\t\x01"
+                                           "2014");
+    }
     std::optional<std::string> formatRow(const std::string& line, int n, JItem& item) override {
         return JResourceStrings::formatText(line, {n}, {item.getValue(1), item.getValue(2)});
     }
@@ -269,8 +366,14 @@ TEST(TableConverter, RowsPageBreaksAndUserText) {
     p.add("Bob", "12");
     p.add("Cy", "9", false);
     EXPECT_EQ(JTableTextConverter().convert(p),
-              "Marks\x02" "7A2014\x01" "Name\tMark\x01\x02" "1\tAnn\t17\x02\x03\x02" "1\tBob\t12");
-    EXPECT_EQ(tableCellText("a\tb\x01\x02\x03" "c\xe9"), "abc\xe9");
+              "Marks\x02"
+              "7A2014\x01"
+              "Name\tMark\x01\x02"
+              "1\tAnn\t17\x02\x03\x02"
+              "1\tBob\t12");
+    EXPECT_EQ(tableCellText("a\tb\x01\x02\x03"
+                            "c\xe9"),
+              "abc\xe9");
 }
 
 TEST(TableConverter, SortedByACellAsNumbersThenText) {
@@ -282,9 +385,16 @@ TEST(TableConverter, SortedByACellAsNumbersThenText) {
     p.add("D", "Abs");
     p.sortColumn = 2;
     EXPECT_EQ(JTableTextConverter().convert(p),
-              "Marks\x02" "7A2014\x01" "Name\tMark\x01" "1\tC\t-3\x02" "2\tB\t9\x02" "3\tA\t10\x02" "4\tD\tAbs");
+              "Marks\x02"
+              "7A2014\x01"
+              "Name\tMark\x01"
+              "1\tC\t-3\x02"
+              "2\tB\t9\x02"
+              "3\tA\t10\x02"
+              "4\tD\tAbs");
     const std::vector<std::pair<std::string, std::string>> keys = {
-        {"42", "0000042"}, {"-5", "-999994"}, {"", "0000000"}, {"Abs", "Abs"}, {"1.5", "1.5"}, {"5-3", "5-3"},
+        {"42", "0000042"}, {"-5", "-999994"}, {"", "0000000"},
+        {"Abs", "Abs"},    {"1.5", "1.5"},    {"5-3", "5-3"},
     };
     for (const auto& [cell, key] : keys) EXPECT_EQ(JTableTextConverter::sortKey(cell), key) << cell;
 }
