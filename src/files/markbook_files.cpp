@@ -703,6 +703,12 @@ bool MarkbookFiles::saveMarkbook(JQotBuffer& store, const std::string& path) {
         store.setModified(true);
         return false;
     }
+    // A folder that is not there fails every attempt alike: name it, not the temporary file.
+    if (struct stat st{}; ::stat(folderOf(p).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        store.setModified(true);
+        showError(formatMessage(kMsgCannotFind, {}, {folderOf(p)}));
+        return false;
+    }
     if (JItem* roll = store.preference(kPrefClassRoll)) roll->set(kPrefStrD, m_releaseText);
     showStatus(formatMessage(kMsgSaving, {}, {p}));
     const std::string t = temporaryPath(p);

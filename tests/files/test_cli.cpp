@@ -217,6 +217,8 @@ TEST_F(Cli, AnOutputIsNeverTheMarkbookOrAFileBesideIt) {
         {"export " + q + " " + q, taken(book)},
         {"export-outcomes " + q + " '" + dir.file("alias.mk") + "'", taken(dir.file("alias.mk"))},
         {"export " + q + " '" + dir.file("z_marks.bak") + "'", taken(dir.file("z_marks.bak"))},
+        {"recalc " + q + " --output '" + dir.file("missing/x.mk") + "'",
+         " Cannot find " + dir.file("missing") + ".\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
