@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
+#include "files/session.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
@@ -34,16 +34,14 @@ int runCheck(const std::vector<std::string>& arguments) {
     if (!parseBookAndOutput(arguments, book, output)) return usageError(checkCommand());
 
     // Checking only reads the markbook: a read-only one is opened all the same.
-    BatchSession session(false, false);
-    JQotBuffer& store = session.store;
-    MarkbookFiles& files = session.files;
+    Session session(Session::commandLine(false, false));
 
     int status = kExitSuccess;
-    if (!output.empty() && !acceptOutput(store, book, output, true)) {
+    if (!output.empty() && !session.acceptOutput(book, output, true)) {
         status = kExitFailure;
-    } else if (!openForBatch(files, store, book, false)) {
+    } else if (!session.open(book)) {
         status = kExitFailure;
-    } else if (!output.empty() && !saveOpenMarkbookTo(files, store, output)) {
+    } else if (!output.empty() && !session.saveTo(output)) {
         status = kExitFailure;
     }
     // A batch run ends without saving into the markbook.

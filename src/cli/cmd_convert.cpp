@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "files/legacy_markbooks.h"
 #include "files/markbook_files.h"
+#include "files/session.h"
 #include "model/qot_buffer.h"
 
 namespace qo::cli {
@@ -46,7 +46,7 @@ int runConvert(const std::vector<std::string>& arguments) {
     }
     if (paths.empty()) return usageError(convertCommand());
 
-    BatchSession session(true, false);
+    Session session(Session::commandLine(true, false));
     options.defaultFolder = session.folders.dataFolder();
     const std::vector<std::string> written =
         convertLegacyMarkbooks(paths, session.files, session.answers, session.hub, options);

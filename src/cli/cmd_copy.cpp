@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "calc/recalculation.h"
-#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "editing/markbook_copies.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
+#include "files/session.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
@@ -56,8 +56,8 @@ std::string inFolder(const std::string& folder, const std::string& book) {
 }
 
 // What the markbook commands share: a batch session and the copy procedures over it.
-struct Job : BatchSession {
-    Job() : BatchSession(true, false) {}
+struct Job : Session {
+    Job() : Session(Session::commandLine(true, false)) {}
     MarkbookCopies copies{files, store, answers};
 };
 
@@ -72,7 +72,7 @@ int runCopy(const std::vector<std::string>& arguments) {
     Job job;
     job.answers.setAnswer(QuestionKind::Overwrite, overwrite);
     const auto run = [&]() -> bool {
-        if (!openForBatch(job.files, job.store, book, true)) return false;
+        if (!job.open(book)) return false;
         const std::string target = inFolder(folder, job.store.fileName());
         if (JFile(target).exists() && !overwrite && !sameFile(target, job.store.fileName())) {
             job.hub.showError(formatMessage(kMsgMarkbookKept, {}, {target}));
@@ -82,7 +82,7 @@ int runCopy(const std::vector<std::string>& arguments) {
         if (!job.copies.checkCopyTarget(target)) return false;
         job.store.clearChangeMarks();
         job.store.setModified();
-        if (!saveOpenMarkbookTo(job.files, job.store, job.store.fileName())) return false;
+        if (!job.saveTo(job.store.fileName())) return false;
         if (!job.copies.writeCopy(target)) return false;
         std::printf("%s\n", target.c_str());
         return true;
@@ -101,7 +101,7 @@ int runMergeCopy(const std::vector<std::string>& arguments) {
     Job job;
     installRecalculation(job.store);
     const auto run = [&]() -> bool {
-        if (!openForBatch(job.files, job.store, book, true)) return false;
+        if (!job.open(book)) return false;
         const std::string copy = inFolder(folder, job.store.fileName());
         // The results brought in are saved (recalculated) before the copy forgets which they were.
         const std::optional<int> results =

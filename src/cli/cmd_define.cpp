@@ -11,11 +11,11 @@
 #include "calc/calc_base.h"
 #include "calc/calculation_dialog.h"
 #include "calc/recalculation.h"
-#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
+#include "files/session.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
@@ -364,16 +364,15 @@ int runDefine(const std::vector<std::string>& arguments) {
         return usageError(command);
     }
 
-    BatchSession session(parsed.output.empty());
+    Session session(Session::commandLine(parsed.output.empty()));
     JNotifyView& hub = session.hub;
     JQotBuffer& store = session.store;
     FixedAnswers& answers = session.answers;
-    MarkbookFiles& files = session.files;
     answers.setAnswer(kMsgTypedResults, parsed.overwriteResults);
 
     int status = kExitFailure;
-    if ((parsed.output.empty() || acceptOutput(store, parsed.book, parsed.output, true)) &&
-        openForBatch(files, store, parsed.book, parsed.output.empty())) {
+    if ((parsed.output.empty() || session.acceptOutput(parsed.book, parsed.output, true)) &&
+        session.open(parsed.book)) {
         store.setCurrentClass(nullptr);
         store.refreshView();
         auto* task = static_cast<JMkTaskItem*>(store.tasks().findName(parsed.task));
@@ -394,8 +393,7 @@ int runDefine(const std::vector<std::string>& arguments) {
             answers.clearRecord();
             if (editCalculation(store, *task, answers, dialog)) {
                 store.refreshView();
-                if (saveOpenMarkbookTo(files, store,
-                                       parsed.output.empty() ? store.fileName() : parsed.output))
+                if (session.saveTo(parsed.output.empty() ? store.fileName() : parsed.output))
                     status = kExitSuccess;
             } else if (!dialog.refused()) {
                 // The question about typed results was answered No.

@@ -10,11 +10,11 @@
 
 #include "calc/estimates.h"
 #include "calc/recalculation.h"
-#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
+#include "files/session.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
@@ -140,13 +140,12 @@ int runEstimate(const std::vector<std::string>& arguments) {
     if (!parse(arguments, parsed)) return usageError(findCommand("estimate"));
 
     // Saving in place needs a markbook that may be written: a read-only one is not opened.
-    BatchSession session(parsed.output.empty());
+    Session session(Session::commandLine(parsed.output.empty()));
     JQotBuffer& store = session.store;
-    MarkbookFiles& files = session.files;
 
     int status = kExitFailure;
-    if ((parsed.output.empty() || acceptOutput(store, parsed.book, parsed.output, true)) &&
-        openForBatch(files, store, parsed.book, parsed.output.empty())) {
+    if ((parsed.output.empty() || session.acceptOutput(parsed.book, parsed.output, true)) &&
+        session.open(parsed.book)) {
         store.setCurrentClass(nullptr);
         store.refreshView();
         EstimateChoices choices;
@@ -157,8 +156,7 @@ int runEstimate(const std::vector<std::string>& arguments) {
                 store.hub().showError(formatMessage(kMsgNothingEstimated, {}, {store.fileName()}));
             } else {
                 store.refreshView();
-                if (saveOpenMarkbookTo(files, store,
-                                       parsed.output.empty() ? store.fileName() : parsed.output))
+                if (session.saveTo(parsed.output.empty() ? store.fileName() : parsed.output))
                     status = kExitSuccess;
             }
         }

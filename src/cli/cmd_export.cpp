@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "calc/recalculation.h"
-#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "exchange/exports.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
+#include "files/session.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
 #include "model/qot_buffer.h"
@@ -65,13 +65,11 @@ bool parse(const std::vector<std::string>& arguments, bool allowTab, bool wantSc
 int runBatchExport(const ExportArguments& parsed,
                    const std::function<bool(JQotBuffer&, const ExportArguments&)>& write) {
     // An export only reads the markbook: a read-only one is exported all the same.
-    BatchSession session(false);
+    Session session(Session::commandLine(false));
     JQotBuffer& store = session.store;
-    MarkbookFiles& files = session.files;
 
     int status = kExitFailure;
-    if (acceptOutput(store, parsed.book, parsed.out, false) &&
-        openForBatch(files, store, parsed.book, false)) {
+    if (session.acceptOutput(parsed.book, parsed.out, false) && session.open(parsed.book)) {
         store.setCurrentClass(nullptr);
         if (write(store, parsed)) status = kExitSuccess;
     }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "files/markbook_files.h"
+#include "files/session.h"
 #include "foundation/files.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -57,7 +57,7 @@ int runForceOpen(const std::vector<std::string>& arguments) {
     if (book.empty()) return usageError(forceOpenCommand());
 
     // Forcing only reads the markbook: a read-only one is opened all the same.
-    BatchSession session(false, false);
+    Session session(Session::commandLine(false, false));
     session.answers.setAnswer(kMsgForceOpenQuestion, yes);
     const std::string path = JFile(book).getAbsolutePath();
     const auto marker = lockMarkerInfo(path);
@@ -69,7 +69,7 @@ int runForceOpen(const std::vector<std::string>& arguments) {
     }
 
     // Without --yes there was no marker a moment ago; one made since is someone's open.
-    const bool opened = openForBatch(session.files, session.store, book, false, yes);
+    const bool opened = session.open(book, yes);
     // What was removed is said, so that whoever made the marker can be told.
     if (opened && marker)
         std::printf(

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "exchange/apply_table.h"
 #include "files/markbook_files.h"
+#include "files/session.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
 
@@ -50,7 +50,7 @@ int runImport(const std::vector<std::string>& arguments) {
     }
     if (table.empty()) return usageError(commandNamed("import"));
 
-    BatchSession session(true);
+    Session session(Session::commandLine(true));
     JTableImports imports(session.store, session.files, session.answers, session.waits);
 
     const int options = kImportNoDialogs | kImportAtStartup | (overwrite ? kImportOverwrite : 0);
@@ -71,13 +71,13 @@ int runUpdate(const std::vector<std::string>& arguments) {
     const std::string& book = arguments[0];
     const std::string& table = arguments[1];
 
-    BatchSession session(true);
+    Session session(Session::commandLine(true));
     JQotBuffer& store = session.store;
     MarkbookFiles& files = session.files;
     JTableImports imports(store, files, session.answers, session.waits);
 
     int status = kExitFailure;
-    if (openForBatch(files, store, book, true) && imports.updateMarkbook(table)) {
+    if (session.open(book) && imports.updateMarkbook(table)) {
         store.refreshView();
         if (files.saveMarkbook(store, store.fileName())) status = kExitSuccess;
     }

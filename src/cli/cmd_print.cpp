@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "calc/recalculation.h"
-#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "cli/pdf_document.h"
 #include "dialogs/fixed_answers.h"
@@ -28,6 +27,7 @@
 #include "exchange/exports.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
+#include "files/session.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
 #include "foundation/output_file.h"
@@ -43,6 +43,7 @@
 #include "reports/marks_report.h"
 #include "reports/paragraph_reports.h"
 #include "reports/statistics_reports.h"
+#include "shell/start_up.h"
 
 namespace qo::cli {
 
@@ -449,16 +450,15 @@ int runPrint(const std::vector<std::string>& arguments) {
     std::string problem;
     if (!parse(arguments, parsed, problem)) return usageError(findCommand("print"), problem);
 
-    BatchSession session(false);
+    Session session(Session::commandLine(false));
     JQotBuffer& store = session.store;
-    MarkbookFiles& files = session.files;
 
     int status = kExitFailure;
     bool accepted = true;
     for (const std::string* out : {&parsed.pdf, &parsed.table, &parsed.elements})
-        accepted = accepted && (out->empty() || acceptOutput(store, parsed.book, *out, false));
-    accepted = accepted && distinctOutputs(store, {parsed.pdf, parsed.table, parsed.elements});
-    if (accepted && openForBatch(files, store, parsed.book, false)) {
+        accepted = accepted && (out->empty() || session.acceptOutput(parsed.book, *out, false));
+    accepted = accepted && session.distinctOutputs({parsed.pdf, parsed.table, parsed.elements});
+    if (accepted && session.open(parsed.book)) {
         // Tags are marks of one run: whatever the file carries, only the options tag.
         store.tagAllTasks(false);
         store.tagAllClasses(false);

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
 #include "files/markbook_protection.h"
+#include "files/session.h"
 #include "foundation/code_page.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
@@ -125,16 +125,15 @@ int runProtection(const std::vector<std::string>& arguments, bool protect) {
     }
     if (book.empty()) return usageError(self);
 
-    BatchSession session(true, false);
+    Session session(Session::commandLine(true, false));
     JNotifyView& hub = session.hub;
     JQotBuffer& store = session.store;
-    MarkbookFiles& files = session.files;
 
     const auto run = [&]() -> bool {
         const std::optional<std::string> entry = readPassword(hub, password);
         if (!entry) return false;
         // A batch run asks no password to open a markbook; changing its protection does.
-        if (!openForBatch(files, store, book, true)) return false;
+        if (!session.open(book)) return false;
         const int32_t administrator = store.preferenceInt(kPrefMethods, kMethodAdministrator);
         if (administrator != kDefaultAdministratorNumber) {
             const std::optional<std::string> given = readPassword(hub, admin);
@@ -160,7 +159,7 @@ int runProtection(const std::vector<std::string>& arguments, bool protect) {
             setMarkbookPassword(store, *entry);
         else
             clearMarkbookPassword(store);
-        return saveOpenMarkbookTo(files, store, store.fileName());
+        return session.saveTo(store.fileName());
     };
     const bool done = run();
     return done ? kExitSuccess : kExitFailure;

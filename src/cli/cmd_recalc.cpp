@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "calc/recalculation.h"
-#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
+#include "files/session.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
@@ -35,21 +35,19 @@ int runRecalc(const std::vector<std::string>& arguments) {
     if (!parseBookAndOutput(arguments, book, output)) return usageError(recalcCommand());
 
     // Saving in place needs a markbook that may be written: a read-only one is not opened.
-    BatchSession session(output.empty());
+    Session session(Session::commandLine(output.empty()));
     JQotBuffer& store = session.store;
-    MarkbookFiles& files = session.files;
 
     int status = kExitSuccess;
-    if (!output.empty() && !acceptOutput(store, book, output, true)) {
+    if (!output.empty() && !session.acceptOutput(book, output, true)) {
         status = kExitFailure;
-    } else if (!openForBatch(files, store, book, output.empty())) {
+    } else if (!session.open(book)) {
         status = kExitFailure;
     } else {
         store.setCurrentClass(nullptr);
         store.refreshView();
         // In place the markbook's own lock marker is ours, so the same save serves both.
-        if (!saveOpenMarkbookTo(files, store, output.empty() ? store.fileName() : output))
-            status = kExitFailure;
+        if (!session.saveTo(output.empty() ? store.fileName() : output)) status = kExitFailure;
     }
     return status;
 }

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
+#include "files/session.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
@@ -64,10 +64,9 @@ int runSpell(const std::vector<std::string>& arguments) {
         return usageError(spellCommand());
     const std::string& book = arguments[0];
 
-    BatchSession session(false, false);
+    Session session(Session::commandLine(false, false));
     JQotBuffer& store = session.store;
-    MarkbookFiles& files = session.files;
-    if (!openForBatch(files, store, book, false)) return kExitFailure;
+    if (!session.open(book)) return kExitFailure;
 
     JSpellChecker checker;
     setUpSpellChecker(checker, findProgramFiles(programFolder(), QO_SOURCE_FILES), QO_BUILD_FILES,

@@ -8,13 +8,13 @@
 
 #include "calc/recalculation.h"
 #include "calc/statistics.h"
-#include "cli/batch_session.h"
 #include "cli/commands.h"
 #include "dialogs/fixed_answers.h"
 #include "exchange/export_file.h"
 #include "exchange/exports.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
+#include "files/session.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
@@ -82,14 +82,13 @@ int runStats(const std::vector<std::string>& arguments) {
     if (!parse(arguments, parsed, problem)) return usageError(findCommand("stats"), problem);
 
     // Only read: a read-only markbook serves as well.
-    BatchSession session(false);
+    Session session(Session::commandLine(false));
     JNotifyView& hub = session.hub;
     JQotBuffer& store = session.store;
-    MarkbookFiles& files = session.files;
 
     int status = kExitFailure;
-    if ((parsed.table.empty() || acceptOutput(store, parsed.book, parsed.table, false)) &&
-        openForBatch(files, store, parsed.book, false)) {
+    if ((parsed.table.empty() || session.acceptOutput(parsed.book, parsed.table, false)) &&
+        session.open(parsed.book)) {
         store.setCurrentClass(nullptr);
         store.refreshView();
         if (auto* task = static_cast<JMkTaskItem*>(store.tasks().findName(parsed.task))) {

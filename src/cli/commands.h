@@ -7,11 +7,6 @@
 #include <string>
 #include <vector>
 
-namespace qo {
-class JQotBuffer;
-class MarkbookFiles;
-}  // namespace qo
-
 namespace qo::cli {
 
 inline constexpr int kExitSuccess = 0;
@@ -44,23 +39,6 @@ int usageError(const Command& command, const std::string& problem = {});
 // "BOOK [--output OUT]": false on a usage error (no BOOK, an unknown option, a second BOOK).
 bool parseBookAndOutput(const std::vector<std::string>& arguments, std::string& book,
                         std::string& output);
-// The safe save of the open markbook to a path, refused while another copy holds it open.
-bool saveOpenMarkbookTo(MarkbookFiles& files, JQotBuffer& store, const std::string& path);
-// Opens BOOK for a batch command; false, with the reason shown, when it did not open, when
-// only its backup opened (a batch command never goes on with older data as if it were the
-// markbook), or when the command saves into it and it may not be written. A forced open
-// overrides a lock marker when the files' question port answers Yes to forcing it.
-bool openForBatch(MarkbookFiles& files, JQotBuffer& store, const std::string& book, bool saves,
-                  bool force = false);
-// False, with the reason shown, when OUT would write over BOOK itself (also under another
-// name), its lock marker, backup or temporary file, or when a markbook OUT lacks ".mk".
-bool acceptOutput(JQotBuffer& store, const std::string& book, const std::string& output,
-                  bool markbookOutput);
-// False, with a message, when two of the outputs (empty ones aside) would write one file.
-bool distinctOutputs(JQotBuffer& store, const std::vector<std::string>& outputs);
-
-// The folder the running program lies in (empty when it cannot be told).
-std::string programFolder();
 
 int runCheck(const std::vector<std::string>& arguments);
 int runRecalc(const std::vector<std::string>& arguments);

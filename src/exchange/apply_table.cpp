@@ -10,6 +10,7 @@
 #include "exchange/importers.h"
 #include "exchange/universal_table.h"
 #include "files/markbook_files.h"
+#include "files/session.h"
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
 #include "foundation/notify_view.h"
@@ -841,7 +842,9 @@ bool JTableImports::updateFolder(const std::string& path, const std::string& fol
             JQotBuffer book(hub, m_store.applicationPreferences(),
                             m_store.descriptors().defaultFolder());
             MarkbookFiles files(book, m_dialogs, m_waits);
-            if (!files.openMarkbook(target)) continue;
+            // Opened to be saved, under the sessions' policy: a read-only markbook, or one
+            // that opens only from its backup, is left as it is.
+            if (!openUnderPolicy(files, book, target, true)) continue;
             tools.selectCourse(key);
             applyTableAndPrune(book, table);
             book.undoList().clearRecords();

@@ -2,17 +2,12 @@
 
 #include <cstdio>
 #include <exception>
-#include <memory>
+#include <utility>
 
-#include "calc/recalculation.h"
-#include "dialogs/fixed_answers.h"
 #include "exchange/apply_table.h"
 #include "exchange/exports.h"
-#include "files/hub_messages.h"
-#include "files/markbook_files.h"
-#include "foundation/notify_view.h"
+#include "files/session.h"
 #include "foundation/resource_strings.h"
-#include "model/qot_buffer.h"
 #include "shell/command_line.h"
 
 namespace qo {
@@ -40,31 +35,23 @@ public:
         if (m_line.updateFile && !m_settings.actions.updateResults) return notAvailable("/u");
         if (m_line.importFile && !m_settings.actions.importTable) return notAvailable("/i");
 
-        JNotifyView hub;
-        HubMessages messages(hub, m_report);
-        JQotBuffer store(hub, nullptr, m_settings.dataFolder);
-        installRecalculation(store);
-        // Only a run that saves into the markbook must refuse one that cannot be written.
-        const bool saves = m_line.updateFile || m_line.importFile;
-        FixedAnswers answers = FixedAnswers::forCommandLine(saves);
-        std::unique_ptr<SystemFileWaits> systemWaits;
-        FileWaits* waits = m_settings.waits;
-        if (waits == nullptr) {
-            systemWaits = std::make_unique<SystemFileWaits>();
-            waits = systemWaits.get();
-        }
-        MarkbookFiles files(store, answers, *waits);
+        // Only a run that saves into the markbook refuses one that cannot be written.
+        SessionOptions options;
+        options.saves = m_line.updateFile || m_line.importFile;
+        options.dataFolder = m_settings.dataFolder;
+        options.report = m_report;
+        options.waits = m_settings.waits;
+        Session session(std::move(options));
 
         int status = kStartFailure;
         try {
-            BatchContext context{store, files, answers, *waits};
-            status = actOn(context, messages);
+            status = actOn(session);
         } catch (const std::exception& e) {
             m_report(e.what());
             status = kStartFailure;
         }
         // A batch run leaves the markbook as the last save left it, and its marker goes.
-        files.resetMarkbook();
+        session.files.resetMarkbook();
         return status;
     }
 
@@ -74,20 +61,10 @@ private:
         return kStartFailure;
     }
 
-    int actOn(BatchContext& context, const HubMessages& messages) {
+    int actOn(Session& session) {
         // An import may start from the empty markbook; everything else needs the named one.
-        if (!m_line.markbook.empty() && !context.files.openMarkbook(m_line.markbook)) {
-            // The open shows its reasons; a silent failure must not pass for one.
-            if (messages.texts().empty())
-                m_report(formatMessage(kMsgCannotOpen, {}, {m_line.markbook}));
-            return kStartFailure;
-        }
-        // Older data from the backup must not be saved over the markbook or exported as if
-        // it were the markbook.
-        if (!m_line.markbook.empty() && context.files.openedFromBackup()) {
-            m_report(formatMessage(kMsgBatchFromBackup, {}, {context.store.fileName()}));
-            return kStartFailure;
-        }
+        if (!m_line.markbook.empty() && !session.open(m_line.markbook)) return kStartFailure;
+        BatchContext context{session.store, session.files, session.answers, session.waits};
         if (m_line.updateFile &&
             !tableStep(context, m_settings.actions.updateResults, *m_line.updateFile))
             return kStartFailure;

@@ -16,6 +16,12 @@ namespace qo {
 
 namespace fs = std::filesystem;
 
+std::string programFolder() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.parent_path().string();
+}
+
 std::string findProgramFiles(const std::string& programFolder, const std::string& sourceFolder) {
     std::error_code ec;
     if (!programFolder.empty()) {

@@ -12,6 +12,9 @@ namespace qo {
 class JDelphiPreferences;
 class JSpellChecker;
 
+// The folder the running program lies in (empty when it cannot be told).
+std::string programFolder();
+
 // The folder that holds the program's own files (the sample markbook, the report schema): the
 // "share/qotally" folder beside the program's "bin" folder when it is installed, otherwise,
 // for a program run from its build, the source tree's folder given, otherwise the program's

@@ -18,6 +18,7 @@
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
 #include "files/markbook_format.h"
+#include "files/session.h"
 #include "foundation/notify_view.h"
 #include "model/qot_buffer.h"
 #include "model/stored_text.h"
@@ -103,14 +104,30 @@ inline void fillSample(JQotBuffer& store) {
     store.undoList().clearRecords();
 }
 
-// A store and everything the file procedures need, talking through its own hub.
+// A session on a store of its own (a fixed folder and identity) whose waits never sleep, under
+// the names the tests use. The open-time backup is made before the open returns.
+inline SessionOptions benchOptions(FileWaits& waits, std::string dataFolder = "/home/t/QO-Tally",
+                                   int32_t identity = 424242, bool recalculates = false) {
+    SessionOptions options;
+    options.recalculates = recalculates;
+    options.dataFolder = std::move(dataFolder);
+    options.waits = &waits;
+    options.identity = [identity] { return identity; };
+    return options;
+}
+
 struct Workbench {
-    JNotifyView hub;
-    HubMessages messages{hub};
-    JQotBuffer store{hub, nullptr, "/home/t/QO-Tally", [] { return 424242; }};
-    FixedAnswers answers = FixedAnswers::forCommandLine(false);
+    explicit Workbench(SessionOptions options) : session(std::move(options)) {
+        files.setBackupAlongside(false);
+    }
+    Workbench() : Workbench(benchOptions(waits)) {}
     ZeroWaits waits;
-    MarkbookFiles files{store, answers, waits};
+    Session session;
+    JNotifyView& hub = session.hub;
+    HubMessages& messages = session.messages;
+    JQotBuffer& store = session.store;
+    FixedAnswers& answers = session.answers;
+    MarkbookFiles& files = session.files;
 };
 
 inline std::string writeSample(const std::string& path, void (*change)(JQotBuffer&) = nullptr) {

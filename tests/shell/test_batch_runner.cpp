@@ -2,6 +2,8 @@
 // status, the messages, and nothing written or left behind when the open or a step fails.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "calc/recalculation.h"
 #include "exchange/exports.h"
 #include "files/markbook_fixture.h"
+#include "foundation/files.h"
 #include "foundation/resource_strings.h"
 #include "model/results.h"
 #include "shell/batch_runner.h"
@@ -115,6 +118,25 @@ TEST_F(BatchRun, SwitchesWithoutTheirActionSaySoAndTouchNothing) {
     EXPECT_EQ(reported.back(), formatMessage(kMsgSwitchNotAvailable, {}, {"/i"}));
     EXPECT_EQ(readBytes(book), before);
     EXPECT_FALSE(lockMarkerExists(book));
+}
+
+// A run that saves refuses a read-only markbook before opening it, as every session does; an
+// export only reads it.
+TEST_F(BatchRun, AReadOnlyMarkbookIsExportedButNeverOpenedToBeSaved) {
+    const std::string before = readBytes(book);
+    const std::string table = dir.file("results.csv");
+    writeBytes(table, "Name,Test 1\r\n");
+    ASSERT_EQ(::chmod(book.c_str(), 0444), 0);
+    for (const std::string& update : {"/u" + table, "--import=" + table}) {
+        reported.clear();
+        EXPECT_EQ(run({book, update}), kStartFailure);
+        EXPECT_EQ(reported, std::vector<std::string>{fileErrorText(kOsErrorAccess, book)});
+        EXPECT_FALSE(lockMarkerExists(book));
+    }
+    EXPECT_EQ(run({"/x" + out, book}), kStartReady);
+    EXPECT_FALSE(readBytes(out).empty());
+    ::chmod(book.c_str(), 0644);
+    EXPECT_EQ(readBytes(book), before);
 }
 
 TEST_F(BatchRun, AnUpdateIsSavedThenExportedAndAFailedOneStopsTheRun) {

@@ -185,14 +185,8 @@ void buildSample(JQotBuffer& store) {
 
 // A store without a default folder: the sample's Folders item stays empty, so that every user
 // who opens it gets their own folders.
-struct SampleBench {
-    JNotifyView hub;
-    HubMessages messages{hub};
-    JQotBuffer store{hub, nullptr, "", [] { return kSampleIdentity; }};
-    FixedAnswers answers = FixedAnswers::forCommandLine(false);
-    test::ZeroWaits waits;
-    MarkbookFiles files{store, answers, waits};
-    SampleBench() { installRecalculation(store); }
+struct SampleBench : test::Workbench {
+    SampleBench() : Workbench(test::benchOptions(waits, "", kSampleIdentity, true)) {}
 };
 
 TEST(SampleMarkbook, OpensRecalculatesQuietlyAndSavesToTheSameBytes) {

@@ -65,13 +65,6 @@ private:
     qo::gui::TmainQOT32* m_window = nullptr;
 };
 
-// The folder of the running program.
-std::string programFolder() {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : self.parent_path().string();
-}
-
 // The questions a packager or a user asks from a terminal, answered before anything is touched.
 bool answeredInformation(int argc, char* argv[]) {
     if (argc != 2) return false;
@@ -106,7 +99,7 @@ int main(int argc, char* argv[]) {
     const std::string dataFolder = folders.dataFolder();
     qo::ensureFolder(settingsFolder);
     // The sample is in place before the arguments are read, so a first run can name it.
-    const std::string program = qo::findProgramFiles(programFolder(), QO_SOURCE_FILES);
+    const std::string program = qo::findProgramFiles(qo::programFolder(), QO_SOURCE_FILES);
     if (qo::ensureFolder(dataFolder)) qo::copySampleMarkbook(program, dataFolder);
     // The arguments are the file system's bytes, read before Qt sees them.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -138,7 +131,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(qo::gui::applicationIcon());
     qo::gui::TmainQOT32 window(qo::notifyView(), settingsFolder, dataFolder, program);
     window.setCommandLine(line);
-    window.loadHelp(qo::findHelpFile(programFolder(), program, QO_BUILD_FILES, "qotally"));
+    window.loadHelp(qo::findHelpFile(qo::programFolder(), program, QO_BUILD_FILES, "qotally"));
     app.setWindow(&window);
     window.show();
     const int status = QApplication::exec();
