@@ -42,6 +42,7 @@
 #include "reports/graph_reports.h"
 #include "reports/marks_report.h"
 #include "reports/paragraph_reports.h"
+#include "reports/report_registry.h"
 #include "reports/statistics_reports.h"
 #include "shell/start_up.h"
 
@@ -68,39 +69,6 @@ struct PrintArguments {
     std::string pdf, table, elements;
     std::vector<PrintOption> options;
 };
-
-struct ReportName {
-    const char* name;
-    int kind;
-};
-constexpr ReportName kReports[] = {{"marks", kReportMarks},
-                                   {"notes-student", kReportStudentNotes},
-                                   {"notes-task", kReportTaskNotes},
-                                   {"notes-class", kReportClassNotes},
-                                   {"comments", kReportComments},
-                                   {"student-report", kReportStudentReport},
-                                   {"statistics", kReportStatistics},
-                                   {"student-statistics", kReportStudentStatistics},
-                                   {"outcomes", kReportOutcomes},
-                                   {"class-roll", kReportClassRoll},
-                                   {"graph-class-comparison", kReportGraphComparison},
-                                   {"graph-distribution", kReportGraphDistribution},
-                                   {"graph-scatter", kReportGraphScatter},
-                                   {"graph-progress", kReportGraphProgress}};
-
-// Every report by its name on the command line; 0 for any other name.
-int reportKind(const std::string& name) {
-    for (const auto& r : kReports)
-        if (name == r.name) return r.kind;
-    return 0;
-}
-
-bool isParagraphReport(int kind) {
-    return (kind >= kReportStudentNotes && kind <= kReportComments) || kind == kReportStudentReport;
-}
-bool isGraphReport(int kind) {
-    return kind >= kReportGraphComparison && kind <= kReportGraphProgress;
-}
 
 constexpr int kMsgNumberRange = 23431;    // " The option $ takes a whole number from # to #."
 constexpr int kMsgTensRange = 23434;      // " The option $ takes a multiple of 10 from # to #."
@@ -153,7 +121,10 @@ bool parseNumber(const std::string& text, int lowest, int highest, int& value) {
 template <typename Table, typename Name>
 std::string namesOf(const Table& table, Name name) {
     std::string out;
-    for (const auto& entry : table) out += (out.empty() ? "" : " ") + std::string(name(entry));
+    for (const auto& entry : table) {
+        const char* text = name(entry);
+        if (text != nullptr) out += (out.empty() ? "" : " ") + std::string(text);
+    }
     return out;
 }
 
@@ -227,10 +198,11 @@ bool parse(const std::vector<std::string>& arguments, PrintArguments& parsed,
             return false;
         }
     }
-    if (!parsed.report.empty() && reportKind(parsed.report) == 0) {
-        problem = formatMessage(
-            kMsgUnknownReport, {},
-            {parsed.report, namesOf(kReports, [](const ReportName& r) { return r.name; })});
+    if (!parsed.report.empty() && findReport(parsed.report.c_str()) == nullptr) {
+        problem =
+            formatMessage(kMsgUnknownReport, {},
+                          {parsed.report,
+                           namesOf(reportRegistry(), [](const ReportEntry& r) { return r.name; })});
         return false;
     }
     return !parsed.book.empty() && !parsed.report.empty() &&
@@ -254,8 +226,7 @@ JItem* studentNamed(const JItemList& students, const std::string& name) {
 struct PrintChoices {
     bool extra = false;
     MarksExtraTicks ticks;
-    int namePercentIndex = 0;
-    int columnCountIndex = 0;
+    ReportChoices report;
 };
 
 bool applyOptions(const std::vector<PrintOption>& options, JQotBuffer& store, JQotPreview& preview,
@@ -292,13 +263,13 @@ bool applyOptions(const std::vector<PrintOption>& options, JQotBuffer& store, JQ
         else if (n == "font")
             printer.setInt(kPrinterFontSize, std::stoi(o.value));
         else if (n == "columns")
-            choices.columnCountIndex = std::stoi(o.value);
+            choices.report.columnCountIndex = std::stoi(o.value);
         else if (n == "weeks")
             store.setPreferenceInt(kPrefClassRoll, kPrefIntA, std::stoi(o.value));
         else if (n == "start")
             store.setPreferenceText(kPrefClassRoll, kPrefStrA, o.value);
         else if (n == "names")
-            choices.namePercentIndex =
+            choices.report.namePercentIndex =
                 std::stoi(o.value) == 100 ? 0 : (std::stoi(o.value) - 40) / 10;
         else if (n == "task") {
             JItem* task = firstNamed(store.tasks(), o.value);
@@ -476,7 +447,8 @@ int runPrint(const std::vector<std::string>& arguments) {
             store.refreshView();
             // Only the tags choose students, not the student the view stands on.
             store.setCurrentStudent(nullptr);
-            const int kind = reportKind(parsed.report);
+            const ReportEntry& report = *findReport(parsed.report.c_str());
+            const int kind = report.kind;
             // Without a student named, the student report, the progress chart and the student
             // statistics are made for every student shown.
             if ((kind == kReportStudentReport || kind == kReportGraphProgress ||
@@ -485,24 +457,8 @@ int runPrint(const std::vector<std::string>& arguments) {
                     return s->hasBits(kStudentFlags, kStudentTagged);
                 }))
                 store.tagAllStudents(true);
-            if (isParagraphReport(kind))
-                printContentReport(store, preview, kind);
-            else if (isGraphReport(kind))
-                printContentReport(store, preview, kind, kDocumentGraphs, makeGraphReport);
-            else if (kind == kReportStatistics)
-                makeStatisticsReport(store, preview, true);
-            else if (kind == kReportStudentStatistics)
-                makeStudentStatisticsReport(store, preview, choices.namePercentIndex, true);
-            else if (kind == kReportOutcomes)
-                makeOutcomesReport(store, preview, choices.namePercentIndex,
-                                   choices.columnCountIndex);
-            else if (kind == kReportClassRoll)
-                makeClassRollReport(store, preview, choices.namePercentIndex);
-            else if (choices.extra)
-                printMarksWithExtraColumns(store, preview, choices.ticks, choices.namePercentIndex,
-                                           choices.columnCountIndex);
-            else
-                printMarks(store, preview, choices.namePercentIndex, choices.columnCountIndex);
+            if (choices.extra) choices.report.extraColumns = &choices.ticks;
+            report.make(store, preview, choices.report);
             preview.makePreview(store);
             JAppGraphicsPages& pages = preview.pages();
             bool ok = true;

@@ -32,6 +32,7 @@
 #include "render/pdf_canvas.h"
 #include "reports/graph_reports.h"
 #include "reports/paragraph_reports.h"
+#include "reports/report_registry.h"
 #include "reports/statistics_reports.h"
 #include "shell/command_gate.h"
 #include "shell/delphi_preferences.h"
@@ -226,10 +227,7 @@ PreviewCommands::PreviewCommands(TmainQOT32& window, QWidget* page,
       m_printers(std::make_unique<JPrinterList>(&window.preferences())),
       m_preview(std::make_unique<JQotPreview>()),
       m_page(page) {
-    registerMarksReports(*m_preview, m_ticks);
-    registerParagraphReports(*m_preview);
-    registerStatisticsReports(*m_preview);
-    registerGraphReports(*m_preview);
+    registerReports(*m_preview, m_ticks);
     JDelphiPreferences& prefs = window.preferenceView();
     m_ticks.rank = prefs.restoreMenuCheck("MarksWithRank", false);
     m_ticks.studentID = prefs.restoreMenuCheck("MarksWithStudentID", false);
@@ -333,16 +331,14 @@ void PreviewCommands::buildPage() {
     connect(m_columnCount, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
         m_window.runCommand(kCmdColumnCount, 0, [this, index] {
             m_preview->setColumnCount(index, m_store);
-            const int kind = m_preview->lastReportKind();
-            if (kind < kReportGraphComparison || kind > kReportGraphProgress)
+            if (!isGraphReport(m_preview->lastReportKind()))
                 rendering([this] { m_preview->rerun(m_store); });
         });
     });
     connect(m_nameWidth, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
         m_window.runCommand(kCmdNameWidth, 0, [this, index] {
             m_preview->setNamePercent(namePercentForIndex(index), m_store);
-            const int kind = m_preview->lastReportKind();
-            if (kind < kReportGraphComparison || kind > kReportGraphProgress)
+            if (!isGraphReport(m_preview->lastReportKind()))
                 rendering([this] { m_preview->rerun(m_store); });
         });
     });

@@ -480,8 +480,8 @@ bool JQotPreview::runReportCommand(int kind, JQotBuffer& store) {
 }
 
 void JQotPreview::refresh(JQotBuffer& store, bool separateItemsDown) {
-    const bool graphsOrAssistant = m_lastKind >= 10 && m_lastKind <= 14;
-    const bool rollOfAll = m_lastKind == 5 && store.viewsAllStudents();
+    const bool graphsOrAssistant = isGraphReport(m_lastKind) || m_lastKind == kReportPrintAssistant;
+    const bool rollOfAll = m_lastKind == kReportClassRoll && store.viewsAllStudents();
     if (graphsOrAssistant || rollOfAll || separateItemsDown)
         rerun(store);
     else

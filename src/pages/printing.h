@@ -15,6 +15,7 @@
 #include "foundation/last_error.h"
 #include "model/item_list.h"
 #include "pages/documents.h"
+#include "pages/report_kinds.h"
 #include "pages/table_text.h"
 
 namespace qo {
@@ -207,12 +208,6 @@ struct PreviewControls {
     bool separateItems = false;
     bool splitPage = false;
 };
-
-// The kinds of report the store remembers, so the option buttons can run it again.
-inline constexpr int kReportNone = -1;
-inline constexpr int kReportMarks = 1;
-inline constexpr int kReportPrintAssistant = 14;
-inline constexpr int kReportMarksExtra = 16;
 
 class JQotPreview {
 public:

@@ -517,13 +517,4 @@ ParagraphReport makeGraphReport(JQotBuffer& store, const JRendererFlags& flags, 
     }
 }
 
-void registerGraphReports(JQotPreview& preview) {
-    for (int kind : {kReportGraphComparison, kReportGraphDistribution, kReportGraphScatter,
-                     kReportGraphProgress}) {
-        preview.setReportCommand(kind, [kind](JQotBuffer& store, JQotPreview& p) {
-            printContentReport(store, p, kind, kDocumentGraphs, makeGraphReport);
-        });
-    }
-}
-
 }  // namespace qo

@@ -20,12 +20,6 @@ namespace qo {
 
 class JMkTaskItem;
 
-// Report kinds.
-inline constexpr int kReportGraphComparison = 10;
-inline constexpr int kReportGraphDistribution = 11;
-inline constexpr int kReportGraphScatter = 12;
-inline constexpr int kReportGraphProgress = 13;
-
 // What every graph maker shares: the chosen tasks, the colour set and the graph's page breaks.
 class JQOTGraphMaker : public JQOTParagraphMaker {
 public:
@@ -105,8 +99,5 @@ FrequencyAxis frequencyAxis(int peak);
 // Any graph report by its kind (an empty report for another kind): recalculates, makes the
 // maker for the options and answers the content.
 ParagraphReport makeGraphReport(JQotBuffer& store, const JRendererFlags& flags, int kind);
-
-// Lets the Print menu's graph items and the preview's option buttons run each graph report.
-void registerGraphReports(JQotPreview& preview);
 
 }  // namespace qo

@@ -576,16 +576,4 @@ void printMarksWithExtraColumns(JQotBuffer& store, JQotPreview& preview,
                     columnCountIndex);
 }
 
-void registerMarksReports(JQotPreview& preview, const MarksExtraTicks& ticks) {
-    preview.setReportCommand(kReportMarks, [](JQotBuffer& store, JQotPreview& p) {
-        printMarks(store, p, namePercentIndexOf(store.preferenceInt(kPrefClassRoll, kPrefIntC)),
-                   store.preferenceInt(kPrefClassRoll, kPrefIntD));
-    });
-    preview.setReportCommand(kReportMarksExtra, [&ticks](JQotBuffer& store, JQotPreview& p) {
-        printMarksWithExtraColumns(
-            store, p, ticks, namePercentIndexOf(store.preferenceInt(kPrefClassRoll, kPrefIntC)),
-            store.preferenceInt(kPrefClassRoll, kPrefIntD));
-    });
-}
-
 }  // namespace qo

@@ -165,8 +165,4 @@ void printMarksWithExtraColumns(JQotBuffer& store, JQotPreview& preview,
                                 const MarksExtraTicks& ticks, int namePercentIndex,
                                 int columnCountIndex);
 
-// Lets the preview make the mark sheets (kinds 1 and 16) again, with the name width and column
-// count the markbook keeps and the ticks as they are then; the ticks must outlive the preview.
-void registerMarksReports(JQotPreview& preview, const MarksExtraTicks& ticks);
-
 }  // namespace qo

@@ -502,13 +502,4 @@ void printContentReport(JQotBuffer& store, JQotPreview& preview, int kind, int d
     preview.show(store);
 }
 
-void registerParagraphReports(JQotPreview& preview) {
-    for (int kind : {kReportStudentNotes, kReportTaskNotes, kReportClassNotes, kReportComments,
-                     kReportStudentReport}) {
-        preview.setReportCommand(kind, [kind](JQotBuffer& store, JQotPreview& p) {
-            printContentReport(store, p, kind);
-        });
-    }
-}
-
 }  // namespace qo

@@ -24,14 +24,6 @@ class JItem;
 class JMkTaskItem;
 class JQotBuffer;
 
-// Report kinds.
-inline constexpr int kReportOutcomes = 4;
-inline constexpr int kReportStudentNotes = 6;
-inline constexpr int kReportTaskNotes = 7;
-inline constexpr int kReportClassNotes = 8;
-inline constexpr int kReportComments = 9;
-inline constexpr int kReportStudentReport = 15;
-
 class JQOTParagraphMaker : public JGraphMaker {
 public:
     JQOTParagraphMaker(JQotBuffer& store, const JItem& subject, const JRendererFlags& flags)
@@ -181,7 +173,5 @@ using ContentReportMaker = ParagraphReport (*)(JQotBuffer& store, const JRendere
 void printContentReport(JQotBuffer& store, JQotPreview& preview, int kind,
                         int documentKind = kDocumentParagraphs,
                         ContentReportMaker make = makeParagraphReport);
-// Lets the preview run each paragraph report again when an option changes.
-void registerParagraphReports(JQotPreview& preview);
 
 }  // namespace qo

@@ -213,9 +213,9 @@ void PrintAssistant::apply() {
         if (allClasses || (i < classChosen.size() && classChosen[i]))
             m_classes[i]->setBits(kClassFlags, kClassTagged);
     if (!table) {
-        m_result = graphKind == PrintGraph::Scatter        ? kAssistantScatter
-                   : graphKind == PrintGraph::Distribution ? kAssistantDistribution
-                                                           : kAssistantBarChart;
+        m_result = graphKind == PrintGraph::Scatter        ? kReportGraphScatter
+                   : graphKind == PrintGraph::Distribution ? kReportGraphDistribution
+                                                           : kReportGraphComparison;
         return;
     }
     switch (tableKind) {
@@ -227,16 +227,16 @@ void PrintAssistant::apply() {
                 mode |= kModeByTask;
             }
             m_store.setSortMode(mode);
-            m_result = kAssistantMarks;
+            m_result = kReportMarks;
             break;
         }
         case PrintTable::StudentSummaries:
             for (std::size_t i = 0; i < m_students.size() && i < studentChosen.size(); ++i)
                 if (studentChosen[i]) m_students[i]->setBits(kStudentFlags, kStudentTagged);
-            m_result = kAssistantStudentStatistics;
+            m_result = kReportStudentStatistics;
             break;
         case PrintTable::ClassStatistics:
-            m_result = kAssistantStatistics;
+            m_result = kReportStatistics;
             break;
     }
 }
@@ -279,7 +279,7 @@ bool runPrintAssistant(JQotBuffer& store, JQotPreview& preview, const PrintAssis
     {
         SavedView saved(store);
         switch (assistant.result()) {
-            case kAssistantMarks:
+            case kReportMarks:
                 if (assistant.allClasses || everyClassTagged(store)) {
                     flags.set(separate, kOptionSeparateItems);
                     if (!separate) {
@@ -296,13 +296,13 @@ bool runPrintAssistant(JQotBuffer& store, JQotPreview& preview, const PrintAssis
                 flags.set(assistant.shadeLines, kOptionShade);
                 makeMarksReport(store, preview, namePercentIndex, true, false, -1);
                 break;
-            case kAssistantStatistics:
+            case kReportStatistics:
                 flags.set(separate, kOptionDetailed);
                 flags.set(assistant.gridLines, kOptionGrid);
                 flags.set(assistant.shadeLines, kOptionShade);
                 makeStatisticsReport(store, preview, false, true);
                 break;
-            case kAssistantStudentStatistics: {
+            case kReportStudentStatistics: {
                 // The students checked, whichever class they are in, and no other: the student
                 // the grid stands on is left out for the while.
                 flags.set(assistant.gridLines, kOptionGrid);
@@ -314,11 +314,11 @@ bool runPrintAssistant(JQotBuffer& store, JQotPreview& preview, const PrintAssis
                 store.setCurrentStudent(current);
                 break;
             }
-            case kAssistantBarChart:
-            case kAssistantScatter:
-            case kAssistantDistribution:
+            case kReportGraphComparison:
+            case kReportGraphScatter:
+            case kReportGraphDistribution:
                 viewAllByName(store);
-                if (assistant.result() == kAssistantDistribution)
+                if (assistant.result() == kReportGraphDistribution)
                     flags.set(separate, kOptionSeparateItems);
                 else
                     flags.set(separate, kOptionDetailed);

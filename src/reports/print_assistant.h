@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "pages/report_kinds.h"
+
 namespace qo {
 
 class JItem;
@@ -35,14 +37,6 @@ enum class PrintPage {
 enum class PrintTable { Results, StudentSummaries, ClassStatistics };
 enum class PrintGraph { Scatter, Distribution, BarChart };
 
-// The results of Finish: the kind of report chosen.
-inline constexpr int kAssistantMarks = 1;
-inline constexpr int kAssistantStatistics = 2;
-inline constexpr int kAssistantStudentStatistics = 3;
-inline constexpr int kAssistantBarChart = 10;
-inline constexpr int kAssistantDistribution = 11;
-inline constexpr int kAssistantScatter = 12;
-
 class PrintAssistant {
 public:
     explicit PrintAssistant(JQotBuffer& store);
@@ -56,7 +50,8 @@ public:
     // Back to the page the user came from, whatever the route.
     void back();
     const std::string& statusText() const { return m_status; }
-    // The kind of report chosen; -1 until Finish.
+    // The kind of report chosen (marks, statistics, student statistics or one of the first
+    // three graphs); kReportNone until Finish.
     int result() const { return m_result; }
 
     // The lists the check-list pages show: every student, task and class in list order; and
@@ -100,7 +95,7 @@ private:
     std::vector<JItem*> m_sortTasks;
     std::vector<PrintPage> m_history{PrintPage::Introduction};
     std::string m_status;
-    int m_result = -1;
+    int m_result = kReportNone;
 };
 
 // Before the dialog: the alternate and detailed buttons of the preview are released and every

@@ -644,26 +644,4 @@ void makeClassRollReport(JQotBuffer& store, JQotPreview& preview, int namePercen
     preview.show(store);
 }
 
-void registerStatisticsReports(JQotPreview& preview) {
-    preview.setReportCommand(kReportStatistics, [](JQotBuffer& store, JQotPreview& p) {
-        makeStatisticsReport(store, p, true);
-    });
-    const auto namePercentIndex = [](const JQotBuffer& store) {
-        return namePercentIndexOf(store.preferenceInt(kPrefClassRoll, kPrefIntC));
-    };
-    preview.setReportCommand(
-        kReportStudentStatistics, [namePercentIndex](JQotBuffer& store, JQotPreview& p) {
-            makeStudentStatisticsReport(store, p, namePercentIndex(store), true);
-        });
-    preview.setReportCommand(kReportOutcomes,
-                             [namePercentIndex](JQotBuffer& store, JQotPreview& p) {
-                                 makeOutcomesReport(store, p, namePercentIndex(store),
-                                                    store.preferenceInt(kPrefClassRoll, kPrefIntD));
-                             });
-    preview.setReportCommand(kReportClassRoll,
-                             [namePercentIndex](JQotBuffer& store, JQotPreview& p) {
-                                 makeClassRollReport(store, p, namePercentIndex(store));
-                             });
-}
-
 }  // namespace qo

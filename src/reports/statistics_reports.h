@@ -22,11 +22,6 @@ namespace qo {
 class JItem;
 class JQotBuffer;
 
-// Report kinds (the outcomes table shares kReportOutcomes with its paragraph form).
-inline constexpr int kReportStatistics = 2;
-inline constexpr int kReportStudentStatistics = 3;
-inline constexpr int kReportClassRoll = 5;
-
 // The tagged tasks in task-list order, or the current task alone when none is tagged.
 std::vector<JItem*> chosenTasks(const JQotBuffer& store);
 
@@ -227,9 +222,5 @@ void makeStudentStatisticsReport(JQotBuffer& store, JQotPreview& preview, int na
 void makeOutcomesReport(JQotBuffer& store, JQotPreview& preview, int namePercentIndex,
                         int columnCountIndex);
 void makeClassRollReport(JQotBuffer& store, JQotPreview& preview, int namePercentIndex);
-
-// Lets the preview run each of these reports again when an option changes: the statistics with
-// the preview's options, the others with the name width and column count the markbook keeps.
-void registerStatisticsReports(JQotPreview& preview);
 
 }  // namespace qo

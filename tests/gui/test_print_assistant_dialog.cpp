@@ -69,7 +69,7 @@ TEST(PrintAssistantDialog, PagesCarryTheChoicesAndBackRetracesTheRoute) {
     EXPECT_EQ(next->text(), fromCp1252(message(15150)));
     next->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.assistant().result(), kAssistantStudentStatistics);
+    EXPECT_EQ(dialog.assistant().result(), kReportStudentStatistics);
     EXPECT_TRUE(dialog.assistant().gridLines);
     EXPECT_TRUE(store.students().at(1)->hasBits(kStudentFlags, kStudentTagged));
 }

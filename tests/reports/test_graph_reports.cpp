@@ -8,6 +8,8 @@
 #include "calc/calc_fixture.h"
 #include "foundation/resource_strings.h"
 #include "reports/graph_reports.h"
+#include "reports/marks_report.h"
+#include "reports/report_registry.h"
 
 namespace qo {
 namespace {
@@ -303,8 +305,9 @@ TEST_F(GraphReports, WithoutClassesTheComparisonIsAnEmptyGraph) {
 }
 
 TEST_F(GraphReports, RegisteredCommandsRunEachGraphReportIntoThePreview) {
+    const MarksExtraTicks noTicks;
     JQotPreview preview;
-    registerGraphReports(preview);
+    registerReports(preview, noTicks);
     for (int kind : {kReportGraphComparison, kReportGraphDistribution, kReportGraphScatter}) {
         SCOPED_TRACE(kind);
         printContentReport(*store, preview, kind, kDocumentGraphs, makeGraphReport);

@@ -159,7 +159,7 @@ TEST_F(PrintAssistantTest, ResultsForTwoOfThreeClassesPrintEachClassSortedByTheT
         ASSERT_TRUE(a.next()) << a.statusText();
     }
     ASSERT_TRUE(a.next());  // Finish
-    EXPECT_EQ(a.result(), kAssistantMarks);
+    EXPECT_EQ(a.result(), kReportMarks);
     EXPECT_EQ(store.currentTask().name(), "Essay");
     EXPECT_TRUE(store.hasMode(kModeByTask));
     EXPECT_TRUE(classes[0]->hasBits(kClassFlags, kClassTagged));
@@ -189,7 +189,7 @@ TEST_F(PrintAssistantTest, StudentSummariesPrintExactlyTheCheckedStudents) {
     a.studentChosen = {false, true, true, false, true};
     while (!a.isLastPage()) ASSERT_TRUE(a.next()) << a.statusText();
     ASSERT_TRUE(a.next());
-    EXPECT_EQ(a.result(), kAssistantStudentStatistics);
+    EXPECT_EQ(a.result(), kReportStudentStatistics);
     preparePrintAssistant(store, preview);
     ASSERT_TRUE(runPrintAssistant(store, preview, a, 0));
     JStringTable table;
@@ -211,12 +211,12 @@ TEST_F(PrintAssistantTest, AGraphWithoutItsReportSaysSoAndTheBarChartComparesEve
     a.taskChosen = {true, false};
     while (!a.isLastPage()) ASSERT_TRUE(a.next());
     ASSERT_TRUE(a.next());
-    EXPECT_EQ(a.result(), kAssistantBarChart);
+    EXPECT_EQ(a.result(), kReportGraphComparison);
     for (JItem* c : classes) EXPECT_TRUE(c->hasBits(kClassFlags, kClassTagged));
 
     int ran = 0;
     bool tagged = false;
-    preview.setReportCommand(kAssistantBarChart, [&](JQotBuffer& s, JQotPreview&) {
+    preview.setReportCommand(kReportGraphComparison, [&](JQotBuffer& s, JQotPreview&) {
         ++ran;
         tagged = s.tasks().at(0)->hasBits(kTaskFlags, kTaskTagged);
     });

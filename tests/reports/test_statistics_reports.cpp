@@ -13,6 +13,7 @@
 #include "model/results.h"
 #include "pages/printing.h"
 #include "pages/tables.h"
+#include "reports/report_registry.h"
 #include "reports/statistics_reports.h"
 
 namespace qo {
@@ -333,7 +334,8 @@ TEST_F(StatisticsReports, RegisteredCommandsRunEachReportAgain) {
     addStudent(addClass("7A"), "Brown", "40");
     addTask("Test");
     showAll();
-    registerStatisticsReports(preview);
+    static const MarksExtraTicks noTicks;
+    registerReports(preview, noTicks);
     for (int kind : {kReportStatistics, kReportStudentStatistics, kReportOutcomes}) {
         SCOPED_TRACE(kind);
         preview.setLastReportKind(kind);
