@@ -22,6 +22,7 @@
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
+#include "test_support.h"
 
 namespace qo {
 namespace {
@@ -58,30 +59,6 @@ std::string withoutTypedResults(const std::string& line) {
 
 std::string referenceFile() {
     return std::string(QO_SOURCE_DIR) + "/tests/calc/reference/largest_markbook.txt";
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The first lines that differ, with their numbers.
-std::string differingLines(const std::string& expected, const std::string& actual) {
-    std::istringstream a(expected), b(actual);
-    std::string la, lb, out;
-    int shown = 0;
-    for (int n = 1; shown < 12; ++n) {
-        const bool moreA = static_cast<bool>(std::getline(a, la));
-        const bool moreB = static_cast<bool>(std::getline(b, lb));
-        if (!moreA && !moreB) break;
-        if (moreA && moreB && la == lb) continue;
-        out += "line " + std::to_string(n) + "\n  reference: " + (moreA ? la : "(none)") +
-               "\n  now:       " + (moreB ? lb : "(none)") + "\n";
-        ++shown;
-    }
-    return out;
 }
 
 std::string id(const JItem* item) {
@@ -179,15 +156,15 @@ TEST(LargestMarkbook, RecalculatesToTheSameBytes) {
         }
     }
     // Recalculating calculated results changes nothing.
-    EXPECT_TRUE(rounds[0] == rounds[1]) << differingLines(rounds[0], rounds[1]);
+    EXPECT_TRUE(rounds[0] == rounds[1]) << test::differingLines(rounds[0], rounds[1]);
     const std::string& all = rounds[0];
     if (std::getenv("QO_UPDATE_REFERENCES") != nullptr) {
         std::ofstream(referenceFile(), std::ios::binary) << all;
         return;
     }
-    const std::string reference = readText(referenceFile());
+    const std::string reference = test::readBytes(referenceFile());
     ASSERT_FALSE(reference.empty()) << referenceFile();
-    EXPECT_TRUE(reference == all) << differingLines(reference, all);
+    EXPECT_TRUE(reference == all) << test::differingLines(reference, all);
 }
 
 }  // namespace

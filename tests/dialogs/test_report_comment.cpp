@@ -10,6 +10,7 @@
 #include "dialogs/fixed_answers.h"
 #include "dialogs/report_comment.h"
 #include "foundation/status.h"
+#include "test_support.h"
 
 namespace qo {
 namespace {
@@ -101,8 +102,8 @@ TEST_F(ReportBox, SpellingMarksAreAddedIgnoredAndReplaced) {
 }
 
 TEST(StatementBankFolders, TheFirstFolderHoldingBothFilesIsUsed) {
-    std::string root = (std::filesystem::temp_directory_path() / "qo-bank-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(root.data()), nullptr);
+    const test::TempDir temp;
+    const std::string& root = temp.path();
     const std::string report = root + "/report", program = root + "/program";
     std::filesystem::create_directories(report);
     std::filesystem::create_directories(program);
@@ -117,7 +118,6 @@ TEST(StatementBankFolders, TheFirstFolderHoldingBothFilesIsUsed) {
     ASSERT_EQ(bank->statements.size(), 2u);
     EXPECT_EQ(bank->statements[1].code, 2001);
     EXPECT_FALSE(findStatementBank({report, root}));
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "foundation/resource_strings.h"
 #include "foundation/string_table.h"
+#include "test_support.h"
 
 namespace qo::editingtest {
 
@@ -149,9 +150,8 @@ TEST_F(Tool, NotesTypedInEveryEditorSurviveSaveAndReopen) {
         dialogs.queueText(DialogKind::Spell, typed + std::to_string(static_cast<int>(kind)));
         EXPECT_TRUE(tool->editNote(kind));
     }
-    char folder[] = "/tmp/qo-notes-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/notes.mk";
+    const test::TempDir folder;
+    const std::string path = folder.file("notes.mk");
     {
         NoWaits waits;
         MarkbookFiles files(*store, dialogs, waits);
@@ -159,7 +159,6 @@ TEST_F(Tool, NotesTypedInEveryEditorSurviveSaveAndReopen) {
         store->clear();
         ASSERT_TRUE(files.openMarkbook(path));
     }
-    std::filesystem::remove_all(folder);
     const JItem* noted[] = {store->students().at(0), store->tasks().at(0), store->classes().at(0),
                             store->outcomes().at(0)};
     const int fields[] = {kStudentNote, kTaskNote, kClassNote, kOutcomeNote};

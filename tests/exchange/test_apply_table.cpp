@@ -19,6 +19,7 @@
 #include "model/qot_buffer.h"
 #include "model/results.h"
 #include "model/stored_text.h"
+#include "test_support.h"
 
 namespace qo {
 namespace {
@@ -39,12 +40,7 @@ JStringTable csv(const std::string& text) {
 
 class ApplyTable : public ::testing::Test {
 protected:
-    ApplyTable() : messages(hub) {
-        std::string pattern = (fs::temp_directory_path() / "qo-apply-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        dir = pattern;
-    }
-    ~ApplyTable() override { fs::remove_all(dir); }
+    ApplyTable() : messages(hub) {}
 
     JItem* student(const std::string& family, const std::string& given) const {
         return store.findStudentByName(family, given);
@@ -71,7 +67,8 @@ protected:
     JNotifyView hub;
     HubMessages messages;
     JQotBuffer store{hub, nullptr, "/tmp", [] { return 7; }};
-    std::string dir;
+    test::TempDir temp;
+    std::string dir = temp.path();
 };
 
 TEST_F(ApplyTable, CreatesClassesStudentsTasksAndResults) {

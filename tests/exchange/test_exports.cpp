@@ -23,6 +23,7 @@
 #include "model/qot_buffer.h"
 #include "model/results.h"
 #include "model/stored_text.h"
+#include "test_support.h"
 
 namespace qo {
 namespace {
@@ -49,9 +50,6 @@ void writeFile(const std::string& path, const std::string& bytes) {
 class Exports : public ::testing::Test {
 protected:
     Exports() : messages(hub) {
-        std::string pattern = (fs::temp_directory_path() / "qo-exports-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        dir = pattern;
         fs::create_directory(dir + "/program");
         store = std::make_unique<JQotBuffer>(hub, nullptr, dir, [] { return 7; });
         store->setPreferenceText(kPrefCourse, kPrefStrA, "Science");
@@ -59,7 +57,6 @@ protected:
         store->setPreferenceText(kPrefFolders, kPrefStrC, dir + "/");
         store->setFileName("/home/t/QO-Tally/Science.mk");
     }
-    ~Exports() override { fs::remove_all(dir); }
 
     JItem* addClass(const std::string& name, const std::string& given, const std::string& family) {
         JItem* c = store->newClass();
@@ -119,7 +116,8 @@ protected:
 
     JNotifyView hub;
     HubMessages messages;
-    std::string dir;
+    test::TempDir temp;
+    std::string dir = temp.path();
     std::unique_ptr<JQotBuffer> store;
     JItem *c10a = nullptr, *c10b = nullptr;
     JItem *brown = nullptr, *smith = nullptr, *chan = nullptr;

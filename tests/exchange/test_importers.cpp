@@ -13,6 +13,7 @@
 #include "exchange/universal_table.h"
 #include "files/hub_messages.h"
 #include "foundation/notify_view.h"
+#include "test_support.h"
 
 namespace qo {
 namespace {
@@ -21,12 +22,7 @@ namespace fs = std::filesystem;
 
 class Importers : public ::testing::Test {
 protected:
-    Importers() : messages(hub) {
-        std::string pattern = (fs::temp_directory_path() / "qo-importers-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        dir = pattern;
-    }
-    ~Importers() override { fs::remove_all(dir); }
+    Importers() : messages(hub) {}
 
     std::string write(const std::string& name, const std::string& bytes) {
         const std::string path = dir + "/" + name;
@@ -49,7 +45,8 @@ protected:
 
     JNotifyView hub;
     HubMessages messages;
-    std::string dir;
+    test::TempDir temp;
+    std::string dir = temp.path();
     JStringTable table;
     JUniversalTableHelper tools{table};
     std::unique_ptr<JUniversalTableImporter> importer;

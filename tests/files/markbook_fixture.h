@@ -1,16 +1,9 @@
 #pragma once
 
-// Shared pieces of the files tests: a temporary folder, waits that never sleep, and a small
-// but complete markbook built through the store.
+// Shared pieces of the files tests: waits that never sleep, a session on a store of its own,
+// and a small but complete markbook built through the store.
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,30 +15,9 @@
 #include "foundation/notify_view.h"
 #include "model/qot_buffer.h"
 #include "model/stored_text.h"
+#include "test_support.h"
 
 namespace qo::test {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qo-files-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 // Records every wait instead of sleeping; the random numbers are fixed.
 class ZeroWaits : public FileWaits {
@@ -55,20 +27,6 @@ public:
     std::time_t now() override { return 1700000000; }
     std::vector<int> waits;
 };
-
-inline std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-inline bool fileExists(const std::string& path) {
-    return ::access(path.c_str(), F_OK) == 0;
-}
 
 // Two classes, three students (one deleted), two tasks (one calculated), one outcome, notes
 // with line breaks and the letters that the stored form must escape.

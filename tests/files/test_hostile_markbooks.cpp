@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/cli_runner.h"
 #include "markbook_fixture.h"
 #include "model/markbook_items.h"
 
@@ -24,10 +25,7 @@ using test::writeBytes;
 
 using Fields = std::vector<std::pair<int, std::string>>;
 
-struct CliRun {
-    int status = -1;
-    std::string err;
-};
+using test::CliRun;
 
 class Hostile : public ::testing::Test {
 protected:
@@ -83,7 +81,6 @@ protected:
     // bounded memory: a stall, a runaway allocation or a crash all end in a failed status.
     CliRun run(const std::string& command, const std::string& text) {
         writeBytes(book, text);
-        const std::string err = dir.file("stderr.txt");
 #if defined(__SANITIZE_ADDRESS__)
         // The sanitizer reserves a vast address space, so it caps allocations itself.
         const std::string bound =
@@ -93,15 +90,8 @@ protected:
         const std::string bound;
         const std::string limits = "ulimit -t 60; ulimit -v 1048576; ";
 #endif
-        const std::string shell = limits + "HOME='" + dir.path() + "' XDG_CONFIG_HOME='" +
-                                  dir.path() + "/config' " + bound + QO_CLI + " " + command + " '" +
-                                  book + "' --output '" + out + "' >/dev/null 2>'" + err + "'";
-        const std::string wrapped = "sh -c \"" + shell + "\"";
-        CliRun r;
-        const int raw = std::system(wrapped.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.err = readBytes(err);
-        return r;
+        return test::runCli(dir, command + " '" + book + "' --output '" + out + "'",
+                            limits + bound);
     }
 
     // The saved markbook read back.

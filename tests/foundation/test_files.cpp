@@ -18,6 +18,7 @@
 #include "foundation/files.h"
 #include "foundation/output_file.h"
 #include "foundation/streams.h"
+#include "test_support.h"
 
 namespace qo {
 namespace {
@@ -26,30 +27,18 @@ namespace fs = std::filesystem;
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qo-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(m_dir, ec);
-    }
-    std::string path(const std::string& name) const { return m_dir + "/" + name; }
+    std::string path(const std::string& name) const { return m_temp.file(name); }
     void put(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
+        test::writeBytes(path(name), bytes);
     }
-    std::string get(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string get(const std::string& name) const { return test::readBytes(path(name)); }
     static std::string pattern(std::size_t n) {
         std::string s(n, '\0');
         for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
         return s;
     }
-    std::string m_dir;
+    test::TempDir m_temp;
+    std::string m_dir = m_temp.path();
 };
 
 template <typename F>

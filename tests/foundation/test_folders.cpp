@@ -12,6 +12,7 @@
 
 #include "foundation/files.h"
 #include "foundation/folders.h"
+#include "test_support.h"
 
 namespace qo {
 namespace {
@@ -50,8 +51,8 @@ TEST(Folders, FromTheEnvironment) {
 }
 
 TEST(Folders, EnsureFolderMakesParentsAndRefusesFiles) {
-    std::string base = (std::filesystem::temp_directory_path() / "qo-folders-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(base.data()), nullptr);
+    const test::TempDir temp;
+    const std::string& base = temp.path();
     const std::string nested = base + "/Docs/QO-Tally";
     EXPECT_TRUE(ensureFolder(nested));
     EXPECT_TRUE(JFile(nested).isDirectory());
@@ -61,7 +62,6 @@ TEST(Folders, EnsureFolderMakesParentsAndRefusesFiles) {
     EXPECT_FALSE(ensureFolder(base + "/plain"));
     EXPECT_FALSE(ensureFolder(base + "/plain/below"));
     EXPECT_EQ(JFile::lastOsError(), ENOTDIR);
-    std::filesystem::remove_all(base);
 }
 
 }  // namespace

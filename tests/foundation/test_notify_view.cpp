@@ -16,6 +16,7 @@
 #include "foundation/resource_strings.h"
 #include "foundation/status.h"
 #include "foundation/trace_log.h"
+#include "test_support.h"
 
 namespace qo {
 namespace {
@@ -285,8 +286,7 @@ TEST(Status, MessageBoxKindsLastOneBoxAndLabelsRestoreTheirColour) {
 }
 
 std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return test::readBytes(path.string());
 }
 
 TEST(TraceLog, KeepsLinesAndWritesThemWithCrLf) {

@@ -21,6 +21,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/output_file.h"
+#include "test_support.h"
 
 namespace qo {
 namespace {
@@ -29,25 +30,13 @@ namespace fs = std::filesystem;
 
 class OutputFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qo-output-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        m_umask = ::umask(022);
-    }
-    void TearDown() override {
-        ::umask(m_umask);
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    std::string path(const std::string& name) const { return m_dir + "/" + name; }
+    void SetUp() override { m_umask = ::umask(022); }
+    void TearDown() override { ::umask(m_umask); }
+    std::string path(const std::string& name) const { return m_temp.file(name); }
     void put(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
+        test::writeBytes(path(name), bytes);
     }
-    static std::string get(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::string get(const std::string& file) { return test::readBytes(file); }
     static struct stat statOf(const std::string& file) {
         struct stat st {};
         ::lstat(file.c_str(), &st);
@@ -60,7 +49,8 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    std::string m_dir;
+    test::TempDir m_temp;
+    std::string m_dir = m_temp.path();
     mode_t m_umask = 022;
 };
 

@@ -12,6 +12,7 @@
 #include "model/markbook_items.h"
 #include "shell/delphi_preferences.h"
 #include "shell/preference_file.h"
+#include "test_support.h"
 
 namespace qo {
 namespace {
@@ -20,24 +21,16 @@ namespace fs = std::filesystem;
 
 class PreferenceFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qo-shell-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        m_path = m_dir + "/settings/qotally2.cfg";
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { m_path = m_dir + "/settings/qotally2.cfg"; }
 
     void writeRaw(const std::string& bytes) {
         fs::create_directories(m_dir + "/settings");
-        std::ofstream(m_path, std::ios::binary) << bytes;
+        test::writeBytes(m_path, bytes);
     }
-    std::string readRaw() const {
-        std::ifstream in(m_path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string readRaw() const { return test::readBytes(m_path); }
 
-    std::string m_dir;
+    test::TempDir m_temp;
+    std::string m_dir = m_temp.path();
     std::string m_path;
 };
 

@@ -11,6 +11,7 @@
 
 #include "foundation/status.h"
 #include "spelling/spell_checker.h"
+#include "test_support.h"
 
 namespace qo {
 namespace {
@@ -22,18 +23,7 @@ std::string readAll(const std::string& path) {
     return s.str();
 }
 
-class Folder {
-public:
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qo-spell-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-    }
-    ~Folder() { std::filesystem::remove_all(m_path); }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using Folder = test::TempDir;
 
 TEST(SpellChecker, AcceptsWordsByTheCaseOfTheirEntry) {
     struct Case {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "files/markbook_fixture.h"
+#include "test_support.h"
 
 namespace qo {
 namespace {
@@ -66,23 +66,6 @@ int shell(const std::string& command) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-// The lines that differ, with their numbers: what a reviewer reads when a layout changed.
-std::string differingLines(const std::string& expected, const std::string& actual) {
-    std::istringstream a(expected), b(actual);
-    std::string la, lb, out;
-    int shown = 0;
-    for (int n = 1; shown < 12; ++n) {
-        const bool moreA = static_cast<bool>(std::getline(a, la));
-        const bool moreB = static_cast<bool>(std::getline(b, lb));
-        if (!moreA && !moreB) break;
-        if (moreA && moreB && la == lb) continue;
-        out += "line " + std::to_string(n) + "\n  reference: " + (moreA ? la : "(none)") +
-               "\n  printed:   " + (moreB ? lb : "(none)") + "\n";
-        ++shown;
-    }
-    return out;
-}
-
 // The share of pixels whose grey differs by more than a quarter of the range.
 double differingShare(const QImage& a, const QImage& b) {
     const QImage ga = a.convertToFormat(QImage::Format_Grayscale8);
@@ -129,7 +112,7 @@ TEST_P(ReferencePages, MatchTheCommittedReference) {
         return;
     }
     const std::string reference = readBytes(textFile);
-    EXPECT_TRUE(reference == elements) << differingLines(reference, elements);
+    EXPECT_TRUE(reference == elements) << test::differingLines(reference, elements, "printed");
     const QImage expected(QString::fromStdString(pngFile));
     const QImage printed(QString::fromStdString(dir.file("first.png")));
     ASSERT_FALSE(expected.isNull()) << pngFile;

@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "markbook_fixture.h"
+#include "cli/cli_runner.h"
+#include "files/markbook_fixture.h"
 
 namespace qo {
 namespace {
@@ -18,27 +19,13 @@ using test::TempDir;
 using test::writeBytes;
 using test::writeSample;
 
-struct SpellRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using SpellRun = test::CliRun;
 
 class CliSpell : public ::testing::Test {
 protected:
     SpellRun run(const std::string& arguments) {
-        const std::string out = dir.file("stdout.txt");
-        const std::string err = dir.file("stderr.txt");
-        const std::string command = "HOME='" + dir.path() + "' XDG_CONFIG_HOME='" + dir.path() +
-                                    "/config' XDG_DOCUMENTS_DIR='" + dir.path() + "/docs' " +
-                                    QO_CLI + " spell " + arguments + " >'" + out + "' 2>'" + err +
-                                    "'";
-        SpellRun r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readBytes(out);
-        r.err = readBytes(err);
-        return r;
+        return test::runCli(dir, "spell " + arguments,
+                            "XDG_DOCUMENTS_DIR='" + dir.path() + "/docs'");
     }
     TempDir dir;
     std::string book = dir.file("marks.mk");

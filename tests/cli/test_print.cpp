@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_runner.h"
 #include "files/markbook_fixture.h"
 
 namespace qo {
@@ -21,22 +22,14 @@ using test::readBytes;
 using test::TempDir;
 using test::writeSample;
 
-struct CliRun {
-    int status = -1;
-    std::string err;
-};
+using test::CliRun;
 
 class CliPrint : public ::testing::Test {
 protected:
     CliPrint() { before = writeSample(book()); }
     std::string book() const { return dir.file("course.mk"); }
     CliRun run(const std::string& arguments) {
-        const std::string err = dir.file("stderr.txt");
-        const std::string command = "HOME='" + dir.path() + "' XDG_CONFIG_HOME='" + dir.path() +
-                                    "/config' " + QO_CLI + " print '" + book() + "' " + arguments +
-                                    " >/dev/null 2>'" + err + "'";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readBytes(err)};
+        return test::runCli(dir, "print '" + book() + "' " + arguments);
     }
     TempDir dir;
     std::string before;
@@ -200,8 +193,7 @@ TEST_F(CliPrint, OutputsAreWrittenWhereTheyLeadOrRefusedBeforeAnythingIsWritten)
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
         ++entries;
-    EXPECT_EQ(entries, 7);  // course.mk, z_course.bak, stderr.txt, folder.tsv, share, link.pdf,
-                            // pipe.tsv
+    EXPECT_EQ(entries, 6);  // course.mk, z_course.bak, folder.tsv, share, link.pdf, pipe.tsv
     EXPECT_EQ(readBytes(book()), before);
 }
 

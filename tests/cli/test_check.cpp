@@ -12,9 +12,10 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/cli_runner.h"
+#include "files/legacy_writer.h"
+#include "files/markbook_fixture.h"
 #include "foundation/qo_string.h"
-#include "legacy_writer.h"
-#include "markbook_fixture.h"
 #include "model/markbook_items.h"
 #include "model/results.h"
 
@@ -27,26 +28,12 @@ using test::TempDir;
 using test::writeBytes;
 using test::writeSample;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
 class Cli : public ::testing::Test {
 protected:
     CliRun run(const std::string& arguments, const std::string& environment = "") {
-        const std::string out = dir.file("stdout.txt");
-        const std::string err = dir.file("stderr.txt");
-        const std::string command = environment + " HOME='" + dir.path() + "' XDG_CONFIG_HOME='" +
-                                    dir.path() + "/config' " + QO_CLI + " " + arguments + " >'" +
-                                    out + "' 2>'" + err + "'";
-        CliRun r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readBytes(out);
-        r.err = readBytes(err);
-        return r;
+        return test::runCli(dir, arguments, environment);
     }
 
     TempDir dir;

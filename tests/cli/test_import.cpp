@@ -14,53 +14,27 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_runner.h"
 #include "files/markbook_format.h"
 #include "foundation/notify_view.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
 #include "model/stored_text.h"
+#include "test_support.h"
 
 namespace qo {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
+using test::readBytes;
 
 class CliImport : public ::testing::Test {
 protected:
-    CliImport() {
-        std::string pattern = (fs::temp_directory_path() / "qo-cli-import-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        dir = pattern;
-        book = dir + "/Science.mk";
-    }
-    ~CliImport() override { fs::remove_all(dir); }
+    CliImport() { book = dir + "/Science.mk"; }
 
-    CliRun run(const std::string& arguments) {
-        const std::string out = dir + "/stdout.txt";
-        const std::string err = dir + "/stderr.txt";
-        const std::string command = "HOME='" + dir + "' XDG_CONFIG_HOME='" + dir +
-                                    "/config' timeout 60 " + QO_CLI + " " + arguments + " >'" +
-                                    out + "' 2>'" + err + "'";
-        CliRun r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readBytes(out);
-        r.err = readBytes(err);
-        fs::remove(out);
-        fs::remove(err);
-        return r;
-    }
+    CliRun run(const std::string& arguments) { return test::runCli(temp, arguments); }
 
     void writeMarkbook() {
         JNotifyView hub;
@@ -130,7 +104,8 @@ protected:
         reader.close();
     }
 
-    std::string dir;
+    test::TempDir temp;
+    std::string dir = temp.path();
     std::string book;
 };
 

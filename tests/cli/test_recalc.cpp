@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "markbook_fixture.h"
+#include "cli/cli_runner.h"
+#include "files/markbook_fixture.h"
 #include "model/results.h"
 
 namespace qo {
@@ -17,23 +18,12 @@ using test::readBytes;
 using test::TempDir;
 using test::writeSample;
 
-struct RecalcRun {
-    int status = -1;
-    std::string err;
-};
+using RecalcRun = test::CliRun;
 
 class Recalc : public ::testing::Test {
 protected:
     RecalcRun run(const std::string& arguments, const std::string& before = "") {
-        const std::string err = dir.file("stderr.txt");
-        const std::string command = before + "HOME='" + dir.path() + "' XDG_CONFIG_HOME='" +
-                                    dir.path() + "/config' " + QO_CLI + " recalc " + arguments +
-                                    " >/dev/null 2>'" + err + "'";
-        RecalcRun r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.err = readBytes(err);
-        return r;
+        return test::runCli(dir, "recalc " + arguments, before);
     }
 
     // Test 1 (of 50) and Test 2 (of 100) averaged into a task of 100.

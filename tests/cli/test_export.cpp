@@ -12,25 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_runner.h"
 #include "files/markbook_format.h"
 #include "foundation/notify_view.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
 #include "model/stored_text.h"
+#include "test_support.h"
 
 namespace qo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::string line(const std::vector<std::string>& cells, char separator = ',') {
     std::string text;
@@ -41,32 +34,15 @@ std::string line(const std::vector<std::string>& cells, char separator = ',') {
     return text + "\r\n";
 }
 
-struct CliRun {
-    int status = -1;
-    std::string err;
-};
+using test::CliRun;
+using test::readBytes;
+using test::writeBytes;
 
 class CliExport : public ::testing::Test {
 protected:
-    CliExport() {
-        std::string pattern = (fs::temp_directory_path() / "qo-cli-export-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        dir = pattern;
-        book = dir + "/Science.mk";
-    }
-    ~CliExport() override { fs::remove_all(dir); }
+    CliExport() { book = dir + "/Science.mk"; }
 
-    CliRun run(const std::string& arguments) {
-        const std::string err = dir + "/stderr.txt";
-        const std::string command = "HOME='" + dir + "' XDG_CONFIG_HOME='" + dir + "/config' " +
-                                    QO_CLI + " " + arguments + " >/dev/null 2>'" + err + "'";
-        CliRun r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.err = readBytes(err);
-        fs::remove(err);
-        return r;
-    }
+    CliRun run(const std::string& arguments) { return test::runCli(temp, arguments); }
 
     // Two classes, three students, two tasks, one outcome; tags are set but never stored.
     void writeMarkbook(bool tabExport = false) {
@@ -149,7 +125,8 @@ protected:
                     separator);
     }
 
-    std::string dir;
+    test::TempDir temp;
+    std::string dir = temp.path();
     std::string book;
 };
 
@@ -177,8 +154,8 @@ TEST_F(CliExport, TheMarkbookCanAskForTabs) {
 TEST_F(CliExport, OutcomeAndReportFiles) {
     writeMarkbook();
     ASSERT_EQ(run("export-outcomes '" + book + "' '" + dir + "/outcomes'").status, 0);
-    EXPECT_EQ(readBytes(dir + "/outcomes"), line({"Year 10", "Science", "Writing", "1",
-                                                  "\"Essays, letters\""}));
+    EXPECT_EQ(readBytes(dir + "/outcomes"),
+              line({"Year 10", "Science", "Writing", "1", "\"Essays, letters\""}));
 
     writeBytes(dir + "/schema.txt", "family\tgiven\tclass\tTest 1\n");
     const CliRun r =

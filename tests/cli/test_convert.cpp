@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "legacy_writer.h"
-#include "markbook_fixture.h"
+#include "cli/cli_runner.h"
+#include "files/legacy_writer.h"
+#include "files/markbook_fixture.h"
 
 namespace qo {
 namespace {
@@ -17,11 +18,7 @@ using test::readBytes;
 using test::TempDir;
 using test::writeBytes;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = test::CliRun;
 
 class CliConvert : public ::testing::Test {
 protected:
@@ -39,30 +36,11 @@ protected:
     }
 
     Outcome run(const std::string& arguments) {
-        const std::string out = dir.file("stdout.txt");
-        const std::string err = dir.file("stderr.txt");
-        const std::string command = "cd '" + dir.path() + "' && HOME='" + dir.path() +
-                                    "' XDG_CONFIG_HOME='" + dir.path() + "/config' " + QO_CLI +
-                                    " convert " + arguments + " >'" + out + "' 2>'" + err + "'";
-        Outcome r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readBytes(out);
-        r.err = readBytes(err);
-        return r;
+        return test::runCli(dir, "convert " + arguments, "cd '" + dir.path() + "' &&");
     }
 
     // The converted markbook opens as any other: what `check` says of it.
-    Outcome check(const std::string& book) {
-        const std::string out = dir.file("check.txt");
-        const std::string command = "HOME='" + dir.path() + "' " + std::string(QO_CLI) +
-                                    " check '" + book + "' >'" + out + "' 2>&1";
-        Outcome r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readBytes(out);
-        return r;
-    }
+    Outcome check(const std::string& book) { return test::runCli(dir, "check '" + book + "'"); }
 
     TempDir dir;
     std::string legacy;

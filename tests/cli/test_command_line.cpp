@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "markbook_fixture.h"
+#include "cli/cli_runner.h"
+#include "files/markbook_fixture.h"
 #include "model/markbook_items.h"
 #include "model/results.h"
 
@@ -24,27 +25,13 @@ using test::readBytes;
 using test::TempDir;
 using test::writeSample;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
 class CommandLine : public ::testing::Test {
 protected:
     // Run in a UTF-8 locale, as from a current terminal.
     CliRun run(const std::string& arguments, const std::string& environment = "") {
-        const std::string out = dir.file("stdout.txt");
-        const std::string err = dir.file("stderr.txt");
-        const std::string command = "LC_ALL=C.UTF-8 " + environment + " HOME='" + dir.path() +
-                                    "' XDG_CONFIG_HOME='" + dir.path() + "/config' " + QO_CLI +
-                                    " " + arguments + " >'" + out + "' 2>'" + err + "'";
-        CliRun r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readBytes(out);
-        r.err = readBytes(err);
-        return r;
+        return test::runCli(dir, arguments, "LC_ALL=C.UTF-8 " + environment);
     }
 
     TempDir dir;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_runner.h"
 #include "exchange/importers.h"
 #include "files/markbook_format.h"
 #include "foundation/code_page.h"
@@ -22,55 +23,33 @@
 #include "model/qot_buffer.h"
 #include "model/results.h"
 #include "model/stored_text.h"
+#include "test_support.h"
 
 namespace qo {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-struct CliRun {
-    int status = -1;
-    std::string err;
-};
+using test::CliRun;
+using test::readBytes;
+using test::writeBytes;
 
 class CliSpreadsheets : public ::testing::Test {
 protected:
     CliSpreadsheets() {
-        std::string pattern = (fs::temp_directory_path() / "qo-cli-sheets-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        dir = pattern;
         book = dir + "/sample.mk";
         fs::copy_file(std::string(QO_SOURCE_DIR) + "/resources/sample/sample.mk", book);
     }
-    ~CliSpreadsheets() override { fs::remove_all(dir); }
 
-    CliRun run(const std::string& arguments) {
-        const std::string err = dir + "/stderr.txt";
-        const std::string command = "HOME='" + dir + "' XDG_CONFIG_HOME='" + dir + "/config' " +
-                                    QO_CLI + " " + arguments + " >/dev/null 2>'" + err + "'";
-        CliRun r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.err = readBytes(err);
-        fs::remove(err);
-        return r;
-    }
+    CliRun run(const std::string& arguments) { return test::runCli(temp, arguments); }
 
     void exportTo(const std::string& path) {
         const CliRun r = run("export '" + book + "' '" + path + "'");
         ASSERT_EQ(r.status, 0) << r.err;
     }
 
-    std::string dir;
+    test::TempDir temp;
+    std::string dir = temp.path();
     std::string book;
 };
 

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "markbook_fixture.h"
+#include "cli/cli_runner.h"
+#include "files/markbook_fixture.h"
 #include "model/results.h"
 
 namespace qo {
@@ -17,27 +18,11 @@ using test::readBytes;
 using test::TempDir;
 using test::writeSample;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
 class Define : public ::testing::Test {
 protected:
-    CliRun run(const std::string& arguments) {
-        const std::string out = dir.file("stdout.txt");
-        const std::string err = dir.file("stderr.txt");
-        const std::string command = "HOME='" + dir.path() + "' XDG_CONFIG_HOME='" + dir.path() +
-                                    "/config' " + QO_CLI + " " + arguments + " >'" + out + "' 2>'" +
-                                    err + "'";
-        CliRun r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readBytes(out);
-        r.err = readBytes(err);
-        return r;
-    }
+    CliRun run(const std::string& arguments) { return test::runCli(dir, arguments); }
     CliRun define(const std::string& arguments) {
         return run("define '" + book + "' " + arguments);
     }

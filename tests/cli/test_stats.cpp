@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "markbook_fixture.h"
+#include "cli/cli_runner.h"
+#include "files/markbook_fixture.h"
 #include "model/results.h"
 
 namespace qo {
@@ -18,27 +19,11 @@ using test::readBytes;
 using test::TempDir;
 using test::writeSample;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using test::CliRun;
 
 class StatsAndEstimate : public ::testing::Test {
 protected:
-    CliRun run(const std::string& arguments) {
-        const std::string out = dir.file("stdout.txt");
-        const std::string err = dir.file("stderr.txt");
-        const std::string command = "HOME='" + dir.path() + "' XDG_CONFIG_HOME='" + dir.path() +
-                                    "/config' " + QO_CLI + " " + arguments + " >'" + out + "' 2>'" +
-                                    err + "'";
-        CliRun r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readBytes(out);
-        r.err = readBytes(err);
-        return r;
-    }
+    CliRun run(const std::string& arguments) { return test::runCli(dir, arguments); }
 
     // Test 2 guides: Brown 60, Smith 80 and Lee (7A, no Test 1) 70.
     static void addGuide(JQotBuffer& store) {
