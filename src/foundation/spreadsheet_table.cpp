@@ -1,6 +1,6 @@
 #include "foundation/spreadsheet_table.h"
 
-#include <libxml/xmlreader.h>
+#include <libxml/parser.h>
 #include <libxml/xmlwriter.h>
 
 #include <algorithm>
@@ -20,14 +20,11 @@
 
 // clang-format off
 #define QO_XML_FUNCTIONS(X)                                                                     \
-    X(xmlReaderForMemory) X(xmlFreeTextReader) X(xmlTextReaderRead) X(xmlTextReaderNodeType)   \
-    X(xmlTextReaderConstLocalName) X(xmlTextReaderConstNamespaceUri) X(xmlTextReaderConstValue) \
-    X(xmlTextReaderMoveToNextAttribute) X(xmlTextReaderMoveToElement)                          \
-    X(xmlTextReaderIsEmptyElement) X(xmlTextReaderSetStructuredErrorHandler) X(xmlBufferCreateSize) \
-    X(xmlBufferFree) X(xmlBufferContent) X(xmlBufferLength) X(xmlNewTextWriterMemory)          \
+    X(xmlCreatePushParserCtxt) X(xmlCtxtUseOptions) X(xmlParseChunk) X(xmlStopParser)          \
+    X(xmlFreeParserCtxt) X(xmlOutputBufferCreateIO) X(xmlOutputBufferClose) X(xmlNewTextWriter) \
     X(xmlFreeTextWriter) X(xmlTextWriterStartDocument) X(xmlTextWriterEndDocument)             \
     X(xmlTextWriterStartElement) X(xmlTextWriterEndElement) X(xmlTextWriterWriteAttribute)     \
-    X(xmlTextWriterWriteString) X(xmlTextWriterWriteRaw)
+    X(xmlTextWriterWriteString) X(xmlTextWriterWriteRawLen)
 // clang-format on
 
 namespace qo {
@@ -166,26 +163,30 @@ std::string withDecimals(std::string general, int decimals) {
     return general;
 }
 
-// The number's own text for a value as a sheet stores it (‹30.000000000000004›, ‹1.2E+7›); the
-// value as it is when it is no number.
-std::string numberFromValue(std::string_view value) {
-    // Most values are short plain decimals, already their own text (‹45›, ‹72.5›): at most 15
-    // digits keep their value exactly, so they need no conversion.
-    std::size_t digits = 0;
+// Whether the text is a short plain decimal that is already its number's own text (‹45›,
+// ‹72.5›, ‹-0.25›): at most 15 digits keep their value exactly, so it needs no conversion.
+// Most cells of a markbook are such numbers.
+bool isOwnNumberText(std::string_view value) {
     std::size_t at = value.size() > 1 && value[0] == '-' ? 1 : 0;
     const std::size_t start = at;
     while (at < value.size() && value[at] >= '0' && value[at] <= '9') ++at;
     const std::size_t whole = at - start;
-    digits = whole;
+    std::size_t digits = whole;
     bool plain = whole > 0 && (whole == 1 || value[start] != '0');
-    if (plain && at < value.size()) {
+    if (plain && at < value.size() && value[at] == '.') {
         const std::size_t point = at++;
         while (at < value.size() && value[at] >= '0' && value[at] <= '9') ++at;
         const std::size_t decimals = at - point - 1;
         digits += decimals;
         plain = decimals > 0 && decimals <= kMaxShownDecimals && value[at - 1] != '0';
     }
-    if (plain && at == value.size() && digits <= 15 && value != "-0") return std::string(value);
+    return plain && at == value.size() && digits <= 15 && value != "-0";
+}
+
+// The number's own text for a value as a sheet stores it (‹30.000000000000004›, ‹1.2E+7›); the
+// value as it is when it is no number.
+std::string numberFromValue(std::string_view value) {
+    if (isOwnNumberText(value)) return std::string(value);
     double number = 0;
     const char* first = value.data();
     const char* last = value.data() + value.size();
@@ -201,6 +202,7 @@ std::string numberFromValue(std::string_view value) {
 // Each reads back as the same text.
 int numberCellDecimals(std::string_view text) {
     if (text.empty() || text.size() > 24) return -1;
+    if (isOwnNumberText(text)) return 0;
     for (char c : text)
         if (!((c >= '0' && c <= '9') || c == '-' || c == '.')) return -1;
     double value = 0;
@@ -243,18 +245,30 @@ bool hasLineBreak(std::string_view text) {
 
 // ---- writing ----
 
+// More than the sheet's XML takes: each cell's text and markup, with room for escapes. Space
+// reserved and never written costs nothing, a text grown by copying costs much.
+std::size_t sheetSizeBound(const JStringTable& table) {
+    std::size_t size = 64 * 1024;
+    for (const JTableItemStr& item : table.items()) size += 2 * item.text.size() + 128;
+    return size;
+}
+
 class XmlWriter {
 public:
-    // `expected` is the size the document will about have, so the buffer seldom grows.
-    XmlWriter(const XmlLibrary& x, std::size_t expected)
-        : m_x(x), m_buffer(x.xmlBufferCreateSize(expected)) {
-        if (m_buffer != nullptr) m_writer = x.xmlNewTextWriterMemory(m_buffer, 0);
+    // `expected` is the size the document will about have, so its text seldom grows; the
+    // writer's output goes straight into that text, with no buffer of the library's to copy.
+    XmlWriter(const XmlLibrary& x, std::size_t expected) : m_x(x) {
+        m_document.reserve(expected);
+        xmlOutputBufferPtr out = x.xmlOutputBufferCreateIO(append, nullptr, this, nullptr);
+        if (out != nullptr) {
+            m_writer = x.xmlNewTextWriter(out);  // owns the output buffer from here on
+            if (m_writer == nullptr) x.xmlOutputBufferClose(out);
+        }
         m_ok = m_writer != nullptr &&
                x.xmlTextWriterStartDocument(m_writer, nullptr, "UTF-8", "yes") >= 0;
     }
     ~XmlWriter() {
         if (m_writer != nullptr) m_x.xmlFreeTextWriter(m_writer);
-        if (m_buffer != nullptr) m_x.xmlBufferFree(m_buffer);
     }
     XmlWriter(const XmlWriter&) = delete;
     XmlWriter& operator=(const XmlWriter&) = delete;
@@ -268,26 +282,39 @@ public:
         check(m_x.xmlTextWriterWriteString(m_writer, bytes(utf8.c_str())));
     }
     // Markup the caller has made and knows to be well formed (fixed parts, numbers).
-    void raw(const std::string& markup) {
-        check(m_x.xmlTextWriterWriteRaw(m_writer, bytes(markup.c_str())));
+    void raw(std::string_view markup) {
+        check(m_x.xmlTextWriterWriteRawLen(m_writer, bytes(markup.data()),
+                                           static_cast<int>(markup.size())));
     }
     // The document, or nothing when any step failed.
     std::optional<std::string> finish() {
         check(m_x.xmlTextWriterEndDocument(m_writer));
         if (!m_ok) return std::nullopt;
-        m_x.xmlFreeTextWriter(m_writer);  // flushes into the buffer
+        m_x.xmlFreeTextWriter(m_writer);  // flushes into the document
         m_writer = nullptr;
-        return std::string(reinterpret_cast<const char*>(m_x.xmlBufferContent(m_buffer)),
-                           static_cast<std::size_t>(m_x.xmlBufferLength(m_buffer)));
+        if (!m_appended) return std::nullopt;
+        return std::move(m_document);
     }
 
 private:
     static const xmlChar* bytes(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+    // The library's output callback: no exception may pass through its frames.
+    static int append(void* context, const char* buffer, int length) {
+        auto* self = static_cast<XmlWriter*>(context);
+        try {
+            self->m_document.append(buffer, static_cast<std::size_t>(length));
+            return length;
+        } catch (const std::bad_alloc&) {
+            self->m_appended = false;
+            return -1;
+        }
+    }
     void check(int result) { m_ok = m_ok && result >= 0; }
     const XmlLibrary& m_x;
-    xmlBufferPtr m_buffer = nullptr;
+    std::string m_document;
     xmlTextWriterPtr m_writer = nullptr;
     bool m_ok = false;
+    bool m_appended = true;
 };
 
 constexpr const char* kXlsxContentTypes =
@@ -365,7 +392,7 @@ std::string xlsxStyles() {
 }
 
 std::optional<std::string> xlsxSheet(const XmlLibrary& x, const JStringTable& table) {
-    XmlWriter w(x, 64 * 1024 + static_cast<std::size_t>(table.cellCount()) * 40);
+    XmlWriter w(x, sheetSizeBound(table));
     w.start("worksheet");
     w.attribute("xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main");
     w.attribute("xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
@@ -387,44 +414,41 @@ std::optional<std::string> xlsxSheet(const XmlLibrary& x, const JStringTable& ta
     std::vector<std::string> letters(widths.size());
     for (std::size_t k = 0; k < letters.size(); ++k)
         letters[k] = columnLetters(static_cast<int>(k));
+    // The rows and cells are markup made here, the texts escaped by the writer: a cell costs
+    // a few appends, not the writer's bookkeeping of three elements and their attributes.
     int row = -1;
     std::string markup;
     for (const JTableItemStr& item : table.items()) {
         if (item.text.empty()) continue;
+        markup.clear();
         if (item.row() != row) {
-            if (row >= 0) w.end();
+            if (row >= 0) markup.append("</row>");
             row = item.row();
-            w.start("row");
-            w.attribute("r", std::to_string(row + 1));
+            markup.append("<row r=\"").append(std::to_string(row + 1)).append("\">");
         }
-        const std::string ref =
-            letters[static_cast<std::size_t>(item.column())] + std::to_string(row + 1);
+        markup.append("<c r=\"")
+            .append(letters[static_cast<std::size_t>(item.column())])
+            .append(std::to_string(row + 1));
         if (const int decimals = row > 0 ? numberCellDecimals(item.text) : -1; decimals >= 0) {
             // Digits, a point and a sign need no escaping.
-            markup.assign("<c r=\"").append(ref);
             if (decimals > 0) markup.append("\" s=\"").append(std::to_string(2 + decimals));
             markup.append("\"><v>").append(decimals > 0 ? numberFromValue(item.text) : item.text);
             w.raw(markup.append("</v></c>"));
             continue;
         }
-        w.start("c");
-        w.attribute("r", ref);
         if (row == 0)
-            w.attribute("s", "1");
+            markup.append("\" s=\"1");
         else if (hasLineBreak(item.text))
-            w.attribute("s", "2");
-        w.attribute("t", "inlineStr");
-        w.start("is");
-        w.start("t");
+            markup.append("\" s=\"2");
+        markup.append("\" t=\"inlineStr\"><is><t");
         const std::string text = toSheetText(item.text, true);
         if (text.front() == ' ' || text.back() == ' ' || text.find_first_of("\n\t") != text.npos)
-            w.attribute("xml:space", "preserve");
+            markup.append(" xml:space=\"preserve\"");
+        w.raw(markup.append(">"));
         w.text(text);
-        w.end();
-        w.end();
-        w.end();
+        w.raw("</t></is></c>");
     }
-    if (row >= 0) w.end();
+    if (row >= 0) w.raw("</row>");
     w.end();  // sheetData
     w.end();  // worksheet
     return w.finish();
@@ -500,7 +524,7 @@ void writeOdsLine(XmlWriter& w, std::string_view line) {
 }
 
 std::optional<std::string> odsContent(const XmlLibrary& x, const JStringTable& table) {
-    XmlWriter w(x, 64 * 1024 + static_cast<std::size_t>(table.cellCount()) * 40);
+    XmlWriter w(x, sheetSizeBound(table));
     w.start("office:document-content");
     w.attribute("xmlns:office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0");
     w.attribute("xmlns:style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0");
@@ -554,7 +578,7 @@ std::optional<std::string> odsContent(const XmlLibrary& x, const JStringTable& t
                   "\"><table:table-cell/></table:table-row>");
             row = next;
         }
-        w.start("table:table-row");
+        w.raw("<table:table-row>");
         int column = 0;
         bool written = false;
         for (; i < items.size() && items[i].row() == row; ++i) {
@@ -582,28 +606,25 @@ std::optional<std::string> odsContent(const XmlLibrary& x, const JStringTable& t
                 w.raw(markup.append("</text:p></table:table-cell>"));
                 continue;
             }
-            w.start("table:table-cell");
-            if (row == 0)
-                w.attribute("table:style-name", "ce1");
-            else if (hasLineBreak(item.text))
-                w.attribute("table:style-name", "ce2");
-            w.attribute("office:value-type", "string");
+            w.raw(row == 0                  ? "<table:table-cell table:style-name=\"ce1\" "
+                  : hasLineBreak(item.text) ? "<table:table-cell table:style-name=\"ce2\" "
+                                            : "<table:table-cell ");
+            w.raw("office:value-type=\"string\">");
             const std::string text = toSheetText(item.text, false);
             std::size_t start = 0;
             for (;;) {
                 const std::size_t stop = text.find('\n', start);
-                w.start("text:p");
+                w.raw("<text:p>");
                 writeOdsLine(
                     w, std::string_view(text).substr(
                            start, stop == std::string::npos ? std::string::npos : stop - start));
-                w.end();
+                w.raw("</text:p>");
                 if (stop == std::string::npos) break;
                 start = stop + 1;
             }
-            w.end();
+            w.raw("</table:table-cell>");
         }
-        if (!written) w.raw("<table:table-cell/>");
-        w.end();
+        w.raw(written ? "</table:table-row>" : "<table:table-cell/></table:table-row>");
         ++row;
     }
     w.end();  // table
@@ -619,79 +640,70 @@ constexpr const char* kNsOffice = "urn:oasis:names:tc:opendocument:xmlns:office:
 constexpr const char* kNsTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 constexpr const char* kNsText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
 
-void ignoreXmlError(void*, xmlErrorPtr) {}
-
-// One XML part read node by node. A document type declaration is refused outright: neither
-// format has one, and its entities are how an entity bomb works.
+// One XML part read event by event, parsed in pieces by the library's push parser as the events
+// are taken: no tree is built, and a part from the archive is unpacked only as far as it is
+// read. A document type declaration is refused outright: neither format has one, and its
+// entities are how an entity bomb works.
 class XmlStream {
 public:
     enum Kind { Start, End, Text, Done };
 
-    XmlStream(const XmlLibrary& x, std::string_view bytes) : m_x(x) {
-        m_reader = x.xmlReaderForMemory(
-            bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA);
-        if (m_reader == nullptr) throw ReadFailure{kMsgSpreadsheetDamaged};
-        x.xmlTextReaderSetStructuredErrorHandler(m_reader, ignoreXmlError, nullptr);
+    XmlStream(const XmlLibrary& x, std::string_view bytes) : m_x(x), m_bytes(bytes) {}
+    XmlStream(const XmlLibrary& x, ZipEntry& entry) : m_x(x), m_entry(&entry) {}
+    ~XmlStream() {
+        if (m_parser != nullptr) m_x.xmlFreeParserCtxt(m_parser);
     }
-    ~XmlStream() { m_x.xmlFreeTextReader(m_reader); }
     XmlStream(const XmlStream&) = delete;
     XmlStream& operator=(const XmlStream&) = delete;
 
     Kind next() {
-        for (;;) {
-            const int read = m_x.xmlTextReaderRead(m_reader);
-            if (read < 0) throw ReadFailure{kMsgSpreadsheetDamaged};
-            if (read == 0) return Done;
-            switch (m_x.xmlTextReaderNodeType(m_reader)) {
-                case XML_READER_TYPE_ELEMENT:
-                    m_empty = m_x.xmlTextReaderIsEmptyElement(m_reader) == 1;
-                    return Start;
-                case XML_READER_TYPE_END_ELEMENT:
-                    return End;
-                case XML_READER_TYPE_TEXT:
-                case XML_READER_TYPE_CDATA:
-                case XML_READER_TYPE_WHITESPACE:
-                case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
-                    return Text;
-                case XML_READER_TYPE_DOCUMENT_TYPE:
-                case XML_READER_TYPE_ENTITY_REFERENCE:
-                case XML_READER_TYPE_ENTITY:
-                    throw ReadFailure{kMsgSpreadsheetDamaged};
-                default:
-                    break;
+        if (m_at >= m_events.size()) {
+            m_events.clear();
+            m_attributes.clear();
+            m_text.clear();
+            m_at = 0;
+            while (m_events.empty() && !m_finished) parseMore();
+            if (m_events.empty()) return Done;
+        }
+        m_current = m_at++;
+        const Kind kind = m_events[m_current].kind;
+        m_empty = false;
+        if (kind == Start) {
+            // An element with nothing inside is one event, as ‹<a/>› is.
+            while (m_at >= m_events.size() && !m_finished) parseMore();
+            if (m_at < m_events.size() && m_events[m_at].kind == End) {
+                m_empty = true;
+                ++m_at;
             }
         }
+        return kind;
     }
     // The current element's local name, and with a namespace given, its namespace too.
     bool is(const char* local, const char* ns = nullptr) const {
-        return equals(m_x.xmlTextReaderConstLocalName(m_reader), local) &&
-               (ns == nullptr || equals(m_x.xmlTextReaderConstNamespaceUri(m_reader), ns));
+        const Event& e = m_events[m_current];
+        return equals(e.local, local) && (ns == nullptr || equals(e.uri, ns));
     }
     bool empty() const { return m_empty; }
+    // The current text; valid until the next event is taken.
     std::string_view text() const {
-        const xmlChar* v = m_x.xmlTextReaderConstValue(m_reader);
-        return v == nullptr ? std::string_view() : reinterpret_cast<const char*>(v);
+        const Event& e = m_events[m_current];
+        return std::string_view(m_text).substr(e.text, e.length);
     }
     // The current element's attribute, or nothing.
-    std::optional<std::string> attribute(const char* local, const char* ns = nullptr) {
-        std::optional<std::string> value;
-        while (!value && m_x.xmlTextReaderMoveToNextAttribute(m_reader) == 1)
-            if (is(local, ns)) value = std::string(text());
-        m_x.xmlTextReaderMoveToElement(m_reader);
-        return value;
+    std::optional<std::string> attribute(const char* local, const char* ns = nullptr) const {
+        const Event& e = m_events[m_current];
+        for (std::size_t k = e.attributes; k < e.attributes + e.attributeCount; ++k) {
+            const Attribute& a = m_attributes[k];
+            if (equals(a.local, local) && (ns == nullptr || equals(a.uri, ns)))
+                return std::string(m_text, a.value, a.length);
+        }
+        return std::nullopt;
     }
     // The attributes of the current element with the given local names, in one pass; those it
     // lacks are left empty.
     void attributes(
-        std::initializer_list<std::pair<const char*, std::optional<std::string>*>> wanted) {
-        for (const auto& w : wanted) w.second->reset();
-        while (m_x.xmlTextReaderMoveToNextAttribute(m_reader) == 1) {
-            const xmlChar* name = m_x.xmlTextReaderConstLocalName(m_reader);
-            for (const auto& w : wanted)
-                if (equals(name, w.first)) *w.second = std::string(text());
-        }
-        m_x.xmlTextReaderMoveToElement(m_reader);
+        std::initializer_list<std::pair<const char*, std::optional<std::string>*>> wanted) const {
+        for (const auto& w : wanted) *w.second = attribute(w.first);
     }
     // Reads past the end of the current element.
     void skipElement() {
@@ -705,12 +717,141 @@ public:
     }
 
 private:
+    struct Event {
+        Kind kind;
+        const xmlChar* local = nullptr;  // names are the parser's, alive as long as it is
+        const xmlChar* uri = nullptr;
+        std::size_t text = 0;  // into m_text
+        std::size_t length = 0;
+        std::size_t attributes = 0;  // into m_attributes
+        std::size_t attributeCount = 0;
+    };
+    struct Attribute {
+        const xmlChar* local;
+        const xmlChar* uri;
+        std::size_t value;  // into m_text
+        std::size_t length;
+    };
+
+    // Input is handed to the parser in pieces of this size.
+    static constexpr std::size_t kPiece = 64 * 1024;
+
+    // Feeds the parser the next piece of the input; its events are added to the queue.
+    void parseMore() {
+        char buffer[kPiece];
+        const char* piece = m_bytes.data();
+        std::size_t size = 0;
+        if (m_entry != nullptr) {
+            const long long n = m_entry->read(buffer, sizeof buffer);
+            if (n < 0) throw ReadFailure{kMsgSpreadsheetDamaged};
+            piece = buffer;
+            size = static_cast<std::size_t>(n);
+        } else {
+            size = std::min(kPiece, m_bytes.size());
+            m_bytes.remove_prefix(size);
+        }
+        const bool last = size == 0;
+        if (m_parser == nullptr) {
+            xmlSAXHandler handler{};
+            handler.initialized = XML_SAX2_MAGIC;
+            handler.startElementNs = startElement;
+            handler.endElementNs = endElement;
+            handler.characters = characters;
+            handler.ignorableWhitespace = characters;
+            handler.cdataBlock = characters;
+            handler.internalSubset = refuseDocumentType;
+            handler.externalSubset = refuseDocumentType;
+            handler.serror = ignoreError;
+            m_parser = m_x.xmlCreatePushParserCtxt(&handler, this, nullptr, 0, nullptr);
+            if (m_parser == nullptr) throw std::bad_alloc();
+            m_x.xmlCtxtUseOptions(m_parser, XML_PARSE_NONET | XML_PARSE_NOERROR |
+                                                XML_PARSE_NOWARNING | XML_PARSE_NOCDATA);
+        }
+        const int error = m_x.xmlParseChunk(m_parser, piece, static_cast<int>(size), last ? 1 : 0);
+        if (m_outOfMemory) throw std::bad_alloc();
+        if (m_tooLarge) throw ReadFailure{kMsgSpreadsheetTooLarge};
+        if (error != 0 || m_refused) throw ReadFailure{kMsgSpreadsheetDamaged};
+        m_finished = last;
+    }
+
+    // The parser's callbacks: no exception may pass through its frames.
+    template <typename F>
+    static void guarded(void* context, F f) {
+        auto* self = static_cast<XmlStream*>(context);
+        if (self->m_refused || self->m_outOfMemory || self->m_tooLarge) return;
+        try {
+            f(*self);
+        } catch (const std::bad_alloc&) {
+            self->m_outOfMemory = true;
+            self->m_x.xmlStopParser(self->m_parser);
+        }
+    }
+    static void startElement(void* context, const xmlChar* local, const xmlChar*,
+                             const xmlChar* uri, int, const xmlChar**, int count, int,
+                             const xmlChar** attributes) {
+        guarded(context, [&](XmlStream& s) {
+            Event e{Start, local, uri};
+            e.attributes = s.m_attributes.size();
+            e.attributeCount = static_cast<std::size_t>(count);
+            // Each attribute is five pointers: local name, prefix, namespace, value, its end.
+            for (int k = 0; k < count; ++k) {
+                const xmlChar* const* a = attributes + 5 * k;
+                const auto length = static_cast<std::size_t>(a[4] - a[3]);
+                s.m_attributes.push_back({a[0], a[2], s.m_text.size(), length});
+                s.m_text.append(reinterpret_cast<const char*>(a[3]), length);
+            }
+            s.m_events.push_back(e);
+        });
+    }
+    static void endElement(void* context, const xmlChar* local, const xmlChar*,
+                           const xmlChar* uri) {
+        guarded(context, [&](XmlStream& s) { s.m_events.push_back({End, local, uri}); });
+    }
+    static void characters(void* context, const xmlChar* text, int length) {
+        guarded(context, [&](XmlStream& s) {
+            // Pieces of one text (split by the input's pieces or by references) are one event.
+            if (s.m_events.empty() || s.m_events.back().kind != Text ||
+                s.m_events.back().text + s.m_events.back().length != s.m_text.size()) {
+                Event e{Text};
+                e.text = s.m_text.size();
+                s.m_events.push_back(e);
+            }
+            Event& e = s.m_events.back();
+            e.length += static_cast<std::size_t>(length);
+            // No cell holds more; a longer run is refused before it is kept.
+            if (e.length > kMaxCellBytes) {
+                s.m_tooLarge = true;
+                s.m_x.xmlStopParser(s.m_parser);
+                return;
+            }
+            s.m_text.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+        });
+    }
+    static void refuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+        auto* self = static_cast<XmlStream*>(context);
+        self->m_refused = true;
+        self->m_x.xmlStopParser(self->m_parser);
+    }
+    static void ignoreError(void*, xmlErrorPtr) {}
+
     static bool equals(const xmlChar* a, const char* b) {
         return a != nullptr && std::strcmp(reinterpret_cast<const char*>(a), b) == 0;
     }
+
     const XmlLibrary& m_x;
-    xmlTextReaderPtr m_reader = nullptr;
+    std::string_view m_bytes;
+    ZipEntry* m_entry = nullptr;
+    xmlParserCtxtPtr m_parser = nullptr;
+    std::vector<Event> m_events;
+    std::vector<Attribute> m_attributes;
+    std::string m_text;
+    std::size_t m_at = 0;
+    std::size_t m_current = 0;
     bool m_empty = false;
+    bool m_finished = false;
+    bool m_refused = false;
+    bool m_outOfMemory = false;
+    bool m_tooLarge = false;
 };
 
 // A decimal count from an attribute, at most `limit`; `fallback` when there is none.
@@ -730,7 +871,7 @@ class CellCollector {
 public:
     CellCollector(SpreadsheetRead& out, int columnLimit) : m_out(out), m_limit(columnLimit) {}
 
-    void add(long long row, long long column, const std::string& text) {
+    void add(long long row, long long column, std::string text) {
         if (text.empty()) return;
         if (row >= JTable::kMaxRows || column >= m_limit) {
             ++m_out.dropped;
@@ -739,7 +880,7 @@ public:
         if (m_cells.size() >= kMaxCells) throw ReadFailure{kMsgSpreadsheetTooLarge};
         const int64_t key = JTable::keyOf(static_cast<int>(row), static_cast<int>(column));
         m_inOrder = m_inOrder && (m_cells.empty() || m_cells.back().key < key);
-        m_cells.push_back({key, text});
+        m_cells.push_back({key, std::move(text)});
     }
     int columnLimit() const { return m_limit; }
     void drop(long long count) {
@@ -765,22 +906,32 @@ private:
     bool m_inOrder = true;
 };
 
-std::string readPart(ZipReader& zip, const char* name, bool required, bool& found) {
-    std::string bytes;
-    switch (zip.read(name, kMaxPartBytes, bytes)) {
+// Whether the part is there; a missing part that is `required`, an oversized or a damaged one
+// raises its failure.
+bool partFound(ZipReader::Entry entry, bool required) {
+    switch (entry) {
         case ZipReader::Entry::Read:
-            found = true;
-            return bytes;
+            return true;
         case ZipReader::Entry::Missing:
-            found = false;
             if (required) throw ReadFailure{kMsgSpreadsheetNoSheet};
-            return bytes;
+            return false;
         case ZipReader::Entry::TooLarge:
             throw ReadFailure{kMsgSpreadsheetTooLarge};
         case ZipReader::Entry::Damaged:
             break;
     }
     throw ReadFailure{kMsgSpreadsheetDamaged};
+}
+
+std::string readPart(ZipReader& zip, const char* name, bool required, bool& found) {
+    std::string bytes;
+    found = partFound(zip.read(name, kMaxPartBytes, bytes), required);
+    return bytes;
+}
+
+// The part opened to be parsed as it is unpacked (a sheet, which may be large).
+bool openPart(ZipReader& zip, const char* name, bool required, ZipEntry& entry) {
+    return partFound(zip.open(name, kMaxPartBytes, entry), required);
 }
 
 // The position of a reference such as ‹BC12› (0-based); a part that is missing keeps the
@@ -910,7 +1061,8 @@ void readXlsx(const XmlLibrary& x, ZipReader& zip, CellCollector& cells, int& re
     const std::string sharedBytes = readPart(zip, "xl/sharedStrings.xml", false, found);
     const std::vector<std::string> shared =
         found ? xlsxSharedStrings(x, sharedBytes) : std::vector<std::string>();
-    const std::string sheet = readPart(zip, sheetPart.c_str(), true, found);
+    ZipEntry sheet;
+    openPart(zip, sheetPart.c_str(), true, sheet);
 
     XmlStream s(x, sheet);
     long long row = -1;
@@ -941,7 +1093,7 @@ void readXlsx(const XmlLibrary& x, ZipReader& zip, CellCollector& cells, int& re
             const std::size_t f = static_cast<std::size_t>(style);
             text = shownNumber(numberFromValue(value), f < formats.size() ? formats[f] : -1);
         }
-        cells.add(row, column, text);
+        cells.add(row, column, std::move(text));
     };
     for (XmlStream::Kind k; (k = s.next()) != XmlStream::Done;) {
         if (k == XmlStream::Start) {
@@ -1033,9 +1185,8 @@ void readOdsCellContent(XmlStream& s, OdsCellText& cell) {
 }
 
 void readOds(const XmlLibrary& x, ZipReader& zip, CellCollector& cells, int& replaced) {
-    bool found = false;
-    const std::string content = readPart(zip, "content.xml", false, found);
-    if (!found) throw ReadFailure{kMsgSpreadsheetDamaged};
+    ZipEntry content;
+    if (!openPart(zip, "content.xml", false, content)) throw ReadFailure{kMsgSpreadsheetDamaged};
     XmlStream s(x, content);
     bool inTable = false;
     int depth = 0;  // of elements open inside the table
@@ -1057,7 +1208,8 @@ void readOds(const XmlLibrary& x, ZipReader& zip, CellCollector& cells, int& rep
             if (s.is("table-row", kNsTable)) {
                 const long long rows = std::min<long long>(rowRepeat, JTable::kMaxRows - row);
                 for (long long r = 0; r < rows && !rowCells.empty(); ++r)
-                    for (const auto& [c, text] : rowCells) cells.add(row + r, c, text);
+                    for (auto& [c, text] : rowCells)
+                        cells.add(row + r, c, r + 1 < rows ? text : std::move(text));
                 cells.drop((rowRepeat - rows) * static_cast<long long>(rowCells.size()));
                 row = std::min<long long>(row + rowRepeat, JTable::kMaxRows);
             }

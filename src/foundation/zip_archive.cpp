@@ -1,5 +1,6 @@
 #include "foundation/zip_archive.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace qo {
@@ -47,8 +48,22 @@ bool ZipReader::open(std::string_view archive) {
     return m_zip != nullptr;
 }
 
-ZipReader::Entry ZipReader::read(const char* name, std::size_t limit, std::string& bytes) {
-    bytes.clear();
+ZipEntry::~ZipEntry() {
+    if (m_file != nullptr) m_library->zip_fclose(m_file);
+}
+
+long long ZipEntry::read(char* buffer, std::size_t size) {
+    if (m_file == nullptr) return -1;
+    const zip_int64_t n = m_library->zip_fread(m_file, buffer, std::min(size, m_left));
+    if (n < 0) {
+        m_error = m_library->zip_file_strerror(m_file);
+        return -1;
+    }
+    m_left -= static_cast<std::size_t>(n);
+    return n;
+}
+
+ZipReader::Entry ZipReader::open(const char* name, std::size_t limit, ZipEntry& entry) {
     if (m_zip == nullptr) return Entry::Damaged;
     const ZipLibrary& z = *m_library;
     zip_stat_t stat;
@@ -70,22 +85,29 @@ ZipReader::Entry ZipReader::read(const char* name, std::size_t limit, std::strin
         m_error = z.zip_strerror(m_zip);
         return Entry::Damaged;
     }
-    // The size comes from the archive's directory: no more than that is unpacked, however
-    // much the compressed data would give.
-    bytes.resize(static_cast<std::size_t>(stat.size));
+    if (entry.m_file != nullptr) z.zip_fclose(entry.m_file);
+    entry.m_library = m_library;
+    entry.m_file = file;
+    entry.m_size = entry.m_left = static_cast<std::size_t>(stat.size);
+    return Entry::Read;
+}
+
+ZipReader::Entry ZipReader::read(const char* name, std::size_t limit, std::string& bytes) {
+    bytes.clear();
+    ZipEntry entry;
+    if (const Entry opened = open(name, limit, entry); opened != Entry::Read) return opened;
+    bytes.resize(entry.size());
     std::size_t got = 0;
     while (got < bytes.size()) {
-        const zip_int64_t n = z.zip_fread(file, bytes.data() + got, bytes.size() - got);
+        const long long n = entry.read(bytes.data() + got, bytes.size() - got);
         if (n < 0) {
-            m_error = z.zip_file_strerror(file);
-            z.zip_fclose(file);
+            m_error = entry.error();
             bytes.clear();
             return Entry::Damaged;
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    z.zip_fclose(file);
     bytes.resize(got);
     return Entry::Read;
 }

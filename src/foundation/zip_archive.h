@@ -33,6 +33,29 @@ struct ZipLibrary {
 // The library, or nothing with the reason in `error`.
 const ZipLibrary* loadedZipLibrary(std::string& error);
 
+// One entry of an archive, read in pieces: no more than the size the archive's directory
+// gives is unpacked, however much the compressed data would give.
+class ZipEntry {
+public:
+    ZipEntry() = default;
+    ZipEntry(const ZipEntry&) = delete;
+    ZipEntry& operator=(const ZipEntry&) = delete;
+    ~ZipEntry();
+
+    // Up to `size` bytes of the entry; 0 at its end, -1 (the reason in error()) when damaged.
+    long long read(char* buffer, std::size_t size);
+    std::size_t size() const { return m_size; }
+    const std::string& error() const { return m_error; }
+
+private:
+    friend class ZipReader;
+    const ZipLibrary* m_library = nullptr;
+    zip_file_t* m_file = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_left = 0;
+    std::string m_error;
+};
+
 // An archive held in memory, opened for reading its entries by name.
 class ZipReader {
 public:
@@ -49,6 +72,8 @@ public:
     // The entry's bytes; an entry whose size is over the limit is not unpacked at all, so an
     // archive that unpacks to gigabytes costs nothing.
     Entry read(const char* name, std::size_t limit, std::string& bytes);
+    // The entry opened to be read in pieces (Entry::Read); it must not outlive the reader.
+    Entry open(const char* name, std::size_t limit, ZipEntry& entry);
     const std::string& error() const { return m_error; }
     bool libraryMissing() const { return m_library == nullptr; }
 

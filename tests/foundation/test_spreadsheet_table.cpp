@@ -119,6 +119,10 @@ TEST(SpreadsheetTable, EveryCellReadsBackAsItWasWritten) {
             if (!rows[r][k].empty())
                 table.put(static_cast<int>(r + 1), static_cast<int>(k), rows[r][k]);
     table.put(9, 7, "far");  // an empty row and empty columns between
+    // Sheets far larger than the pieces they are parsed in, texts and markup cut between them.
+    for (int r = 0; r < 5000; ++r)
+        table.put(20 + r, r % 3,
+                  "Zo\xEB M\xFCller " + std::string(static_cast<std::size_t>(r % 41), '&'));
     for (SpreadsheetFormat format : kFormats) {
         SCOPED_TRACE(nameOf(format));
         const SpreadsheetRead back = read(bytesOf(table, format), format);
