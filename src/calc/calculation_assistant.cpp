@@ -560,8 +560,7 @@ std::vector<std::string> TdialQOTCalculationHelper::summary() const {
 
 bool TdialQOTCalculationHelper::finish() {
     m_status.clear();
-    JUndoList& undo = m_store.undoList();
-    undo.beginGroup();
+    const UndoGroup group(m_store.undoList());
     JMkTaskItem* result = nullptr;
     if (newColumn) {
         // The store's own creation records the new task (and the results its slot held), so an
@@ -576,7 +575,6 @@ bool TdialQOTCalculationHelper::finish() {
         m_store.recordCalculationEdit(*result);
     }
     if (result == nullptr) {
-        undo.endGroup();
         return refuse(m_store.tasks().isFull() ? kMsgTaskLimit : kMsgNeedExisting);
     }
 
@@ -634,7 +632,6 @@ bool TdialQOTCalculationHelper::finish() {
     std::unique_ptr<JCalcTokenBuilder> builder = calculation.assemble();
     builder->forceValid();
     storeCalculationDefinition(*builder, *result);
-    undo.endGroup();
     m_store.setCurrentTask(result);
     m_result = result;
     return true;

@@ -767,7 +767,7 @@ bool editCalculation(JQotBuffer& store, JMkTaskItem& task, QuestionPort& questio
             return false;
     }
     JUndoList& undo = store.undoList();
-    undo.beginGroup();
+    const UndoGroup group(undo);
     const int before = undo.recordCount();
     store.recordCalculationEdit(task);
     bool stored = false;
@@ -780,7 +780,6 @@ bool editCalculation(JQotBuffer& store, JMkTaskItem& task, QuestionPort& questio
     } else if (undo.recordCount() > before) {
         undo.popRecord();  // destroyed, not undone
     }
-    undo.endGroup();
     return stored;
 }
 

@@ -224,16 +224,17 @@ int runEstimates(JQotBuffer& store, const EstimateChoices& c) {
 
     int stored = 0;
     store.decodeResults();
-    store.undoList().beginGroup();
-    for (JMkTaskItem* task : c.tasks) {
-        if (!external) {
-            stored += estimateTask(store, *task);
-        } else if (!c.students.empty()) {
-            if (estimateFromExternal(store, *c.students.front(), *task, c.result, c.mean, c.sd))
-                ++stored;
+    {
+        const UndoGroup group(store.undoList());
+        for (JMkTaskItem* task : c.tasks) {
+            if (!external) {
+                stored += estimateTask(store, *task);
+            } else if (!c.students.empty()) {
+                if (estimateFromExternal(store, *c.students.front(), *task, c.result, c.mean, c.sd))
+                    ++stored;
+            }
         }
     }
-    store.undoList().endGroup();
     untagAll();
     store.setModified();
     store.hub().post(kChannelStore, kStoreRefreshView | kStoreRedrawMarks);

@@ -240,9 +240,10 @@ void JQotCellModel::beginEdit(int row, int column) {
     if (item == nullptr || m_store.isPlaceholder(*item)) return;
     JUndoList& undo = m_store.undoList();
     const int before = undo.recordCount();
-    undo.beginGroup();
-    m_store.recordEdit(*item);  // a student with its class and task; a task without its engine
-    undo.endGroup();
+    {
+        const UndoGroup group(undo);
+        m_store.recordEdit(*item);  // a student with its class and task; a task without its engine
+    }
     m_editRecords = undo.recordCount() > before ? undo.recordCount() : -1;
 }
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "dialogs/popups.h"
-#include "exchange/export_tables.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
+#include "model/markbook_course.h"
 #include "model/outcome_levels.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
@@ -40,17 +40,6 @@ std::string levelOf(JQotBuffer& store, const JItem& outcome, double percent) {
     return store.levelCache().levelName(percent, names,
                                         OutcomeLevelCache::cutoffsFor(outcome, markbookCutoffs));
 }
-
-class OwnUndoGroup {
-public:
-    explicit OwnUndoGroup(JQotBuffer& store) : m_store(store) { m_store.undoList().beginGroup(); }
-    ~OwnUndoGroup() { m_store.undoList().endGroup(); }
-    OwnUndoGroup(const OwnUndoGroup&) = delete;
-    OwnUndoGroup& operator=(const OwnUndoGroup&) = delete;
-
-private:
-    JQotBuffer& m_store;
-};
 
 }  // namespace
 
@@ -162,12 +151,13 @@ std::string JQotOutcomeGridUI::cellHint(int row, int column) const {
 }
 
 void JQotOutcomeGridUI::setCellText(int row, int column, std::string_view text) {
+    m_editRecords = -1;
     JItem* outcome = outcomeAtRow(row);
     if (outcome == nullptr) return;
     if (column == kOutcomeCodeColumn)
-        outcome->set(kOutcomeCode, std::string(text));
+        outcome->set(kOutcomeCode, trim(text));
     else if (column == kOutcomeNameColumn)
-        outcome->set(kOutcomeName, std::string(text));
+        outcome->set(kOutcomeName, trim(text));
     else
         return;
     m_store.setModified();
@@ -185,7 +175,7 @@ void JQotOutcomeGridUI::toggleAtCell(int row, int column) {
     const JMkTaskItem* task = taskAtColumn(column);
     if (task == nullptr || !isResultTaskKey(task->key())) return;
     {
-        const OwnUndoGroup group(m_store);
+        const UndoGroup group(m_store.undoList());
         m_store.recordEdit(*outcome);
     }
     const int field = outcomeLinkField(task->key());
@@ -203,8 +193,19 @@ void JQotOutcomeGridUI::pressAt(int row, int column, bool rightButton) {
 void JQotOutcomeGridUI::beginEdit(int row, int column) {
     JItem* outcome = outcomeAtRow(row);
     if (outcome == nullptr || column < kOutcomeCodeColumn || column > kOutcomeLevelColumn) return;
-    const OwnUndoGroup group(m_store);
-    m_store.recordEdit(*outcome);
+    JUndoList& undo = m_store.undoList();
+    const int before = undo.recordCount();
+    {
+        const UndoGroup group(undo);
+        m_store.recordEdit(*outcome);
+    }
+    m_editRecords = undo.recordCount() > before ? undo.recordCount() : -1;
+}
+
+void JQotOutcomeGridUI::cancelEdit() {
+    JUndoList& undo = m_store.undoList();
+    if (m_editRecords > 0 && undo.recordCount() == m_editRecords) undo.popRecord();
+    m_editRecords = -1;
 }
 
 void JQotOutcomeGridUI::setCurrentOutcome(int row) {

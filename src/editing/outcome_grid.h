@@ -64,7 +64,7 @@ public:
     bool cellTagged(int row, int column) const;
     std::string cellHint(int row, int column) const;
 
-    // Code and name cells keep the text; any other cell is left alone.
+    // Code and name cells keep the text, trimmed; any other cell is left alone.
     void setCellText(int row, int column, std::string_view text);
     // A task cell of an outcome row toggles the link, column 0 the outcome's tag.
     void toggleAtCell(int row, int column);
@@ -73,6 +73,9 @@ public:
     void pressAt(int row, int column, bool rightButton);
     // An editor opening on a cell: an outcome's cells are recorded for undo, a group of their own.
     void beginEdit(int row, int column);
+    // The editor closed without a change: the record beginEdit made is dropped, unless later
+    // records came after it.
+    void cancelEdit();
 
     void setCurrentOutcome(int row);
     JItem* currentOutcome() const;
@@ -89,6 +92,7 @@ private:
     JQotBuffer& m_store;
     JItem* m_student = nullptr;
     JItem* m_lastItem = nullptr;
+    int m_editRecords = -1;  // the undo list's record count after beginEdit, -1 when none
 };
 
 // The table Copy puts on the clipboard while the Outcomes page is shown: a heading row, then a

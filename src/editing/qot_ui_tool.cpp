@@ -50,18 +50,6 @@ constexpr int kMsgComment = 12229;
 constexpr int kOutcomeResultsHeader[] = {12223, 12225, 12226, 12232, 12233, 12236,
                                          18594, 18595, 18455, 18596, 18597};
 
-// Opens one undo group for the lifetime of a command.
-class UndoGroup {
-public:
-    explicit UndoGroup(JQotBuffer& store) : m_undo(store.undoList()) { m_undo.beginGroup(); }
-    ~UndoGroup() { m_undo.endGroup(); }
-    UndoGroup(const UndoGroup&) = delete;
-    UndoGroup& operator=(const UndoGroup&) = delete;
-
-private:
-    JUndoList& m_undo;
-};
-
 bool isStudentTagged(const JItem& s) {
     return s.hasBits(kStudentFlags, kStudentTagged);
 }
@@ -141,7 +129,7 @@ void JQotUITool::setDecimalPlaces(int places) {
     JMkTaskItem& task = m_store.currentTask();
     // Recorded so that undoing an earlier edit of the task cannot silently bring the old
     // places back while this change stays on the undo list's blind side.
-    UndoGroup group(m_store);
+    UndoGroup group(m_store.undoList());
     m_store.recordEdit(task);
     task.setInt(kTaskDecimalPlaces, places);
     m_store.setModified();
@@ -151,7 +139,7 @@ void JQotUITool::setDecimalPlaces(int places) {
 void JQotUITool::setAlignment(int32_t alignmentBit) {
     if (!needsCurrentTask()) return;
     JMkTaskItem& task = m_store.currentTask();
-    UndoGroup group(m_store);
+    UndoGroup group(m_store.undoList());
     m_store.recordEdit(task);
     task.changeBits(kTaskFlags, alignmentBit & 0x7000, 0x7000);
     m_store.setModified();
@@ -181,7 +169,7 @@ void JQotUITool::fillDown() {
         return;
     const int from = m_store.view().find(&current);
     if (from < 0 || isTaskLocked(task)) return;
-    UndoGroup group(m_store);
+    UndoGroup group(m_store.undoList());
     const std::vector<JItem*> shown = itemsOf(m_store.view());
     bool changed = false;
     for (std::size_t i = static_cast<std::size_t>(from) + 1; i < shown.size(); ++i) {
@@ -230,7 +218,7 @@ void JQotUITool::showStatistics(StatisticsTable kind) {
 
 int JQotUITool::estimateResults() {
     if (!needsCurrentTask()) return 0;
-    UndoGroup group(m_store);
+    UndoGroup group(m_store.undoList());
     const int stored = estimateTask(m_store, m_store.currentTask());
     refresh();
     return stored;
@@ -269,7 +257,7 @@ void JQotUITool::setSex(bool male) {
     } else if (!askMessage(m_dialogs, QuestionKind::Other, kMsgSexOfTagged)) {
         return;
     }
-    UndoGroup group(m_store);
+    UndoGroup group(m_store.undoList());
     for (JItem* s : students) {
         m_store.recordStudentEdit(*s);
         setTag(*s, kStudentFlags, kStudentMale, male);
@@ -324,7 +312,7 @@ bool JQotUITool::editNote(NoteOf kind) {
 }
 
 void JQotUITool::storeText(JItem& item, int field, const std::string& text, uint32_t redraw) {
-    UndoGroup group(m_store);
+    UndoGroup group(m_store.undoList());
     m_store.recordEdit(item);
     item.setMultiLineText(field, text);
     m_store.setModified();
@@ -430,7 +418,7 @@ void JQotUITool::clearAllTags() {
 void JQotUITool::deleteTaggedStudents() {
     const std::vector<JItem*> tagged = taggedShownStudents();
     if (tagged.empty()) return;
-    UndoGroup group(m_store);
+    UndoGroup group(m_store.undoList());
     for (auto it = tagged.rbegin(); it != tagged.rend(); ++it) {
         (*it)->clearBits(kStudentFlags, kStudentTagged);
         m_store.deleteStudent(**it);
@@ -442,7 +430,7 @@ void JQotUITool::deleteTaggedTasks() {
     for (JItem* t : m_store.tasks())
         if (t->hasBits(kTaskFlags, kTaskTagged)) tagged.push_back(t);
     if (tagged.empty()) return;
-    UndoGroup group(m_store);
+    UndoGroup group(m_store.undoList());
     for (auto it = tagged.rbegin(); it != tagged.rend(); ++it) {
         (*it)->clearBits(kTaskFlags, kTaskTagged | kTaskLastTagged);
         m_store.deleteTask(**it);
@@ -455,7 +443,7 @@ void JQotUITool::deleteTaggedCalculations() {
         if (t->hasBits(kTaskFlags, kTaskTagged) && t->hasBits(kTaskFlags, kTaskHasCalculation))
             tagged.push_back(t);
     if (tagged.empty()) return;
-    UndoGroup group(m_store);
+    UndoGroup group(m_store.undoList());
     for (JItem* t : tagged) m_store.deleteCalculation(*t);
 }
 
@@ -470,7 +458,7 @@ void JQotUITool::moveStudents() {
     if (!select.run() || select.result() == nullptr) return;
     const auto* target = static_cast<const JItem*>(select.result()->data);
     {
-        UndoGroup group(m_store);
+        UndoGroup group(m_store.undoList());
         for (JItem* s : tagged) {
             m_store.recordStudentEdit(*s);
             s->setInt(kStudentClassKey, target->key());
@@ -489,7 +477,7 @@ void JQotUITool::orderItems(JItemList& list, int sequenceField, int captionNumbe
     JOrderPopup order(m_dialogs);
     order.prepare(message(captionNumber), message(labelNumber), items);
     if (!order.run()) return;
-    UndoGroup group(m_store);
+    UndoGroup group(m_store.undoList());
     for (int i = 0; i < items.count(); ++i) {
         auto* item = const_cast<JItem*>(static_cast<const JItem*>(items.get(i)->data));
         if (item == nullptr || item->getInt(sequenceField) == i) continue;
@@ -539,7 +527,7 @@ CellItem JQotUITool::itemAtCell(int row, int column) {
 }
 
 bool JQotUITool::deleteCurrent(CellItem kind) {
-    UndoGroup group(m_store);
+    UndoGroup group(m_store.undoList());
     switch (kind) {
         case CellItem::Student:
             if (!m_store.hasCurrentStudent()) return false;
@@ -559,22 +547,22 @@ bool JQotUITool::deleteCurrent(CellItem kind) {
 }
 
 JItem* JQotUITool::newStudent() {
-    UndoGroup group(m_store);
+    UndoGroup group(m_store.undoList());
     return m_store.newStudent();
 }
 
 JItem* JQotUITool::newTask() {
-    UndoGroup group(m_store);
+    UndoGroup group(m_store.undoList());
     return m_store.newTask();
 }
 
 JItem* JQotUITool::newClass() {
-    UndoGroup group(m_store);
+    UndoGroup group(m_store.undoList());
     return m_store.newClass();
 }
 
 JItem* JQotUITool::newOutcome() {
-    UndoGroup group(m_store);
+    UndoGroup group(m_store.undoList());
     return m_store.newOutcome();
 }
 
@@ -727,7 +715,7 @@ void JQotUITool::pasteBlock(const JStringTable& table) {
             recorded.push_back(item);
     }
     {
-        UndoGroup group(m_store);
+        UndoGroup group(m_store.undoList());
         for (JItem* item : recorded) m_store.recordEdit(*item);
     }
     // The view can be re-sorted only by a refresh, so the rows keep their students throughout.

@@ -8,6 +8,7 @@
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "foundation/tokenizers.h"
+#include "model/markbook_course.h"
 #include "model/outcome_levels.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
@@ -147,14 +148,6 @@ std::vector<JItem*> exportedOutcomes(const JQotBuffer& store, bool allWhenNone) 
     if (marked.empty() && allWhenNone)
         return std::vector<JItem*>(store.outcomes().begin(), store.outcomes().end());
     return marked;
-}
-
-std::string markbookCourse(const JQotBuffer& store) {
-    return store.preferenceText(kPrefCourse, kPrefStrA);
-}
-
-std::string markbookYear(const JQotBuffer& store) {
-    return store.preferenceText(kPrefCourse, kPrefStrB);
 }
 
 // ---- the universal table ----

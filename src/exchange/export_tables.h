@@ -37,10 +37,6 @@ std::vector<JMkTaskItem*> exportedTasks(const JQotBuffer& store);
 // The marked outcomes; with allWhenNone, every outcome when none is marked.
 std::vector<JItem*> exportedOutcomes(const JQotBuffer& store, bool allWhenNone);
 
-// The markbook's course and year (the Course preference item).
-std::string markbookCourse(const JQotBuffer& store);
-std::string markbookYear(const JQotBuffer& store);
-
 // ---- the tables ----
 
 // Row 0 the header, row 1 the defaults row (course, year, file path, outcome and task maxima),

@@ -102,4 +102,17 @@ private:
     int m_count = 0;  // records made since the group began
 };
 
+// One undo group for the life of the object: closed however the scope is left, so a throw
+// between the recordings never leaves a group open.
+class UndoGroup {
+public:
+    explicit UndoGroup(JUndoList& undo) : m_undo(undo) { m_undo.beginGroup(); }
+    ~UndoGroup() { m_undo.endGroup(); }
+    UndoGroup(const UndoGroup&) = delete;
+    UndoGroup& operator=(const UndoGroup&) = delete;
+
+private:
+    JUndoList& m_undo;
+};
+
 }  // namespace qo

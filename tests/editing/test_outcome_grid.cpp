@@ -96,12 +96,17 @@ TEST_F(OutcomeGrid, TheRightButtonTogglesLinksUnlessLockedAndAnyButtonTags) {
     (void)o;
 }
 
-TEST_F(OutcomeGrid, OnlyTheCodeAndNameKeepWhatIsTypedAndAnEditCanBeUndone) {
+TEST_F(OutcomeGrid, OnlyTheCodeAndNameKeepWhatIsTypedTrimmedAndAnEditCanBeUndone) {
     setLevels("High|Low", "50|0");
     JItem* o = addOutcome("O1", "Reading");
     show(nullptr);
+    // An edit given up leaves nothing to undo.
+    const int records = store->undoList().recordCount();
     grid().beginEdit(3, 3);
-    grid().setCellText(3, 3, "Writing");
+    grid().cancelEdit();
+    EXPECT_EQ(store->undoList().recordCount(), records);
+    grid().beginEdit(3, 3);
+    grid().setCellText(3, 3, " Writing ");
     grid().setCellText(3, 2, "W1");
     grid().setCellText(3, 4, "High");
     grid().setCellText(2, 3, "Heading");
