@@ -1,8 +1,10 @@
 // qotally-cli recalc on the largest markbook (1,023 students in 30 classes, 200 tasks, 60 of
 // them calculated), as a whole process: start-up, open, recalculation, safe save and exit, in
 // wall-clock time, with the process's peak memory (peak_MB, the largest of the runs) and its
-// processor time (cpu_ms, a run) as counters. And qotally-cli spell on that markbook with a
-// paragraph of report comment for every student (target: under a second).
+// processor time (cpu_ms, a run) as counters. The same for qotally-cli print of the student
+// report of every student of that markbook, a page each, to PDF, and for qotally-cli update of
+// that markbook from its own universal export (1,023 rows). And qotally-cli spell on that
+// markbook with a paragraph of report comment for every student (target: under a second).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -203,5 +205,87 @@ void BM_RecalcCommandProcess(benchmark::State& state) {
         benchmark::Counter(cpuSeconds * 1000.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RecalcCommandProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+std::string cliProgram() {
+    const char* other = std::getenv("QO_CLI_PROGRAM");
+    return other != nullptr && *other != '\0' ? other : QO_CLI_PROGRAM;
+}
+
+// Runs the program with the arguments and waits for it: false when it could not start or did
+// not end with status 0. Adds its wall time, processor time and peak memory to the figures.
+struct ProcessFigures {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    long peakKB = 0;
+};
+bool runProgram(std::vector<std::string> arguments, ProcessFigures& figures) {
+    std::string program = cliProgram();
+    std::vector<char*> argv = {program.data()};
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    figures.seconds = took.count();
+    figures.peakKB = std::max(figures.peakKB, usage.ru_maxrss);
+    figures.cpuSeconds +=
+        static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void reportFigures(benchmark::State& state, const ProcessFigures& figures) {
+    state.counters["peak_MB"] = static_cast<double>(figures.peakKB) / 1024.0;
+    state.counters["cpu_ms"] =
+        benchmark::Counter(figures.cpuSeconds * 1000.0, benchmark::Counter::kAvgIterations);
+}
+
+// The student report of every student, each on a page of its own: 1,023 pages.
+void BM_StudentReportPdfProcess(benchmark::State& state) {
+    static LargestMarkbookOnDisk files;
+    const std::string pdf = files.folder + "/students.pdf";
+    ProcessFigures figures;
+    for (auto _ : state) {
+        if (!runProgram({"print", files.book, "--report", "student-report", "--option", "separate",
+                         "--pdf", pdf},
+                        figures)) {
+            state.SkipWithError("qotally-cli print failed");
+            break;
+        }
+        state.SetIterationTime(figures.seconds);
+    }
+    reportFigures(state, figures);
+}
+BENCHMARK(BM_StudentReportPdfProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The markbook updated from its own universal export: every student matched, none deleted.
+void BM_UpdateFromExportProcess(benchmark::State& state) {
+    static LargestMarkbookOnDisk files;
+    const std::string table = files.folder + "/largest.csv";
+    const std::string copy = files.folder + "/updated.mk";
+    ProcessFigures figures;
+    if (!runProgram({"export", files.book, table}, figures)) {
+        state.SkipWithError("qotally-cli export failed");
+        return;
+    }
+    figures = {};
+    for (auto _ : state) {
+        // Each run updates the same markbook as it was, never the one the run before saved.
+        std::filesystem::copy_file(files.book, copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        if (!runProgram({"update", copy, table}, figures)) {
+            state.SkipWithError("qotally-cli update failed");
+            break;
+        }
+        state.SetIterationTime(figures.seconds);
+    }
+    reportFigures(state, figures);
+}
+BENCHMARK(BM_UpdateFromExportProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

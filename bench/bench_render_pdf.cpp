@@ -1,14 +1,14 @@
 // Printing to PDF through the PDF canvas: a synthetic mark table (number, class, names, ID and
-// ten results a row) laid out into 10,000 pages without a canvas, then every page drawn into one
-// PDF file, as qotally-cli print --pdf does. Reports pages per second of the PDF writing,
-// the document's size and the process's peak memory, with the peak the laid-out pages alone reach.
+// ten results a row) of 10,000 pages, each page laid out without a canvas and drawn into one PDF
+// file as soon as it is laid out, as qotally-cli print --pdf does. Reports pages per second of
+// the laying out and writing together, the document's size and the process's peak memory, which
+// the pages must not add to: only the page being written is held.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <QGuiApplication>
 #include <QTemporaryFile>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "pages/printing.h"
@@ -29,10 +29,9 @@ long peakKilobytes() {
     return usage.ru_maxrss;
 }
 
-// The pages, laid out once: only the drawing is measured.
-qo::JAppGraphicsPages& laidOutPages() {
-    static qo::JRendererFlags flags(1);
-    static std::unique_ptr<qo::JAppGraphicsPages> pages = [] {
+// The report's content text, made once.
+const qo::PageText& tableText() {
+    static const qo::PageText text = [] {
         std::string t = "All students\x02Science, Year 9.\x02science.mk\x01";
         t += "ColumnWidths\t5\t5\t12\t12\t6\t6\t6\t6\t6\t6\t6\t6\t6\t6\t6\x02"
              "ColumnFlags\t6\t16390\t2\t0\t6\t16390\t16390\t16390\t16390\t16390\t16390\t16390\t1639"
@@ -49,39 +48,44 @@ qo::JAppGraphicsPages& laidOutPages() {
             for (int m = 0; m < 10; ++m) t += "\t" + std::to_string((i * (m + 7)) % 50);
             t += "\x02";
         }
-        auto doc = std::make_unique<qo::JAppGraphicsPages>();
-        doc->setFlags(qo::kDocQuietPages);
-        qo::JGenericTableRendererFactory factory(&flags);
-        qo::JFooterRendererFactory footer;
-        qo::JTableHeaderRendererFactory header("");
-        doc->renderAll(qo::PageText(std::move(t)), 1, factory, &footer, &header);
-        return doc;
+        return qo::PageText(std::move(t));
     }();
-    return *pages;
+    return text;
 }
 
 void BM_MarkTablePdf(benchmark::State& state) {
-    qo::JAppGraphicsPages& pages = laidOutPages();
-    // The laid-out pages stay in memory for the whole run; the writing should add little to them.
-    const long layoutPeak = peakKilobytes();
+    const qo::PageText& text = tableText();
+    // What the text alone takes; the pages should add little to it.
+    const long textPeak = peakKilobytes();
+    qo::JRendererFlags flags(1);
     double bytes = 0;
+    int pages = 0;
     for (auto _ : state) {
         // To a file, as the command line writes it: the document is never held in memory.
         QTemporaryFile file;
         if (!file.open()) state.SkipWithError("no temporary file");
         qo::PdfPrintJob job("QOT Information", 210, 297, false, 300, &file);
-        pages.printAll(job);
+        qo::JAppGraphicsPages doc;
+        doc.setFlags(qo::kDocQuietPages);
+        doc.pageWriter = [&doc, &job](qo::JGraphicsPage& page) { doc.printOnePage(page, job); };
+        qo::JGenericTableRendererFactory factory(&flags);
+        qo::JFooterRendererFactory footer;
+        qo::JTableHeaderRendererFactory header("");
+        job.beginDocument();
+        doc.renderAll(text, 1, factory, &footer, &header);
+        job.endDocument();
         file.flush();
+        pages = doc.pageCount();
         bytes = static_cast<double>(file.size());
         benchmark::DoNotOptimize(bytes);
     }
-    state.counters["pages"] = pages.pageCount();
-    state.counters["pages/s"] = benchmark::Counter(
-        static_cast<double>(pages.pageCount()) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["pages"] = pages;
+    state.counters["pages/s"] =
+        benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
     state.counters["pdfMB"] = bytes / (1024.0 * 1024.0);
     state.counters["peakMB"] = static_cast<double>(peakKilobytes()) / 1024.0;
-    state.counters["layoutPeakMB"] = static_cast<double>(layoutPeak) / 1024.0;
+    state.counters["textPeakMB"] = static_cast<double>(textPeak) / 1024.0;
 }
 BENCHMARK(BM_MarkTablePdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 

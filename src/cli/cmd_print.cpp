@@ -318,17 +318,13 @@ bool writeOutput(JQotBuffer& store, const std::string& path, const std::string& 
     return false;
 }
 
-std::string elementRecords(JAppGraphicsPages& pages) {
-    std::string out;
-    for (int i = 0; i < pages.pageCount(); ++i) {
-        out += "PAGE " + std::to_string(i + 1) + "\n";
-        JGraphicsPage& page = *pages.pageAt(i);
-        for (JPageElement* e = page.firstElement(); e != nullptr; e = page.nextElement()) {
-            out += e->toString();
-            out += '\n';
-        }
+// One page's element records, after the line that numbers it.
+void appendElementRecords(std::string& out, JGraphicsPage& page, int pageNumber) {
+    out += "PAGE " + std::to_string(pageNumber) + "\n";
+    for (JPageElement* e = page.firstElement(); e != nullptr; e = page.nextElement()) {
+        out += e->toString();
+        out += '\n';
     }
-    return out;
 }
 
 // The PDF module: the one beside the program (a build) or the installed one, loaded on first
@@ -358,61 +354,76 @@ const PdfModule& pdfModule() {
     return module;
 }
 
-// The pages drawn into a PDF document, streamed to a temporary file that takes the path's place
-// only once the whole document is written.
-bool writePdf(JQotBuffer& store, JAppGraphicsPages& pages, const JItem& printer,
-              const std::string& path) {
-    const PdfModule& module = pdfModule();
-    if (module.create == nullptr) {
-        store.hub().showError(module.failure);
+// A PDF document whose pages are drawn as the report lays them out, streamed to a temporary file
+// that takes the path's place only once the whole document is written (or through to a pipe or
+// device as it is made): a long report never waits whole in memory, neither its pages nor its
+// bytes.
+class PdfOutput {
+public:
+    PdfOutput(JQotBuffer& store, std::string path) : m_store(store), m_path(std::move(path)) {}
+
+    // False, with the reason shown, when the document cannot be started.
+    bool open(const JItem& printer) {
+        const PdfModule& module = pdfModule();
+        if (module.create == nullptr) {
+            m_store.hub().showError(module.failure);
+            return false;
+        }
+        try {
+            m_file.emplace(m_path);
+        } catch (const JIOException& e) {
+            return fail(e.text(), JFile::lastOsError());
+        }
+        m_document.reset(module.create(
+            message(kMsgPrintJobTitle).c_str(), printer.getInt(kPrinterWidth),
+            printer.getInt(kPrinterHeight), printer.hasBits(kPrinterFlags, kPrinterLandscape),
+            [](void* context, const char* data, std::size_t size) {
+                auto& to = *static_cast<PdfOutput*>(context);
+                if (!to.m_failure.empty()) return false;
+                try {
+                    to.m_file->write(std::string_view(data, size));
+                    return true;
+                } catch (const JIOException& e) {
+                    to.m_failure = e.text();
+                    to.m_code = JFile::lastOsError();
+                    return false;
+                }
+            },
+            this));
+        if (m_document == nullptr) {
+            m_store.hub().showError(formatMessage(kMsgPdfModuleFailed, {}, {module.path}));
+            return false;
+        }
+        return true;
+    }
+    JPrintJob& job() { return m_document->job(); }
+    // Ends the document and puts the file in the path's place; false, with the reason shown,
+    // when any of it could not be written.
+    bool commit() {
+        job().endDocument();
+        if (!m_failure.empty()) return fail(m_failure, m_code);
+        try {
+            m_file->commit();
+        } catch (const JIOException& e) {
+            return fail(e.text(), JFile::lastOsError());
+        }
+        return true;
+    }
+
+private:
+    bool fail(const std::string& text, int32_t code) {
+        m_store.hub().showError(text);
+        m_store.hub().showError(formatMessage(kMsgCannotWrite, {code}, {m_path}));
         return false;
     }
-    // Streamed: a long document never waits whole in memory. It replaces the path only once
-    // every page is written, or goes through to a pipe or device as it is made.
-    struct Sink {
-        std::optional<OutputFile> file;
-        std::string failure;  // the first write that failed
-        int32_t code = 0;
-    } sink;
-    auto fail = [&store, &path](const std::string& text, int32_t code) {
-        store.hub().showError(text);
-        store.hub().showError(formatMessage(kMsgCannotWrite, {code}, {path}));
-        return false;
-    };
-    try {
-        sink.file.emplace(path);
-    } catch (const JIOException& e) {
-        return fail(e.text(), JFile::lastOsError());
-    }
-    const std::unique_ptr<PdfDocument> document(module.create(
-        message(kMsgPrintJobTitle).c_str(), printer.getInt(kPrinterWidth),
-        printer.getInt(kPrinterHeight), printer.hasBits(kPrinterFlags, kPrinterLandscape),
-        [](void* context, const char* data, std::size_t size) {
-            Sink& to = *static_cast<Sink*>(context);
-            if (!to.failure.empty()) return false;
-            try {
-                to.file->write(std::string_view(data, size));
-                return true;
-            } catch (const JIOException& e) {
-                to.failure = e.text();
-                to.code = JFile::lastOsError();
-                return false;
-            }
-        },
-        &sink));
-    if (document == nullptr) {
-        store.hub().showError(formatMessage(kMsgPdfModuleFailed, {}, {module.path}));
-        return false;
-    }
-    pages.printAll(document->job());
-    if (!sink.failure.empty()) return fail(sink.failure, sink.code);
-    try {
-        sink.file->commit();
-    } catch (const JIOException& e) {
-        return fail(e.text(), JFile::lastOsError());
-    }
-    return true;
-}
+
+    JQotBuffer& m_store;
+    std::string m_path;
+    std::optional<OutputFile> m_file;
+    std::unique_ptr<PdfDocument> m_document;
+    std::string m_failure;  // the first write that failed
+    int32_t m_code = 0;
+};
 
 }  // namespace
 
@@ -457,19 +468,32 @@ int runPrint(const std::vector<std::string>& arguments) {
                     return s->hasBits(kStudentFlags, kStudentTagged);
                 }))
                 store.tagAllStudents(true);
-            if (choices.extra) choices.report.extraColumns = &choices.ticks;
-            report.make(store, preview, choices.report);
-            preview.makePreview(store);
+            // Every output takes each page as it is laid out, also while a report that makes its
+            // pages at once makes them; the page is then let go.
             JAppGraphicsPages& pages = preview.pages();
-            bool ok = true;
-            if (!parsed.table.empty()) {
+            std::optional<PdfOutput> pdf;
+            if (!parsed.pdf.empty()) pdf.emplace(store, parsed.pdf);
+            bool ok = !pdf || pdf->open(printer);
+            if (ok) {
                 JStringTable table;
-                pages.exportAll(table);
-                ok = writeExportTable(store, table, parsed.table, ExportFormat::Tab);
+                std::string elements;
+                pages.pageWriter = [&](JGraphicsPage& page) {
+                    if (!parsed.table.empty()) page.exportTo(table);
+                    if (!parsed.elements.empty())
+                        appendElementRecords(elements, page, pages.pageCount());
+                    if (pdf) pages.printOnePage(page, pdf->job());
+                };
+                if (pdf) pdf->job().beginDocument();
+                if (choices.extra) choices.report.extraColumns = &choices.ticks;
+                report.make(store, preview, choices.report);
+                preview.makePreview(store);
+                pages.pageWriter = nullptr;
+                if (!parsed.table.empty())
+                    ok = writeExportTable(store, table, parsed.table, ExportFormat::Tab);
+                if (ok && !parsed.elements.empty())
+                    ok = writeOutput(store, parsed.elements, elements);
+                if (pdf && ok) ok = pdf->commit();
             }
-            if (ok && !parsed.elements.empty())
-                ok = writeOutput(store, parsed.elements, elementRecords(pages));
-            if (ok && !parsed.pdf.empty()) ok = writePdf(store, pages, printer, parsed.pdf);
             if (ok) status = kExitSuccess;
         }
     }

@@ -1,6 +1,7 @@
 #include "foundation/qo_string.h"
 
 #include <charconv>
+#include <cmath>
 
 #include <cstdio>
 #include <limits>
@@ -145,8 +146,34 @@ std::string intToText(int32_t value) {
 }
 
 std::string realToText(double value) {
+    // A recalculation writes this form for every calculated result. Scaled to millionths, a
+    // value of a markbook's size is a whole number give or take far less than a hundredth:
+    // unless it lies near a half, rounding the scaled value gives the digits "%.6f" gives.
+    const double scaled = value * 1e6;
+    if (std::fabs(scaled) < 0x1p43) {
+        const double floor = std::floor(scaled);
+        const double fraction = scaled - floor;
+        if (std::fabs(fraction - 0.5) > 0.01) {
+            auto millionths = static_cast<int64_t>(floor) + (fraction > 0.5 ? 1 : 0);
+            char digits[32];
+            char* end = digits + sizeof digits;
+            char* at = end;
+            const bool negative = millionths < 0;
+            if (negative) millionths = -millionths;
+            for (int i = 0; i < 6; ++i, millionths /= 10)
+                *--at = static_cast<char>('0' + millionths % 10);
+            *--at = '.';
+            do {
+                *--at = static_cast<char>('0' + millionths % 10);
+                millionths /= 10;
+            } while (millionths != 0);
+            // A value that rounds to zero keeps no sign, as below.
+            if (negative) *--at = '-';
+            return std::string(at, end);
+        }
+    }
     // to_chars with a fixed precision rounds exactly as printf's "%.6f" does, at a fraction of
-    // the cost: a recalculation writes this form for every calculated result.
+    // its cost.
     char buf[400];
     const auto [end, error] =
         std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);

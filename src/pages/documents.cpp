@@ -54,7 +54,15 @@ void JGraphicsPages::setZoomAll(int32_t percent) {
 
 void JGraphicsPages::clear() {
     m_pages.clear();
+    m_written = 0;
     m_current = 0;
+}
+
+void JGraphicsPages::releaseLastPage() {
+    // The pages let go come before the ones held: a page is let go only when it is the one held.
+    if (m_pages.size() != 1) return;
+    m_pages.clear();
+    ++m_written;
 }
 
 void JGraphicsPages::addPage(std::unique_ptr<JGraphicsPage> page) {
@@ -63,7 +71,9 @@ void JGraphicsPages::addPage(std::unique_ptr<JGraphicsPage> page) {
 }
 
 JGraphicsPage* JGraphicsPages::pageAt(int i) const {
-    return i >= 0 && i < pageCount() ? m_pages[static_cast<std::size_t>(i)].get() : nullptr;
+    return i >= m_written && i < pageCount()
+               ? m_pages[static_cast<std::size_t>(i - m_written)].get()
+               : nullptr;
 }
 
 JGraphicsPage* JGraphicsPages::currentPage() const {
@@ -153,6 +163,11 @@ RenderEnd JRenderGraphicsPages::renderAll(PageText text, int columns,
         addPage(std::move(made));
         PageText left =
             renderPage(text, columns, page, bodyFactory, footerFactory, headerFactory, rows);
+        // The page is done, also when the rendering ends below: it is written and let go.
+        if (pageWriter) {
+            pageWriter(page);
+            releaseLastPage();
+        }
         if (left.empty()) break;
         if (left.sameAs(text)) {
             end = RenderEnd::NoProgress;

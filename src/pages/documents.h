@@ -90,8 +90,10 @@ public:
 
     virtual void clear();
     void addPage(std::unique_ptr<JGraphicsPage> page);
+    // Null for a page handed to the page writer, which the document no longer holds.
     JGraphicsPage* pageAt(int i) const;
-    int pageCount() const { return static_cast<int>(m_pages.size()); }
+    // Every page made, the written ones too.
+    int pageCount() const { return m_written + static_cast<int>(m_pages.size()); }
     JGraphicsPage* currentPage() const;
     void previousPage();
     void nextPage();
@@ -100,8 +102,11 @@ public:
 
 protected:
     virtual void pageAdded(int /*pageCount*/) {}
+    // Lets the only page held go: it counts, but is no longer held.
+    void releaseLastPage();
 
     std::vector<std::unique_ptr<JGraphicsPage>> m_pages;
+    int m_written = 0;  // pages made and let go before the first one held
     int m_current = 0;
     int32_t m_flags = 0;
     int32_t m_paperWidth = 2100;
@@ -148,6 +153,10 @@ public:
     // The front end's progress announcement and stop request.
     std::function<void(int)> onPageAdded;
     std::function<bool()> stopRequested;
+    // While set, each page goes here as soon as it is laid out and is then let go, so a long
+    // document is written page by page and never held whole; the preview, which keeps what it
+    // shows, leaves it unset.
+    std::function<void(JGraphicsPage&)> pageWriter;
 
 protected:
     virtual void beforeRender() {}

@@ -252,7 +252,8 @@ RenderEnd JAppGraphicsPages::renderGraphs(const JRendererFlags& flags, PageText 
 }
 
 void JAppGraphicsPages::exportAll(JTable& table) {
-    for (int i = 0; i < pageCount(); ++i) pageAt(i)->exportTo(table);
+    for (int i = 0; i < pageCount(); ++i)
+        if (JGraphicsPage* page = pageAt(i)) page->exportTo(table);
 }
 
 namespace {
@@ -292,8 +293,10 @@ void JAppGraphicsPages::exportForClipboard(JTable& table) {
     Rows all;
     Rows first;
     for (int i = 0; i < pageCount(); ++i) {
+        JGraphicsPage* page = pageAt(i);
+        if (page == nullptr) continue;
         JStringTable one;
-        pageAt(i)->exportTo(one);
+        page->exportTo(one);
         Rows rows = rowsOf(one);
         if (m_kind == kDocumentTable) {
             // Every body row of every page stays, whatever its first cell holds; what a later
@@ -329,15 +332,19 @@ void JAppGraphicsPages::exportForClipboard(JTable& table) {
     }
 }
 
-void JAppGraphicsPages::printPages(JPrintJob& job, int first, int last) {
+void JAppGraphicsPages::printOnePage(JGraphicsPage& page, JPrintJob& job) {
     const int32_t width = m_printer != nullptr ? m_printer->getInt(kPrinterWidth) : 210;
     const int32_t height = m_printer != nullptr ? m_printer->getInt(kPrinterHeight) : 297;
     const bool landscape =
         m_printer != nullptr && m_printer->hasBits(kPrinterFlags, kPrinterLandscape);
+    page.print(job, width, landscape, height);
+}
+
+void JAppGraphicsPages::printPages(JPrintJob& job, int first, int last) {
     job.beginDocument();
     try {
         for (int i = first; i <= last; ++i) {
-            if (JGraphicsPage* page = pageAt(i)) page->print(job, width, landscape, height);
+            if (JGraphicsPage* page = pageAt(i)) printOnePage(*page, job);
         }
     } catch (...) {
         job.endDocument();

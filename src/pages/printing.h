@@ -186,6 +186,9 @@ public:
     // printing fails.
     void printAll(JPrintJob& job);
     void printPage(JPrintJob& job);
+    // Draws one page on the job's next sheet, in the printer's paper: what a page writer does
+    // with each page while the document is begun.
+    void printOnePage(JGraphicsPage& page, JPrintJob& job);
 
 protected:
     void beforeRender() override;

@@ -514,8 +514,19 @@ void PdfCanvas::setFont(const CanvasFont& font) {
     m_lastFont = font;
     m_symbol = sameName(font.name, "Wingdings") || sameName(font.name, "Symbol");
     m_fontNameForSymbols = font.name;
-    Face& face = faceFor(mappedFontFamily(font.name), font.bold, font.italic);
+    m_angle = font.angle;
     const int32_t pixels = std::max(1, std::abs(font.height));
+    // A report changes between a few fonts cell after cell: each is found by its name as given.
+    std::string key = font.name;
+    key += font.bold ? "\tb" : "\t-";
+    key += font.italic ? 'i' : '-';
+    appendInt(key, pixels);
+    Sized*& known = m_fontsByName[key];
+    if (known != nullptr) {
+        m_font = known;
+        return;
+    }
+    Face& face = faceFor(mappedFontFamily(font.name), font.bold, font.italic);
     auto& sized = m_sizes[{&face, pixels}];
     if (!sized) {
         sized = std::make_unique<Sized>();
@@ -529,7 +540,7 @@ void PdfCanvas::setFont(const CanvasFont& font) {
         sized->leading = sized->raw.leading();
     }
     m_font = sized.get();
-    m_angle = font.angle;
+    known = m_font;
 }
 
 double PdfCanvas::widthOf(std::string_view text) const {

@@ -132,6 +132,7 @@ private:
 
     std::map<std::string, std::unique_ptr<Face>> m_faces;
     std::map<std::pair<Face*, int32_t>, std::unique_ptr<Sized>> m_sizes;
+    std::unordered_map<std::string, Sized*> m_fontsByName;  // by the name and size asked for
     Sized* m_font = nullptr;
     CanvasFont m_lastFont;
     bool m_symbol = false;  // Wingdings or Symbol: glyphs drawn as outlines

@@ -328,6 +328,8 @@ TEST(RealText, MatchesPrintfSixDecimalsAcrossMagnitudes) {
         ASSERT_EQ(realToText(v), expected) << v;
     }
     EXPECT_EQ(realToText(0.0000005), "0.000000");  // binary value just below the half
+    EXPECT_EQ(realToText(0.0078125), "0.007812");  // exactly a half: to the even digit
+    EXPECT_EQ(realToText(-2.0234375), "-2.023438");
     EXPECT_EQ(realToText(-0.0000001), "0.000000");
     EXPECT_EQ(realToText(1e20), "100000000000000000000.000000");
 }

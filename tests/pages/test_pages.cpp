@@ -2,6 +2,7 @@
 // draws, headers and footers, the document driver's stops, copying pages out and the zoom modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -305,6 +306,37 @@ TEST(Documents, PageLimitAndStopRequestSaySo) {
     EXPECT_EQ(doc.renderAll(lines(1, 100), 1, tall, nullptr, nullptr), RenderEnd::Stopped);
     EXPECT_EQ(doc.pageCount(), 3);
     EXPECT_FALSE(doc.hasFlags(kDocRendering));
+}
+
+// A document with a page writer hands over each page as it is laid out, the same pages a held
+// document keeps, and holds none of them: the count, page numbers and page limit go on as before.
+TEST(Documents, APageWriterTakesEachPageAndTheDocumentLetsItGo) {
+    RowFactory rows;
+    JFooterRendererFactory footer;
+    JRenderGraphicsPages held;
+    held.renderAll(lines(1, 60), 1, rows, &footer, nullptr);
+    JRenderGraphicsPages streamed;
+    std::vector<std::vector<std::string>> written;
+    streamed.pageWriter = [&](JGraphicsPage& page) {
+        written.push_back(pageTexts(page));
+        EXPECT_EQ(streamed.pageAt(streamed.pageCount() - 1), &page);
+    };
+    EXPECT_EQ(streamed.renderAll(lines(1, 60), 1, rows, &footer, nullptr), RenderEnd::Complete);
+    ASSERT_EQ(streamed.pageCount(), 3);
+    ASSERT_EQ(written.size(), 3U);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(written[static_cast<std::size_t>(i)], pageTexts(*held.pageAt(i)));
+        EXPECT_EQ(streamed.pageAt(i), nullptr);
+    }
+    EXPECT_NE(std::find(written[2].begin(), written[2].end(), "Page 3"), written[2].end());
+    EXPECT_EQ(streamed.currentPage(), nullptr);
+
+    streamed.clear();
+    written.clear();
+    streamed.pageLimit = 2;
+    EXPECT_EQ(streamed.renderAll(lines(1, 60), 1, rows, &footer, nullptr), RenderEnd::PageLimit);
+    EXPECT_EQ(streamed.pageCount(), 2);
+    EXPECT_EQ(written.size(), 2U);
 }
 
 }  // namespace
