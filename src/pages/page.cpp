@@ -489,7 +489,7 @@ namespace {
 std::string blankCopy(std::string_view line) {
     std::string copy(line);
     for (char& c : copy) {
-        if (static_cast<unsigned char>(c) >= '!') c = ' ';
+        if (c != '\t') c = ' ';  // marks of the line's kind too: a blank row is just blank
     }
     return copy;
 }
@@ -550,10 +550,16 @@ JPageSection::SectionCarry JPageSection::layoutLines(JGraphicsPage& page, JBound
     std::string blank;
     bool blankMade = false;
     const bool filling = (sectionFlags & kSectionFill) != 0;
+    std::optional<std::size_t> breakAt;  // a line that starts the next page, not taken
     while ((lines.hasMore() || filling) && roomForLine(area, g) && !page.stopRequested()) {
         if (lines.hasMore()) {
+            const std::size_t before = lines.position();
             const std::string_view line = *lines.next();
             if (isPageEnd(line)) break;
+            if (breaksBefore(page, start, area, line, text.substr(lines.position()))) {
+                breakAt = before;
+                break;
+            }
             lastPlaced = line;
             placedEnd = lines.position();
             g = elementCount();
@@ -583,8 +589,8 @@ JPageSection::SectionCarry JPageSection::layoutLines(JGraphicsPage& page, JBound
         if (last || area.top <= topBefore) break;
     }
     // A page-end line is dropped; everything after it is carried.
-    const std::size_t restOffset = lines.position();
-    const bool linesRemain = lines.hasMore();
+    const std::size_t restOffset = breakAt.value_or(lines.position());
+    const bool linesRemain = breakAt.has_value() || lines.hasMore();
 
     bool withdraw = keepWithNext() && !roomForTwoLines(area, g);
     if (!withdraw && !splittable() && elementCount() > e0) {

@@ -309,6 +309,13 @@ protected:
     virtual void lastLine(JGraphicsPage& page, JBounds& area, std::string_view line) {
         middleLine(page, area, line);
     }
+    // Whether the page ends before this line (not the first of the page), so that it starts the
+    // next one; `start` is where the section began on this page, `following` the lines after it.
+    virtual bool breaksBefore(JGraphicsPage& /*page*/, const JBounds& /*start*/,
+                              const JBounds& /*area*/, std::string_view /*line*/,
+                              std::string_view /*following*/) {
+        return false;
+    }
     virtual bool roomForLine(const JBounds& area, int fromIndex) const;
     virtual bool roomForTwoLines(const JBounds& area, int fromIndex) const;
     virtual void advance(int fromIndex, JBounds& area) const;

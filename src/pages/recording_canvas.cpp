@@ -31,7 +31,11 @@ int32_t RecordingCanvas::stringWidth(std::string_view text) {
 
 int32_t RecordingCanvas::drawText(std::string_view text, int32_t x, int32_t y, int32_t width,
                                   int32_t height, int32_t flags, JColor colour) {
-    const int32_t lines = 1 + countChar(text, '\r');
+    // A line ends at CR, LF or CR LF, as the real canvases break it.
+    int32_t lines = 1;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++lines;
     const int32_t result = lines * std::abs(m_font.height);
     if ((flags & kTextMeasure) == 0) {
         write("text " + nums({x, y, width, height}) + " flags " +

@@ -1,5 +1,6 @@
 #include "pages/surface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -280,13 +281,28 @@ int32_t JGraphicsSurface::fittingSize(const std::string& text, const Box& box, s
             return widthOf(text) <= box.width;
         }
         const std::vector<std::string> lines = wrapCaption(text, box.width, widthOf);
-        shown.clear();
-        for (const std::string& line : lines) {
-            if (!shown.empty()) shown += '\n';
-            shown += line;
+        const auto firstLines = [&lines, &shown](std::size_t n) {
+            shown.clear();
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!shown.empty()) shown += '\n';
+                shown += lines[i];
+            }
+        };
+        // The height as the canvas lays the lines out, not an estimate of it.
+        const int32_t flags = m_textFlags & ~(kTextCaption | kTextFit);
+        const auto fitsBox = [&] {
+            return m_graphics->measureText(shown, box.x, box.y, box.width, box.height, flags) <=
+                   box.height;
+        };
+        firstLines(lines.size());
+        if (fitsBox()) return true;
+        // Whole lines only: a caption keeps the lines its box holds, and none is cut through.
+        std::size_t n = lines.size();
+        while (n > 1) {
+            firstLines(--n);
+            if (fitsBox()) break;
         }
-        const int64_t needed = static_cast<int64_t>(lines.size()) * m_graphics->getLineHeight();
-        return needed <= box.height;
+        return false;
     };
     JFont smaller = *m_font;
     for (;;) {

@@ -17,7 +17,8 @@ std::string tableCellText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        if (c == '\x01' || c == '\x02' || c == '\x03' || c == '\x05' || c == '\t') continue;
+        if (c == '\x01' || c == '\x02' || c == '\x03' || c == '\x05' || c == '\x06' || c == '\t')
+            continue;
         out += c;
     }
     return out;

@@ -27,7 +27,7 @@ inline constexpr int32_t kItemPrinted = 0x4000000;
 inline constexpr int32_t kOptionAlternate = 8;
 
 // A teacher's text made safe for a table cell: the record, line and page-end bytes, the caption
-// block mark and TAB would otherwise become table structure, so they are dropped.
+// and row block marks and TAB would otherwise become table structure, so they are dropped.
 std::string tableCellText(std::string_view text);
 
 class JTableTemplate {

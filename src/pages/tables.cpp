@@ -1,9 +1,12 @@
 #include "pages/tables.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/exceptions.h"
 #include "foundation/qo_string.h"
+#include "foundation/resource_strings.h"
+#include "pages/text_fit.h"
 
 namespace qo {
 namespace {
@@ -290,9 +293,52 @@ void JGenericListHeadingSection::place(JGraphicsPage& page, JBounds& area, std::
     }
 }
 
-void JGenericListBodySection::onlyLine(JGraphicsPage& page, JBounds& area, std::string_view line) {
+namespace {
+bool startsBlock(std::string_view line) {
+    return !line.empty() && line[0] == kRowBlockStart;
+}
+}  // namespace
+
+int32_t JGenericListBodySection::rowHeight(JGraphicsPage& page) {
     if (m_rowHeight < 0) m_rowHeight = page.textLineHeight(*styleNamed(kBodyLeft));
-    const int32_t h = m_rowHeight;
+    return m_rowHeight;
+}
+
+bool JGenericListBodySection::breaksBefore(JGraphicsPage& page, const JBounds& start,
+                                           const JBounds& area, std::string_view line,
+                                           std::string_view following) {
+    if (!startsBlock(line)) return false;
+    // Every row of a table is as high as its tallest cell, the same for all rows.
+    int32_t lines = 1;
+    for (const int32_t f : m_columns.flags)
+        lines = std::max(lines,
+                         1 + ((f & kColTwoLines) != 0 ? 1 : 0) + ((f & kColTaller) != 0 ? 1 : 0));
+    int64_t rows = 1;
+    LineCursor rest(following);
+    while (const auto next = rest.next()) {
+        if (startsBlock(*next) || (next->size() == 1 && (*next)[0] == kPageEnd)) break;
+        ++rows;
+    }
+    const int64_t height = rows * lines * int64_t{rowHeight(page)};
+    // Moved only when that helps: a block longer than a page starts where it is.
+    return area.top + height > area.bottom && start.top + height <= area.bottom;
+}
+
+void JGenericListBodySection::onlyLine(JGraphicsPage& page, JBounds& area, std::string_view line) {
+    if (startsBlock(line)) {
+        line.remove_prefix(1);
+        if (startsBlock(line)) {
+            line.remove_prefix(1);
+            m_continued = std::string(2, kRowBlockStart).append(line);
+        } else {
+            const std::size_t tab = line.find('\t');
+            m_continued =
+                std::string(2, kRowBlockStart) +
+                formatMessage(kMsgContinued, {}, {std::string(line.substr(0, tab))}) +
+                std::string(tab == std::string_view::npos ? std::string_view() : line.substr(tab));
+        }
+    }
+    const int32_t h = rowHeight(page);
     std::vector<std::string_view>& texts = m_cells;
     texts.clear();
     for (std::size_t pos = 0;;) {
@@ -351,6 +397,79 @@ void JGenericListBodySection::onlyLine(JGraphicsPage& page, JBounds& area, std::
 
 // ---- renderer ----
 
+namespace {
+
+// The width a cell's text has to fit in, as the element draws it: indented from the left, or
+// from the right for right-aligned cells, not at all when centred.
+int32_t textRoom(const JPageElement& e) {
+    const int32_t left =
+        (e.flags & (kNoIndent | kIndentRight)) != 0 ? e.bounds.left : e.bounds.left + 10;
+    const int32_t right = (e.flags & kIndentRight) != 0 ? e.bounds.right - 10 : e.bounds.right;
+    return right - left + 2;
+}
+
+// Every body cell of a column of figures on the page in one size, the one its widest text needs,
+// so the figures line up and none is smaller than its neighbours; a text still too wide at the
+// smallest size is left to the drawing, which shows a number as "#" marks. A column of names
+// keeps each name as large as it fits: one long name does not make the whole roll small.
+void fitColumns(JGraphicsPage& page, std::vector<std::unique_ptr<JPageElement>>& elements,
+                std::size_t first) {
+    struct Column {
+        int32_t left;
+        int32_t right;
+        StyleName style;
+        int32_t room;
+        int32_t widest = 0;
+        std::string_view widestText;
+        std::vector<JPageElement*> cells;
+        bool figures = false;
+    };
+    std::vector<Column> columns;
+    JTextStyles& styles = page.textStyles();
+    for (std::size_t i = first; i < elements.size(); ++i) {
+        JPageElement& e = *elements[i];
+        if (!e.textStyle || !e.text) continue;
+        const JTextStyle* style = styles.find(*e.textStyle);
+        if (style == nullptr || (style->textFlags & kTextFit) == 0 ||
+            (style->textFlags & kTextSingleLine) == 0)
+            continue;
+        auto c = std::find_if(columns.begin(), columns.end(), [&](const Column& k) {
+            return k.left == e.bounds.left && k.right == e.bounds.right && k.style == e.textStyle;
+        });
+        if (c == columns.end())
+            c = columns.insert(
+                columns.end(),
+                Column{e.bounds.left, e.bounds.right, e.textStyle, textRoom(e), 0, {}, {}, false});
+        c->cells.push_back(&e);
+        if (e.text->empty()) continue;
+        c->figures = c->figures || readsAsNumber(*e.text);
+        const int32_t width = page.textWidth(*e.textStyle, *e.text);
+        if (width > c->widest) {
+            c->widest = width;
+            c->widestText = *e.text;
+        }
+    }
+    for (const Column& c : columns) {
+        if (!c.figures || c.widest <= c.room || c.room <= 0) continue;
+        const JTextStyle base = *styles.find(*c.style);
+        // From the size the widths scale to, down until the widest text fits.
+        int32_t size = std::max<int32_t>(
+            kSmallestFitPoints, static_cast<int32_t>(int64_t{base.font.size} * c.room / c.widest));
+        std::string name;
+        for (;; --size) {
+            if (size >= base.font.size) break;
+            name = *c.style + ' ' + std::to_string(size) + "pt";
+            if (styles.find(name) == nullptr)
+                styles.defineTextStyle(name, base.font.name, base.font.style, size, base.textFlags);
+            if (size <= kSmallestFitPoints || page.textWidth(name, c.widestText) <= c.room) break;
+        }
+        if (size >= base.font.size) continue;
+        for (JPageElement* e : c.cells) e->textStyle = name;
+    }
+}
+
+}  // namespace
+
 void JTableRenderer::registerTextStyles(JGraphicsPage& page) {
     JElementRenderer::registerTextStyles(page);
     JTextStyles& s = page.textStyles();
@@ -390,9 +509,19 @@ void JGenericTableRenderer::paginate(JGraphicsPage& page, JBounds& area) {
     }
     JGenericListBodySection section(m_elements, m_columns);
     section.sectionFlags = reportFlags;
+    const std::size_t firstCell = m_elements.size();
     const auto left = section.layoutLines(page, area, body->text);
-    if (!LineCursor(body->text.substr(left.restOffset)).hasMore()) {
+    fitColumns(page, m_elements, firstCell);
+    LineCursor rest(body->text.substr(left.restOffset));
+    if (!rest.hasMore()) {
         m_carry = PageText();
+        return;
+    }
+    // A page that ends inside a block starts the next one with the block's first row again.
+    const auto next = rest.next();
+    if (!section.continuedRow().empty() && !startsBlock(*next)) {
+        carryRecord(section.continuedRow());
+        carryRest(*body, left.restOffset, kLineSeparator);
         return;
     }
     carryRest(*body, left.restOffset);

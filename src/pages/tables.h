@@ -36,6 +36,13 @@ inline constexpr int32_t kColTaller = 0x2000000;
 // so a long task name breaks between its words where the column needs it to.
 inline constexpr char kCaptionBlock = '\x05';
 
+// A body row that starts with this byte starts a block of rows that stay on one page (a
+// student's rows): the block moves whole to the next page when it fits there. A block longer
+// than a page runs on, and its continued part starts with its first row again, the first cell
+// saying "... (continued)".
+inline constexpr char kRowBlockStart = '\x06';
+inline constexpr int kMsgContinued = 23544;  // "$ (continued)"
+
 // The most columns a table keeps; further widths are ignored.
 inline constexpr int kMaxTableColumns = 1024;
 
@@ -113,15 +120,23 @@ protected:
 class JGenericListBodySection : public JTableSection {
 public:
     using JTableSection::JTableSection;
+    // The first row of the block the page ended in, to start the next page with; empty when
+    // the page ended between blocks.
+    const std::string& continuedRow() const { return m_continued; }
 
 protected:
     int32_t extraElementFlags() const override { return kBodyText; }
     void onlyLine(JGraphicsPage& page, JBounds& area, std::string_view line) override;
+    bool breaksBefore(JGraphicsPage& page, const JBounds& start, const JBounds& area,
+                      std::string_view line, std::string_view following) override;
 
 private:
+    int32_t rowHeight(JGraphicsPage& page);
+
     bool m_alternate = false;
     int32_t m_rowHeight = -1;  // measured on the first row: every row of a section has the same
     std::vector<std::string_view> m_cells;
+    std::string m_continued;
 };
 
 class JTableRenderer : public JPaginateRenderer {

@@ -15,6 +15,7 @@
 #include "model/qot_buffer.h"
 #include "model/results.h"
 #include "pages/table_text.h"
+#include "pages/tables.h"
 
 namespace qo {
 namespace {
@@ -23,7 +24,6 @@ constexpr int kMsgText = 14410;          // "~$"
 constexpr int kMsgClassTeacher = 14411;  // "~$, $ $."
 constexpr int kMsgYearCourse = 14412;    // "~$, $."
 constexpr int kMsgNoStudentChosen = 23542;
-constexpr int kMsgContinued = 23544;       // "$ (continued)"
 constexpr int kMsgItemName = 14407;        // "!$"
 constexpr int kMsgStudentNameID = 14408;   // "!$, $"
 constexpr int kMsgNoNote = 14409;          // "<No note>"

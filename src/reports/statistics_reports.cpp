@@ -435,11 +435,12 @@ std::optional<std::string> JMkStudentStatisticsTableParameters::formatRow(const 
                                                                           JItem& item) {
     JQotBuffer& st = *store();
     if (!isTask(st, item)) {
-        // Each student's block starts with its own caption row.
+        // Each student's block starts with its own caption row, and stays on one page when it
+        // fits on one.
         m_student = &item;
         std::vector<std::string> cells{item.name(), ""};
         for (int i = 0; i < 9; ++i) cells.push_back(message(kMsgCaptionResult + i));
-        return rowText(line, cells);
+        return kRowBlockStart + rowText(line, cells);
     }
     auto& task = static_cast<JMkTaskItem&>(item);
     rankViewByTask(st, task, false);

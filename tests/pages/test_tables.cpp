@@ -116,6 +116,25 @@ TEST(TableLayout, TitleHeadingAndBodyRecords) {
               "100\t100\t2000\t143\tMarks\t15\t-1\tTitle\tBlack\tLineSolidDefault\t-1\t-1\t");
 }
 
+TEST(TableLayout, AColumnShrinksAsOneSoItsFiguresLineUp) {
+    TableDoc t;
+    t.render(
+        "Marks\x01"
+        "ColumnWidths\t50\t5\t5\x02"
+        "ColumnFlags\t6\t16390\t16390\x02"
+        "Name\tMark\tRank\x01"
+        "Ann\t1\t1\x02"
+        "Bob\t123456789\t2");
+    const JPageRenderer& r = t.doc.pageAt(0)->rendererAt(0);
+    ASSERT_EQ(r.elementCount(), 10);
+    const auto style = [&r](int i) { return r.elementAt(i)->textStyle.value_or("-"); };
+    // Nine digits need 6 points in the narrow column: its short figure takes the same size.
+    EXPECT_EQ(style(5), "BodyRight 6pt");
+    EXPECT_EQ(style(8), "BodyRight 6pt");
+    EXPECT_EQ(style(6), "BodyRight");
+    EXPECT_EQ(style(9), "BodyRight");
+}
+
 TEST(TableLayout, MultiLineTitleIsOneFrame) {
     TableDoc t;
     t.render(
@@ -278,6 +297,32 @@ TEST(TablePagination, RowsPerPageRepeatHeadingsAndFill) {
     const auto filled = briefs(*t.doc.pageAt(1));
     EXPECT_EQ(filled.size(), 3U + 62 * 2);
     EXPECT_EQ(filled.back(), "1050,2809,2000,2852|   |0008000F|BodyLeft");
+}
+
+TEST(TablePagination, BlocksMoveWholeOrGoOnUnderTheirNameContinued) {
+    // 62 rows a page: A (40 rows) fills the first page, B (30) moves whole to the second, C (70)
+    // is longer than a page, starts after B and goes on under its name on the third.
+    std::string body;
+    for (const auto& [name, rows] : {std::pair{"A", 40}, {"B", 30}, {"C", 70}}) {
+        body += std::string(1, kRowBlockStart) + name + "\tMark\x02";
+        for (int i = 1; i < rows; ++i) body += "\t" + std::to_string(i) + "\x02";
+    }
+    TableDoc t;
+    EXPECT_EQ(t.render("Marks\x01"
+                       "Name\tMark\x01" +
+                       body),
+              RenderEnd::Complete);
+    ASSERT_EQ(t.doc.pageCount(), 3);
+    EXPECT_EQ(pageTexts(*t.doc.pageAt(0)).size(), 3U + 40 * 2);
+    const auto second = pageTexts(*t.doc.pageAt(1));
+    ASSERT_EQ(second.size(), 3U + 62 * 2);
+    EXPECT_EQ(second[3], "B");
+    EXPECT_EQ(second[3 + 30 * 2], "C");
+    const auto third = pageTexts(*t.doc.pageAt(2));
+    ASSERT_EQ(third.size(), 3U + 39 * 2);
+    EXPECT_EQ(third[3], "C (continued)");
+    EXPECT_EQ(third[5], "");
+    EXPECT_EQ(third[6], "32");
 }
 
 TEST(TablePagination, DegenerateTablesEndOnTheirPage) {

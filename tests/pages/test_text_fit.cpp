@@ -71,5 +71,20 @@ TEST(TextFit, ASingleLineShrinksThenShowsMarksWhenANumber) {
     EXPECT_EQ(canvas.log().size(), 1u);
 }
 
+TEST(TextFit, ACaptionTooLongForItsBoxKeepsTheLinesThatFitWhole) {
+    RecordingCanvas canvas{96};
+    JGraphics graphics{canvas};
+    JGraphicsSurface surface{&graphics};
+    surface.setFont(JFont{"Arial", kFontRegular, 10}, kTextCaption);
+    canvas.clearLog();
+    const std::string caption = "Semester Examination";
+    surface.drawText(&caption, 0, 0, 39, 40);
+    std::string drawn;
+    for (const std::string& line : canvas.log())
+        if (line.rfind("text ", 0) == 0) drawn = line.substr(line.find('\''));
+    // At the smallest size the box holds two lines of the caption's pieces: no third is cut.
+    EXPECT_EQ(drawn, "'Sem\nest'");
+}
+
 }  // namespace
 }  // namespace qo

@@ -281,7 +281,7 @@ TEST_F(StatisticsReports, StudentStatisticsBlocksWithWidthsAndPageBreaks) {
                                               "8.888889", "8.888889", "8.888889", "8.888889"}));
     const auto r = rows(together);
     ASSERT_EQ(r.size(), 4u);
-    EXPECT_EQ(r[0][0], "Brown Kim");
+    EXPECT_EQ(r[0][0], kRowBlockStart + std::string("Brown Kim"));  // a block of its rows
     EXPECT_EQ(r[0][2], "Result");
     EXPECT_EQ(r[1], (std::vector<std::string>{"", "Test", "40", "50", "1", "3", "30.00", "10.00",
                                               "20.00", "30.00", "40.00"}));
