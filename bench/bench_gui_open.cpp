@@ -2,7 +2,8 @@
 // calculated) and showing its grid: from a new process (forked from this one, so the Qt
 // libraries are already mapped, but Qt itself not yet started) through the application object,
 // the window, the open and the refresh to the first paint of the marks grid with the students
-// in it. Wall-clock time, with the new process's processor time as a counter (cpu_ms).
+// in it. Wall-clock time, with the new process's processor time (cpu_ms) and peak memory
+// (peak_MB) as counters.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include <QEvent>
 #include <QObject>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -37,9 +39,17 @@ struct LargestMarkbookOnDisk {
         std::string pattern = (std::filesystem::temp_directory_path() / "qo-open-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
         book = folder + "/largest.mk";
-        qo::JQotFileWriter writer(book);
-        qo::write(qo::bench::markbook().store, writer);
-        writer.close();
+        // Made in a child process, so that this one stays small: the window's process is forked
+        // from it and its peak memory would count what this one holds.
+        const pid_t maker = ::fork();
+        if (maker == 0) {
+            qo::JQotFileWriter writer(book);
+            qo::write(qo::bench::markbook().store, writer);
+            writer.close();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(maker, &status, 0);
     }
     ~LargestMarkbookOnDisk() {
         std::error_code ec;
@@ -86,6 +96,7 @@ private:
 void BM_WindowOpensLargestMarkbook(benchmark::State& state) {
     static LargestMarkbookOnDisk files;
     double cpuSeconds = 0;
+    long peakKB = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const pid_t pid = ::fork();
@@ -93,6 +104,7 @@ void BM_WindowOpensLargestMarkbook(benchmark::State& state) {
         int status = 0;
         rusage usage{};
         ::wait4(pid, &status, 0, &usage);
+        peakKB = std::max(peakKB, usage.ru_maxrss);
         cpuSeconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -109,6 +121,8 @@ void BM_WindowOpensLargestMarkbook(benchmark::State& state) {
     // The processor time of the new process: on a busy machine the wall time waits for others.
     state.counters["cpu_ms"] =
         benchmark::Counter(cpuSeconds * 1000.0, benchmark::Counter::kAvgIterations);
+    // The window's peak memory, the largest of the runs.
+    state.counters["peak_MB"] = static_cast<double>(peakKB) / 1024.0;
 }
 BENCHMARK(BM_WindowOpensLargestMarkbook)->UseManualTime()->Unit(benchmark::kMillisecond);
 

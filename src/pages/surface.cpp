@@ -11,6 +11,17 @@ namespace qo {
 
 int32_t mulDiv(int64_t a, int64_t b, int64_t d) {
     if (d == 0) return -1;
+    // Every point a page draws comes through here: in the usual range the same rounding in
+    // 32-bit arithmetic, whose division costs the processor far less.
+    constexpr int64_t kSmall = 1 << 15;
+    if (a > -kSmall && a < kSmall && b > -kSmall && b < kSmall && d > 0 && d < kSmall) {
+        const auto product = static_cast<int32_t>(a * b);
+        const auto divisor = static_cast<int32_t>(d);
+        int32_t quotient = product / divisor;
+        const int32_t remainder = product % divisor;
+        if (2 * std::abs(remainder) >= divisor) quotient += product < 0 ? -1 : 1;
+        return quotient;
+    }
     const int64_t product = a * b;
     int64_t quotient = product / d;
     const int64_t remainder = product % d;
@@ -42,8 +53,12 @@ int32_t fontHeight(int32_t zoom, int32_t pixelsPerInch, int32_t size) {
 }  // namespace
 
 void JGraphics::setFont(const JFont& font, int32_t zoom) {
-    m_font = CanvasFont{font.name, fontHeight(zoom, m_canvas->fontPixelsPerInch(), font.size),
-                        (font.style & kFontBold) != 0, (font.style & kFontItalic) != 0, 0};
+    // A page sets a font for every cell it draws: the name is copied into the one held.
+    m_font.name = font.name;
+    m_font.height = fontHeight(zoom, m_canvas->fontPixelsPerInch(), font.size);
+    m_font.bold = (font.style & kFontBold) != 0;
+    m_font.italic = (font.style & kFontItalic) != 0;
+    m_font.angle = 0;
     m_canvas->setFont(m_font);
 }
 
@@ -196,7 +211,10 @@ void JGraphicsSurface::setZoom(int32_t percent) {
 }
 
 void JGraphicsSurface::setFont(const JFont& font, int32_t textFlags) {
-    m_font = std::make_unique<JFont>(font);
+    if (m_font)
+        *m_font = font;
+    else
+        m_font = std::make_unique<JFont>(font);
     m_textFlags = textFlags;
     restoreFont();
 }

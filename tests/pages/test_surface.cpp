@@ -26,6 +26,10 @@ TEST(SurfaceArithmetic, MulDivRoundsHalvesAwayFromZero) {
     EXPECT_EQ(mulDiv(-5, 1, 2), -3);
     EXPECT_EQ(mulDiv(7, 1, 3), 2);
     EXPECT_EQ(mulDiv(1, 1, 0), -1);
+    // Small and large operands round alike.
+    EXPECT_EQ(mulDiv(5, 1, -2), -3);
+    EXPECT_EQ(mulDiv(-32767, 32767, 2), -536838145);
+    EXPECT_EQ(mulDiv(32768, 32767, 3), 357903019);
     EXPECT_EQ(mulDiv(int64_t{1} << 31, 2, 1), -1);
 }
 
