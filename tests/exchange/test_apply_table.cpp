@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "exchange/importers.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
+#include "foundation/files.h"
 #include "foundation/notify_view.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
@@ -406,6 +408,33 @@ TEST_F(ApplyTable, CourseMarkbooksKeepExistingFiles) {
                              "A markbook named YEAR 11 ART 2.MK exists. Do you want to "
                              "overwrite YEAR 11 ART 2.MK?";
     EXPECT_TRUE(asked);
+}
+
+// A folder update opens each course markbook to save it, as every batch open does: a read-only
+// one is named and left as it is, the others are updated.
+TEST_F(ApplyTable, AFolderUpdateLeavesAReadOnlyCourseMarkbookAlone) {
+    FixedAnswers answers;
+    NoWaits waits;
+    MarkbookFiles files(store, answers, waits);
+    JTableImports imports(store, files, answers, waits);
+    const std::string header = "Class,Family,Given,Year,Course,Test|20\r\n";
+    ASSERT_TRUE(
+        imports.importFile(write("courses.csv", header + "10A,Smith,John,Year 10,Maths,9\r\n"
+                                                         "11A,Ng,Bo,Year 11,Art,7\r\n"),
+                           kImportNoDialogs));
+    const std::string maths = dir + "/Year 10 Maths.mk", art = dir + "/Year 11 Art.mk";
+    ASSERT_EQ(::chmod(art.c_str(), 0444), 0);
+    const std::string artBefore = test::readBytes(art), mathsBefore = test::readBytes(maths);
+    answers.setAnswer(kMsgUpdateFolderQuestion, true);
+    messages.clear();
+    EXPECT_TRUE(
+        imports.updateFolder(write("update.csv", header + "10A,Smith,John,Year 10,Maths,12\r\n"
+                                                          "11A,Ng,Bo,Year 11,Art,15\r\n"),
+                             dir));
+    EXPECT_EQ(imports.writtenPaths(), std::vector<std::string>{maths});
+    EXPECT_TRUE(messages.contains(fileErrorText(kOsErrorAccess, art))) << messages.texts().size();
+    EXPECT_EQ(test::readBytes(art), artBefore);
+    EXPECT_NE(test::readBytes(maths), mathsBefore);
 }
 
 }  // namespace
