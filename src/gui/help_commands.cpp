@@ -25,60 +25,28 @@ namespace qo::gui {
 
 namespace {
 
-constexpr int kCmdHelpContents = 16187;
-constexpr int kCmdHelpIndex = 16418;
-constexpr int kCmdHelpBrowseAll = 16419;
-constexpr int kCmdHelpFindText = 16414;
-constexpr int kCmdHelpPrintAll = 16409;
-constexpr int kCmdHelpPrintPage = 16410;
-constexpr int kCmdHelpFirstPage = 18773;
-constexpr int kCmdHelpPreviousPage = 22504;
-constexpr int kCmdHelpNextPage = 22505;
-constexpr int kCmdHelpLastPage = 22506;
-constexpr int kCmdHelpFullSize = 18811;
-constexpr int kCmdHelpWholePage = 22507;
-constexpr int kCmdHelpFitWidth = 22508;
-constexpr int kCmdHelpSmaller = 22509;
-constexpr int kCmdHelpLarger = 22510;
-
-constexpr int kMsgMenuContents = 22500;
-constexpr int kMsgMenuIndex = 22501;
-constexpr int kMsgMenuBrowseAll = 22502;
-constexpr int kMsgMenuFindText = 22503;
-constexpr int kMsgFirstPage = 22512;
-constexpr int kMsgPreviousPage = 22513;
-constexpr int kMsgNextPage = 22514;
-constexpr int kMsgLastPage = 22515;
-constexpr int kMsgFullSize = 22516;
-constexpr int kMsgWholePage = 18812;
-constexpr int kMsgFitWidth = 18813;
-constexpr int kMsgSmaller = 22517;
-constexpr int kMsgLarger = 22518;
-constexpr int kMsgPrintAll = 22519;
-constexpr int kMsgPrintPage = 22522;
 constexpr int kMsgNoPrinterService = 22523;  // " There is no printer to print the help on."
 
 using HelpPageCommand = TmainQOT32::HelpPageCommand;
 
-// The help page's buttons in order: what each is called, the name it is logged under.
+// The help page's buttons in order, each with its row of the command table.
 struct HelpPageItem {
     HelpPageCommand command;
-    int caption;
-    int logged;
+    const char* id;
     bool separatorBefore;
 };
 constexpr HelpPageItem kHelpPageItems[] = {
-    {HelpPageCommand::FirstPage, kMsgFirstPage, kCmdHelpFirstPage, false},
-    {HelpPageCommand::PreviousPage, kMsgPreviousPage, kCmdHelpPreviousPage, false},
-    {HelpPageCommand::NextPage, kMsgNextPage, kCmdHelpNextPage, false},
-    {HelpPageCommand::LastPage, kMsgLastPage, kCmdHelpLastPage, false},
-    {HelpPageCommand::FullSize, kMsgFullSize, kCmdHelpFullSize, true},
-    {HelpPageCommand::WholePage, kMsgWholePage, kCmdHelpWholePage, false},
-    {HelpPageCommand::FitWidth, kMsgFitWidth, kCmdHelpFitWidth, false},
-    {HelpPageCommand::Smaller, kMsgSmaller, kCmdHelpSmaller, true},
-    {HelpPageCommand::Larger, kMsgLarger, kCmdHelpLarger, false},
-    {HelpPageCommand::PrintAll, kMsgPrintAll, kCmdHelpPrintAll, true},
-    {HelpPageCommand::PrintPage, kMsgPrintPage, kCmdHelpPrintPage, false},
+    {HelpPageCommand::FirstPage, "helpFirstPage", false},
+    {HelpPageCommand::PreviousPage, "helpPreviousPage", false},
+    {HelpPageCommand::NextPage, "helpNextPage", false},
+    {HelpPageCommand::LastPage, "helpLastPage", false},
+    {HelpPageCommand::FullSize, "helpFullSize", true},
+    {HelpPageCommand::WholePage, "helpWholePage", false},
+    {HelpPageCommand::FitWidth, "helpFitWidth", false},
+    {HelpPageCommand::Smaller, "helpSmaller", true},
+    {HelpPageCommand::Larger, "helpLarger", false},
+    {HelpPageCommand::PrintAll, "helpPrintAll", true},
+    {HelpPageCommand::PrintPage, "helpPrintPage", false},
 };
 
 // The program's base name, which names the help file.
@@ -105,18 +73,10 @@ void TmainQOT32::loadHelp(const std::string& path) {
 void TmainQOT32::buildHelpMenu(QMenu* help) {
     QAction* first = help->actions().isEmpty() ? nullptr : help->actions().constFirst();
     QMenu items;  // the commands are made here, then moved before the menu's first item
-    addCommand(&items, kMsgMenuContents, kCmdHelpContents, 0, QKeySequence(Qt::Key_F1), [this] {
-        helpContents();
-    })->setObjectName(QStringLiteral("helpContentsAction"));
-    addCommand(&items, kMsgMenuIndex, kCmdHelpIndex, 0, {}, [this] {
-        helpIndex();
-    })->setObjectName(QStringLiteral("helpIndexAction"));
-    addCommand(&items, kMsgMenuBrowseAll, kCmdHelpBrowseAll, 0, {}, [this] {
-        helpBrowseAll();
-    })->setObjectName(QStringLiteral("helpBrowseAllAction"));
-    QAction* find = items.addAction(messageText(kMsgMenuFindText));
-    find->setObjectName(QStringLiteral("helpFindTextAction"));
-    connect(find, &QAction::triggered, this, [this] { helpFindText(); });
+    addCommand(&items, "helpContentsAction", [this] { helpContents(); });
+    addCommand(&items, "helpIndexAction", [this] { helpIndex(); });
+    addCommand(&items, "helpBrowseAllAction", [this] { helpBrowseAll(); });
+    addItem(&items, "helpFindTextAction", [this] { helpFindText(); });
     for (QAction* action : items.actions()) {
         items.removeAction(action);
         action->setParent(help);
@@ -128,17 +88,27 @@ void TmainQOT32::buildHelpMenu(QMenu* help) {
     QToolBar* bar = m_helpPage->toolBar();
     for (const HelpPageItem& item : kHelpPageItems) {
         if (item.separatorBefore) bar->addSeparator();
-        QAction* action = bar->addAction(messageText(item.caption));
+        QAction* action = bar->addAction(messageText(commandRow(item.id).caption));
         const HelpPageCommand command = item.command;
         connect(action, &QAction::triggered, this,
                 [this, command] { runHelpPageCommand(command); });
     }
 }
 
+bool TmainQOT32::runHelpCounterpart(std::string_view itemId) {
+    if (currentPage() != kPageHelp) return false;
+    for (const HelpPageItem& item : kHelpPageItems) {
+        if (commandRow(item.id).via != itemId) continue;
+        runHelpPageCommand(item.command);
+        return true;
+    }
+    return false;
+}
+
 void TmainQOT32::runHelpPageCommand(HelpPageCommand command) {
     for (const HelpPageItem& item : kHelpPageItems) {
         if (item.command != command) continue;
-        runCommand(item.logged, kGateHelpPages, [this, command] {
+        runCommand(item.id, [this, command] {
             PagePane& pane = *m_helpPage->pane();
             switch (command) {
                 case HelpPageCommand::FirstPage:
@@ -216,7 +186,7 @@ void TmainQOT32::helpBrowseAll() {
 }
 
 void TmainQOT32::helpFindText() {
-    runCommand(kCmdHelpFindText, 0, [this] {
+    runCommand("helpFindTextAction", [this] {
         if (!helpRead()) return;
         const std::string why = m_helpPage->findText();
         if (!why.empty()) {

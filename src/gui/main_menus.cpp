@@ -19,6 +19,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
+#include "gui/app_icons.h"
 #include "gui/calculation_assistant.h"
 #include "gui/calculation_dialog.h"
 #include "gui/cp1252.h"
@@ -38,44 +39,14 @@ namespace qo::gui {
 namespace {
 
 // Menu captions.
-constexpr int kMsgMenuStudent = 18919;
-constexpr int kMsgMenuTask = 18920;
-constexpr int kMsgMenuClass = 18921;
-constexpr int kMsgMenuCopy = 18922;
 constexpr int kMsgMenuCopyOnly = 18923;
-constexpr int kMsgMenuResults = 18924;
-constexpr int kMsgMenuReportComments = 18925;
-constexpr int kMsgMenuPaste = 18926;
 constexpr int kMsgMenuDelete = 18927;
 constexpr int kMsgMenuDecimalPlaces = 18928;
 constexpr int kMsgMenuGender = 18932;
-constexpr int kMsgMenuFemale = 18933;
-constexpr int kMsgMenuMale = 18934;
 constexpr int kMsgMenuNote = 18935;
-constexpr int kMsgMenuReportComment = 21304;  // "&Report comment..."
-constexpr int kMsgMenuStudentDots = 18936;
-constexpr int kMsgMenuTaskDots = 18937;
-constexpr int kMsgMenuClassDots = 18938;
 constexpr int kMsgMenuAdvanced = 18939;
-constexpr int kMsgMenuCopyMaximum = 18940;
-constexpr int kMsgMenuFillDown = 18941;
-constexpr int kMsgMenuLockResults = 18942;
-constexpr int kMsgMenuPasteOver = 18591;  // "&Paste over existing students"
-constexpr int kMsgMenuNew = 18900;
-constexpr int kMsgMenuAction = 18943;
-constexpr int kMsgMenuStudents = 18944;
-constexpr int kMsgMenuTasks = 18945;
-constexpr int kMsgMenuCalculations = 18946;
 constexpr int kMsgMenuMove = 18947;
-constexpr int kMsgMenuClasses = 18948;
-constexpr int kMsgMenuTagStudent = 18949;
-constexpr int kMsgMenuClearAllTags = 18958;
-constexpr int kMsgMenuTools = 18959;
-constexpr int kMsgMenuFindStudent = 18960;
-constexpr int kMsgMenuFindAgain = 18961;
-constexpr int kMsgMenuUndelete = 18962;
 constexpr int kMsgMenuSortStudents = 18963;
-constexpr int kMsgMenuSortFirst = 18964;  // Alphabetically … Group by gender, in menu order
 constexpr int kMsgMenuSplitScreen = 18970;
 constexpr int kMsgMenuEditStudentNames = 18977;
 constexpr int kMsgMenuEditTaskNames = 18978;
@@ -88,80 +59,11 @@ constexpr int kMsgPlacesZero = 18762;  // "0 Decimal places"
 constexpr int kMsgPlacesOne = 18929;   // "1 Decimal place" … "3 Decimal places"
 constexpr int kMsgPlacesFour = 18763;  // "4 Decimal place"
 
-// Logged names.
-constexpr int kCmdNewStudent = 18188;
-constexpr int kCmdStudentNames = 18189;
-constexpr int kCmdDeleteStudent = 18190;
-constexpr int kCmdNoteStudent = 18191;
-constexpr int kCmdDeleteStudents = 18192;
-constexpr int kCmdMoveStudents = 18193;
-constexpr int kCmdNewTask = 18195;
-constexpr int kCmdTaskNames = 18196;
-constexpr int kCmdDeleteTask = 18197;
-constexpr int kCmdNoteTask = 18198;
-constexpr int kCmdCopyMaximum = 18199;
-constexpr int kCmdDeleteTasks = 18200;
-constexpr int kCmdMoveTasks = 18201;
-constexpr int kCmdNewClass = 18203;
-constexpr int kCmdClassNames = 18204;
-constexpr int kCmdDeleteClass = 18205;
-constexpr int kCmdNoteClass = 18206;
-constexpr int kCmdReportComment = 18766;
-constexpr int kCmdMoveClasses = 18207;
-constexpr int kCmdCalculation = 18215;  // "Edit|Calculation"
-constexpr int kCmdDeleteCalculations = 18216;
-constexpr int kMsgMenuNewCalculation = 18767;  // "New calculation..."
-constexpr int kCmdReverseStudentTag = 18565;   // … "Action|Clear all tags" 18575
-constexpr int kCmdUndelete = 18584;
-constexpr int kCmdCopy = 18586;
-constexpr int kCmdPaste = 18588;
-constexpr int kCmdCopyResults = 18760;
-constexpr int kCmdCopyComments = 18761;
-constexpr int kCmdFemale = 18764;
-constexpr int kCmdMale = 18765;
-constexpr int kCmdFillDown = 18768;
-constexpr int kCmdLockResults = 18769;
-constexpr int kCmdFindStudent = 18777;
-constexpr int kCmdFindAgain = 18778;
-constexpr int kMsgFindCaption = 18779;  // "Find Student"
-constexpr int kMsgFindLabel = 18780;    // "&Enter student name, or part of"
-constexpr int kCmdSortAlphabetically = 18781;
-constexpr int kCmdSortGroupBySex = 18782;
-constexpr int kCmdTagAllClasses = 18971;
-constexpr int kCmdSortNumerically = 18973;
-constexpr int kCmdSortUnsorted = 18974;
-constexpr int kCmdSortReverse = 18975;
-constexpr int kCmdSortGroupByClass = 18976;
-constexpr int kCmdButtonAlphabetical = 18783;  // "Toolbar|Sort Alphabetical"
-constexpr int kCmdButtonNumerical = 22819;     // … "Toolbar|Group by sex" 22823
-constexpr int kNoLoggedName = -1;
-constexpr int kCmdImport = 16200;  // "File|Import|Import"
-constexpr int kCmdUpdate = 16201;  // "File|Import|Update"
-constexpr int kMsgMenuImport = 18984;
-constexpr int kMsgMenuImportDots = 18985;
-constexpr int kMsgMenuUpdateDots = 18986;
-constexpr int kMsgImportFilter = 18987;
-constexpr int kMsgMenuOptions = 18988;
-constexpr int kMsgMenuOptionFirst = 18989;  // Student name width... … Prompt to save on close
-constexpr int kMsgWidthCaption = 18997;     // caption, label; then the task width's pair
-constexpr int kMsgYearCaption = 19001;      // caption, label; then the course's pair
-constexpr int kCmdOptionStudentWidth = 18785;
-constexpr int kCmdOptionTaskWidth = 18786;
-constexpr int kCmdOptionShowClass = 18787;
-constexpr int kCmdOptionShowID = 18788;  // also Show preferred name
-constexpr int kCmdOptionYear = 18793;
-constexpr int kCmdOptionCourse = 18794;
-constexpr int kCmdOptionPrompt = 18796;
-constexpr int kCmdOptionPrintNameWidth = 18789;
-constexpr int kCmdOptionPrintColumnCount = 18790;
-constexpr int kCmdOptionRollWeeks = 18791;
-constexpr int kCmdOptionRollStart = 18792;
-constexpr int kCmdOptionBackupFolder = 18795;
-constexpr int kMsgMenuPrintNameWidth = 22701;
-constexpr int kMsgMenuPrintColumnCount = 22702;
-constexpr int kMsgMenuRollWeeks = 22703;
-constexpr int kMsgMenuRollStart = 22704;
-constexpr int kMsgMenuBackupFolder = 22705;
+constexpr int kMsgMenuNewCalculation = 18767;       // "New calculation..."
+constexpr int kMsgFindCaption = 18779;              // "Find Student"
+constexpr int kMsgFindLabel = 18780;                // "&Enter student name, or part of"
+constexpr int kMsgWidthCaption = 18997;             // caption, label; then the task width's pair
+constexpr int kMsgYearCaption = 19001;              // caption, label; then the course's pair
 constexpr int kMsgPrintNameWidthCaption = 22706;    // caption, then label
 constexpr int kMsgPrintColumnCountCaption = 22708;  // caption, then label
 constexpr int kMsgRollWeeksCaption = 22710;         // caption, then label
@@ -172,94 +74,68 @@ constexpr int kMaximumNamePercent = 200;
 constexpr int kMaximumPrintColumns = 40;
 constexpr int kMaximumRollWeeks = 53;
 constexpr int kMaximumColumnChars = 99;
-constexpr int kCmdConvertQot = 18784;  // "Tools|Advanced|Convert Qot markbooks", also the title
-constexpr int kMsgMenuConvertQot = 20703;
 constexpr int kMsgQotFilter = 20704;
-constexpr int kCmdPreferences = 18433;  // "Edit|Preferences"
-constexpr int kCmdCalculationAssistant = 18217;
-constexpr int kMsgMenuPreferences = 22100;
-constexpr int kMsgMenuCalculationAssistant = 22101;
-constexpr int kMsgMenuOutcomesDots = 18208;  // "&Outcomes"
-constexpr int kCmdDeleteOutcome = 18210;
-constexpr int kCmdMoveOutcomes = 18213;
-constexpr int kMsgMenuSystemLog = 22800;  // "&System log..."
 
 // The Sort students items in menu order, which the toolbar's sort buttons share.
 struct SortItem {
-    int command;        // logged from the menu
-    int buttonCommand;  // logged from the toolbar
-    uint32_t flags;
-    int32_t set;    // the order bits this item sets
-    int32_t clear;  // and clears
-    bool check;     // a check mark of its own
+    const char* command;  // run from the menu
+    const char* button;   // run from the toolbar
+    int32_t set;          // the order bits this item sets
+    int32_t clear;        // and clears
+    bool check;           // a check mark of its own
 };
 constexpr SortItem kSortItems[] = {
-    {kCmdSortAlphabetically, kCmdButtonAlphabetical, 0, 0, kModeUnsorted | kModeByTask, false},
-    {kCmdSortNumerically, kCmdButtonNumerical, kGateTask, kModeByTask, kModeUnsorted, false},
-    {kCmdSortUnsorted, kCmdButtonNumerical + 1, 0, kModeUnsorted, kModeByTask, false},
-    {kCmdSortReverse, kCmdButtonNumerical + 2, 0, kModeReverse, 0, true},
-    {kCmdSortGroupByClass, kCmdButtonNumerical + 3, 0, kModeGroupByClass, 0, true},
-    {kCmdSortGroupBySex, kCmdButtonNumerical + 4, 0, kModeGroupByGender, 0, true},
+    {"sortAlphabeticallyAction", "sortAlphabeticalButton", 0, kModeUnsorted | kModeByTask, false},
+    {"sortNumericallyAction", "sortNumericalButton", kModeByTask, kModeUnsorted, false},
+    {"sortUnsortedAction", "sortUnsortedButton", kModeUnsorted, kModeByTask, false},
+    {"sortReverseAction", "sortReverseButton", kModeReverse, 0, true},
+    {"groupByClassAction", "groupByClassButton", kModeGroupByClass, 0, true},
+    {"groupByGenderAction", "groupByGenderButton", kModeGroupByGender, 0, true},
 };
 static_assert(std::size(kSortItems) == TmainQOT32::kSortCount);
 
 }  // namespace
 
-QAction* TmainQOT32::addCommand(QMenu* menu, int caption, int command, uint32_t flags,
-                                const QKeySequence& key, std::function<void()> work) {
-    return addCommand(menu, messageText(caption), command, flags, key, std::move(work));
+QAction* TmainQOT32::addCommand(QMenu* menu, std::string_view id, std::function<void()> work) {
+    const CommandRow& row = commandRow(id);
+    return addCommand(menu, id, row.caption != 0 ? messageText(row.caption) : QString(),
+                      std::move(work));
 }
 
-QAction* TmainQOT32::addCommand(QMenu* menu, const QString& caption, int command, uint32_t flags,
-                                const QKeySequence& key, std::function<void()> work) {
+QAction* TmainQOT32::addCommand(QMenu* menu, std::string_view id, const QString& caption,
+                                std::function<void()> work) {
+    const CommandRow& row = commandRow(id);
+    return addItem(menu, id, caption, [this, &row, work = std::move(work)] {
+        runCommand(row.logged, row.gate, work);
+    });
+}
+
+QAction* TmainQOT32::addItem(QMenu* menu, std::string_view id, std::function<void()> choose) {
+    const CommandRow& row = commandRow(id);
+    return addItem(menu, id, messageText(row.caption), std::move(choose));
+}
+
+QAction* TmainQOT32::addItem(QMenu* menu, std::string_view id, const QString& caption,
+                             std::function<void()> choose) {
+    const CommandRow& row = commandRow(id);
     QAction* action = menu->addAction(caption);
-    if (!key.isEmpty()) action->setShortcut(key);
-    connect(action, &QAction::triggered, this,
-            [this, command, flags, work = std::move(work)] { runCommand(command, flags, work); });
+    action->setObjectName(QString::fromLatin1(row.id.data(), static_cast<int>(row.id.size())));
+    if (!row.keys.empty())
+        action->setShortcut(QKeySequence::fromString(
+            QString::fromLatin1(row.keys.data(), static_cast<int>(row.keys.size())),
+            QKeySequence::PortableText));
+    if (!row.icon.empty()) action->setIcon(themedIcon(std::string(row.icon).c_str()));
+    connect(action, &QAction::triggered, this, [choose = std::move(choose)] { choose(); });
     return action;
+}
+
+void TmainQOT32::runCommand(std::string_view id, const std::function<void()>& work) {
+    const CommandRow& row = commandRow(id);
+    runCommand(row.logged, row.gate, work);
 }
 
 JQotUITool& TmainQOT32::gridTool() {
     return m_grids.main->tool();
-}
-
-void TmainQOT32::buildImportMenu(QMenu* file) {
-    QMenu* imports = file->addMenu(messageText(kMsgMenuImport));
-    addCommand(imports, kMsgMenuImportDots, kCmdImport, 0, {}, [this] {
-        fileImport(false);
-    })->setObjectName(QStringLiteral("importAction"));
-    addCommand(imports, kMsgMenuUpdateDots, kCmdUpdate, 0, {}, [this] {
-        fileImport(true);
-    })->setObjectName(QStringLiteral("updateAction"));
-}
-
-void TmainQOT32::fileImport(bool update) {
-    JTableImports imports(*m_store, *m_files, m_dialogs, *m_waits);
-    // An update works on the open markbook's folder: without one it says so before asking
-    // for a file.
-    const std::string& open = m_store->fileName();
-    const std::string folder =
-        open.empty() ? std::string() : std::filesystem::path(open).parent_path().string();
-    if (update && folder.empty()) {
-        imports.updateFolder({}, {});
-        return;
-    }
-    JFileOpenPopup dialog(m_dialogs,
-                          message(update ? kMsgUpdateDialogTitle : kMsgImportDialogTitle),
-                          message(kMsgImportFilter));
-    m_preferenceView->restoreDialog(dialog.dialog());
-    if (!dialog.execute()) return;
-    m_preferenceView->saveDialogFolder(dialog.dialog());
-    if (update) {
-        // The update closes the open markbook first; the window shows the empty one after.
-        imports.updateFolder(dialog.fileName(), folder);
-        if (m_store->fileName().empty()) afterReset();
-        return;
-    }
-    imports.importFile(dialog.fileName(), 0);
-    m_hub.post(kChannelStore,
-               kStoreRefreshView | kStoreRedrawMarks | kStoreRebuildTabs | kStoreLayoutChange);
-    updateUndoAction();
 }
 
 void TmainQOT32::buildOptionsMenu(QMenu* options) {
@@ -271,18 +147,16 @@ void TmainQOT32::buildOptionsMenu(QMenu* options) {
     };
     // The numbers asked for in an input box: caption and label, the item and field, the range.
     struct NumberOption {
-        int menu;
-        int command;
+        const char* id;
         int caption;  // the box's caption; its label follows it
         int item;
         int field;
         int32_t minimum;
         int32_t maximum;
         uint32_t redraw;
-        const char* name;
     };
     auto addNumber = [this, options, changed](const NumberOption& n) {
-        addCommand(options, n.menu, n.command, kGateNamed, {}, [this, n, changed] {
+        addCommand(options, n.id, [this, n, changed] {
             JInputPopup input(m_dialogs);
             input.prepareNumber(message(n.caption), message(n.caption + 1), 0, n.minimum, n.maximum,
                                 m_store->preferenceInt(n.item, n.field));
@@ -292,44 +166,39 @@ void TmainQOT32::buildOptionsMenu(QMenu* options) {
             if (n.item == kPrefAppearance && n.field == kPrefIntB)
                 for (JItem* task : m_store->tasks()) task->setInt(kTaskReservedD, 0);
             changed(n.redraw);
-        })->setObjectName(QString::fromLatin1(n.name));
+        });
     };
     // The column widths, in characters of the grid's font.
     constexpr uint32_t kGridLayout = kStoreLayoutChange | kStoreRedrawMarks;
-    addNumber({kMsgMenuOptionFirst, kCmdOptionStudentWidth, kMsgWidthCaption, kPrefAppearance,
-               kPrefIntA, 0, kMaximumColumnChars, kGridLayout, "studentWidthAction"});
-    addNumber({kMsgMenuOptionFirst + 1, kCmdOptionTaskWidth, kMsgWidthCaption + 2, kPrefAppearance,
-               kPrefIntB, 0, kMaximumColumnChars, kGridLayout, "taskWidthAction"});
+    addNumber({"studentWidthAction", kMsgWidthCaption, kPrefAppearance, kPrefIntA, 0,
+               kMaximumColumnChars, kGridLayout});
+    addNumber({"taskWidthAction", kMsgWidthCaption + 2, kPrefAppearance, kPrefIntB, 0,
+               kMaximumColumnChars, kGridLayout});
     // The columns the grid shows, switched by their Appearance bits.
     const struct {
-        int command;
+        const char* id;
         int32_t bit;
-        const char* name;
-    } shows[] = {{kCmdOptionShowClass, kAppearShowClass, "showClassAction"},
-                 {kCmdOptionShowID, kAppearShowID, "showIDAction"},
-                 {kCmdOptionShowID, kAppearShowPreferredName, "showPreferredAction"}};
-    for (int i = 0; i < 3; ++i) {
-        const auto show = shows[i];
-        QAction* action = addCommand(
-            options, kMsgMenuOptionFirst + 2 + i, show.command, kGateNamed, {},
-            [this, show, changed] {
-                const int32_t flags = m_store->preferenceInt(kPrefAppearance, kPrefFlags);
-                m_store->setPreferenceInt(kPrefAppearance, kPrefFlags, flags ^ show.bit);
-                changed(kGridLayout);
-            });
-        action->setObjectName(QString::fromLatin1(show.name));
-        action->setCheckable(true);
+    } shows[] = {{"showClassAction", kAppearShowClass},
+                 {"showIDAction", kAppearShowID},
+                 {"showPreferredAction", kAppearShowPreferredName}};
+    for (const auto& show : shows) {
+        const int32_t bit = show.bit;
+        addCommand(options, show.id, [this, bit, changed] {
+            const int32_t flags = m_store->preferenceInt(kPrefAppearance, kPrefFlags);
+            m_store->setPreferenceInt(kPrefAppearance, kPrefFlags, flags ^ bit);
+            changed(kGridLayout);
+        })->setCheckable(true);
     }
     options->addSeparator();
     // The printed pages: the name width as a percentage of the usual one and the number of
     // task columns, 0 leaving each to the report; the class roll's weeks and first day.
-    addNumber({kMsgMenuPrintNameWidth, kCmdOptionPrintNameWidth, kMsgPrintNameWidthCaption,
-               kPrefClassRoll, kPrefIntC, 0, kMaximumNamePercent, 0, "printNameWidthAction"});
-    addNumber({kMsgMenuPrintColumnCount, kCmdOptionPrintColumnCount, kMsgPrintColumnCountCaption,
-               kPrefClassRoll, kPrefIntD, 0, kMaximumPrintColumns, 0, "printColumnCountAction"});
-    addNumber({kMsgMenuRollWeeks, kCmdOptionRollWeeks, kMsgRollWeeksCaption, kPrefClassRoll,
-               kPrefIntA, 1, kMaximumRollWeeks, 0, "rollWeeksAction"});
-    addCommand(options, kMsgMenuRollStart, kCmdOptionRollStart, kGateNamed, {}, [this, changed] {
+    addNumber({"printNameWidthAction", kMsgPrintNameWidthCaption, kPrefClassRoll, kPrefIntC, 0,
+               kMaximumNamePercent, 0});
+    addNumber({"printColumnCountAction", kMsgPrintColumnCountCaption, kPrefClassRoll, kPrefIntD, 0,
+               kMaximumPrintColumns, 0});
+    addNumber({"rollWeeksAction", kMsgRollWeeksCaption, kPrefClassRoll, kPrefIntA, 1,
+               kMaximumRollWeeks, 0});
+    addCommand(options, "rollStartAction", [this, changed] {
         JInputPopup input(m_dialogs);
         input.prepare(message(kMsgRollStartCaption), message(kMsgRollStartCaption + 1), 0,
                       m_store->preferenceText(kPrefClassRoll, kPrefStrA));
@@ -348,48 +217,38 @@ void TmainQOT32::buildOptionsMenu(QMenu* options) {
         }
         m_store->setPreferenceText(kPrefClassRoll, kPrefStrA, *date);
         changed(0);
-    })->setObjectName(QStringLiteral("rollStartAction"));
+    });
     options->addSeparator();
     const struct {
-        int menu;
-        int command;
+        const char* id;
         int caption;
         int field;
-        const char* name;
-    } texts[] = {
-        {kMsgMenuOptionFirst + 5, kCmdOptionYear, kMsgYearCaption, kPrefStrB, "yearAction"},
-        {kMsgMenuOptionFirst + 6, kCmdOptionCourse, kMsgYearCaption + 2, kPrefStrA,
-         "courseAction"}};
+    } texts[] = {{"yearAction", kMsgYearCaption, kPrefStrB},
+                 {"courseAction", kMsgYearCaption + 2, kPrefStrA}};
     for (const auto& t : texts) {
-        addCommand(options, t.menu, t.command, kGateNamed, {}, [this, t, changed] {
+        addCommand(options, t.id, [this, t, changed] {
             JInputPopup input(m_dialogs);
             input.prepare(message(t.caption), message(t.caption + 1), 0,
                           m_store->preferenceText(kPrefCourse, t.field));
             if (!input.run()) return;
             m_store->setPreferenceText(kPrefCourse, t.field, input.result());
             changed(0);
-        })->setObjectName(QString::fromLatin1(t.name));
-    }
-    addCommand(options, kMsgMenuBackupFolder, kCmdOptionBackupFolder, kGateNamed, {},
-               [this, changed] {
-                   JFolderPopup folder(m_dialogs);
-                   folder.prepare(message(kMsgBackupFolderCaption),
-                                  message(kMsgBackupFolderCaption + 1), 0,
-                                  m_store->preferenceText(kPrefFolders, kPrefStrA));
-                   if (!folder.run() || folder.result().empty()) return;
-                   m_store->setPreferenceText(kPrefFolders, kPrefStrA, folder.result());
-                   changed(0);
-               })
-        ->setObjectName(QStringLiteral("backupFolderAction"));
-    options->addSeparator();
-    QAction* prompt = addCommand(
-        options, kMsgMenuOptionFirst + 7, kCmdOptionPrompt, kGateNamed, {}, [this, changed] {
-            const int32_t flags = m_store->preferenceInt(kPrefAdvanced, kPrefFlags);
-            m_store->setPreferenceInt(kPrefAdvanced, kPrefFlags, flags ^ kAdvancedPromptToSave);
-            changed(0);
         });
-    prompt->setObjectName(QStringLiteral("promptToSaveAction"));
-    prompt->setCheckable(true);
+    }
+    addCommand(options, "backupFolderAction", [this, changed] {
+        JFolderPopup folder(m_dialogs);
+        folder.prepare(message(kMsgBackupFolderCaption), message(kMsgBackupFolderCaption + 1), 0,
+                       m_store->preferenceText(kPrefFolders, kPrefStrA));
+        if (!folder.run() || folder.result().empty()) return;
+        m_store->setPreferenceText(kPrefFolders, kPrefStrA, folder.result());
+        changed(0);
+    });
+    options->addSeparator();
+    addCommand(options, "promptToSaveAction", [this, changed] {
+        const int32_t flags = m_store->preferenceInt(kPrefAdvanced, kPrefFlags);
+        m_store->setPreferenceInt(kPrefAdvanced, kPrefFlags, flags ^ kAdvancedPromptToSave);
+        changed(0);
+    })->setCheckable(true);
     // The check marks say what the markbook holds, whatever a refused click left.
     connect(options, &QMenu::aboutToShow, this, [this, options] {
         const int32_t appearance = m_store->preferenceInt(kPrefAppearance, kPrefFlags);
@@ -412,25 +271,13 @@ void TmainQOT32::buildEditMenu(QMenu* edit) {
     edit->addSeparator();
     const struct {
         NameEditMode mode;
-        int caption;
-        int command;
-        uint32_t flags;
-        Qt::Key key;
-        const char* name;
-    } modes[] = {
-        {NameEditMode::Student, kMsgMenuStudent, kCmdStudentNames, kGateStudent | kGateStudentLock,
-         Qt::Key_F5, "editStudentNamesAction"},
-        {NameEditMode::Task, kMsgMenuTask, kCmdTaskNames, kGateTask | kGateResultLock, Qt::Key_F6,
-         "editTaskNamesAction"},
-        {NameEditMode::Class, kMsgMenuClass, kCmdClassNames, kGateClass | kGateClassLock,
-         Qt::Key_F7, "editClassNamesAction"},
-    };
+        const char* id;
+    } modes[] = {{NameEditMode::Student, "editStudentNamesAction"},
+                 {NameEditMode::Task, "editTaskNamesAction"},
+                 {NameEditMode::Class, "editClassNamesAction"}};
     for (const auto& m : modes) {
         const NameEditMode mode = m.mode;
-        QAction* action =
-            addCommand(edit, m.caption, m.command, m.flags, QKeySequence(Qt::CTRL | m.key),
-                       [this, mode] { switchNameMode(mode); });
-        action->setObjectName(QString::fromLatin1(m.name));
+        QAction* action = addCommand(edit, m.id, [this, mode] { switchNameMode(mode); });
         action->setCheckable(true);
         // A refused switch leaves the check mark as the modes are, not as the click left it.
         connect(action, &QAction::triggered, this, [this] { showNameModeChecks(); });
@@ -438,7 +285,7 @@ void TmainQOT32::buildEditMenu(QMenu* edit) {
     }
     edit->addSeparator();
 
-    addCommand(edit, kMsgMenuCopy, kCmdCopy, 0, QKeySequence(Qt::CTRL | Qt::Key_C), [this] {
+    addCommand(edit, "copyAction", [this] {
         if (currentPage() == kPageOutcomes)
             gridTool().copyOutcomes();
         else if (currentPage() == kPagePreview)
@@ -447,156 +294,105 @@ void TmainQOT32::buildEditMenu(QMenu* edit) {
             helpCopy();
         else
             gridTool().copy();
-    })->setObjectName(QStringLiteral("copyAction"));
+    });
     QMenu* copyOnly = edit->addMenu(messageText(kMsgMenuCopyOnly));
-    addCommand(copyOnly, kMsgMenuResults, kCmdCopyResults, 0, {}, [this] {
-        gridTool().copyResults();
-    })->setObjectName(QStringLiteral("copyResultsAction"));
-    addCommand(copyOnly, kMsgMenuReportComments, kCmdCopyComments, 0, {}, [this] {
-        gridTool().copyReportComments();
-    })->setObjectName(QStringLiteral("copyCommentsAction"));
-    addCommand(edit, kMsgMenuPaste, kCmdPaste, 0, QKeySequence(Qt::CTRL | Qt::Key_V), [this] {
-        gridTool().paste();
-    })->setObjectName(QStringLiteral("pasteAction"));
-    edit->addAction(messageText(kMsgMenuDelete), QKeySequence(Qt::CTRL | Qt::Key_Delete), this,
-                    [this] { editDelete(); })
-        ->setObjectName(QStringLiteral("deleteAction"));
+    addCommand(copyOnly, "copyResultsAction", [this] { gridTool().copyResults(); });
+    addCommand(copyOnly, "copyCommentsAction", [this] { gridTool().copyReportComments(); });
+    addCommand(edit, "pasteAction", [this] { gridTool().paste(); });
+    // Edit > Delete chooses its command by the current cell when it is chosen.
+    addItem(edit, "deleteAction", [this] { editDelete(); });
     edit->addSeparator();
 
     QMenu* places = edit->addMenu(messageText(kMsgMenuDecimalPlaces));
     for (int n = 0; n <= 4; ++n)
-        addCommand(places, QStringLiteral("&%1").arg(n), kNoLoggedName, 0, {},
-                   [this, n] { gridTool().setDecimalPlaces(n); });
+        addCommand(places, "decimalPlacesAction", QStringLiteral("&%1").arg(n), [this, n] {
+            gridTool().setDecimalPlaces(n);
+        })->setObjectName(QStringLiteral("decimalPlacesAction%1").arg(n));
     QMenu* gender = edit->addMenu(messageText(kMsgMenuGender));
-    addCommand(gender, kMsgMenuFemale, kCmdFemale, kGateStudent, {},
-               [this] { gridTool().setSex(false); });
-    addCommand(gender, kMsgMenuMale, kCmdMale, kGateStudent, QKeySequence(Qt::CTRL | Qt::Key_M),
-               [this] { gridTool().setSex(true); });
+    addCommand(gender, "femaleAction", [this] { gridTool().setSex(false); });
+    addCommand(gender, "maleAction", [this] { gridTool().setSex(true); });
     QMenu* note = edit->addMenu(messageText(kMsgMenuNote));
-    addCommand(note, kMsgMenuStudentDots, kCmdNoteStudent, kGateStudent | kGateStudentLock,
-               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5),
-               [this] { gridTool().editNote(NoteOf::Student); })
-        ->setObjectName(QStringLiteral("studentNoteAction"));
-    addCommand(note, kMsgMenuTaskDots, kCmdNoteTask, kGateTask | kGateResultLock,
-               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6),
-               [this] { gridTool().editNote(NoteOf::Task); });
-    addCommand(note, kMsgMenuClassDots, kCmdNoteClass, kGateClass | kGateClassLock,
-               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F7),
-               [this] { gridTool().editNote(NoteOf::Class); });
-    addCommand(note, kMsgMenuReportComment, kCmdReportComment, kGateStudent, {}, [this] {
-        gridTool().editComment();
-    })->setObjectName(QStringLiteral("reportCommentAction"));
+    addCommand(note, "studentNoteAction", [this] { gridTool().editNote(NoteOf::Student); });
+    addCommand(note, "taskNoteAction", [this] { gridTool().editNote(NoteOf::Task); });
+    addCommand(note, "classNoteAction", [this] { gridTool().editNote(NoteOf::Class); });
+    addCommand(note, "reportCommentAction", [this] { gridTool().editComment(); });
 
     QMenu* advanced = edit->addMenu(messageText(kMsgMenuAdvanced));
-    addCommand(advanced, kMsgMenuPasteOver, kCmdPaste, 0, {}, [this] {
-        gridTool().paste(true);
-    })->setObjectName(QStringLiteral("pasteOverAction"));
-    addCommand(advanced, kMsgMenuCopyMaximum, kCmdCopyMaximum, kGateTask | kGateResultLock, {},
-               [this] { gridTool().copyMaximumIntoWorkFile(); })
-        ->setObjectName(QStringLiteral("copyMaximumAction"));
-    addCommand(advanced, kMsgMenuFillDown, kCmdFillDown, 0, {}, [this] {
-        gridTool().fillDown();
-    })->setObjectName(QStringLiteral("fillDownAction"));
-    addCommand(advanced, kMsgMenuLockResults, kCmdLockResults, kGateTask | kGateAdmin, {}, [this] {
-        gridTool().lockResults();
-    })->setObjectName(QStringLiteral("lockResultsAction"));
+    addCommand(advanced, "pasteOverAction", [this] { gridTool().paste(true); });
+    addCommand(advanced, "copyMaximumAction", [this] { gridTool().copyMaximumIntoWorkFile(); });
+    addCommand(advanced, "fillDownAction", [this] { gridTool().fillDown(); });
+    addCommand(advanced, "lockResultsAction", [this] { gridTool().lockResults(); });
 }
 
 void TmainQOT32::buildNewMenu(QMenu* menu) {
-    addCommand(menu, kMsgMenuStudent, kCmdNewStudent, kGateStudentLock | kGateNewStudent,
-               QKeySequence(Qt::Key_F5), [this] { gridTool().newStudent(); })
-        ->setObjectName(QStringLiteral("newStudentAction"));
-    addCommand(menu, kMsgMenuTask, kCmdNewTask, kGateResultLock | kGateNewTask,
-               QKeySequence(Qt::Key_F6), [this] { gridTool().newTask(); })
-        ->setObjectName(QStringLiteral("newTaskAction"));
-    addCommand(menu, kMsgMenuClass, kCmdNewClass, kGateClassLock | kGateNewClass,
-               QKeySequence(Qt::Key_F7),
-               [this] {
-                   gridTool().newClass();
-                   // The new class is current: its tab is shown.
-                   m_hub.post(kChannelStore, kStoreRebuildTabs | kStoreRefreshView);
-               })
-        ->setObjectName(QStringLiteral("newClassAction"));
+    addCommand(menu, "newStudentAction", [this] { gridTool().newStudent(); });
+    addCommand(menu, "newTaskAction", [this] { gridTool().newTask(); });
+    addCommand(menu, "newClassAction", [this] {
+        gridTool().newClass();
+        // The new class is current: its tab is shown.
+        m_hub.post(kChannelStore, kStoreRebuildTabs | kStoreRefreshView);
+    });
 }
 
 void TmainQOT32::buildActionMenu(QMenu* action) {
     QMenu* remove = action->addMenu(messageText(kMsgMenuDelete));
-    addCommand(remove, kMsgMenuStudents, kCmdDeleteStudents, kGateDelete | kGateStudentLock, {},
-               [this] { gridTool().deleteTaggedStudents(); })
-        ->setObjectName(QStringLiteral("deleteStudentsAction"));
-    addCommand(remove, kMsgMenuTasks, kCmdDeleteTasks, kGateDelete | kGateResultLock, {},
-               [this] { gridTool().deleteTaggedTasks(); });
-    addCommand(remove, kMsgMenuCalculations, kCmdDeleteCalculations, kGateDelete | kGateCalcLock,
-               {},
-               [this] {
-                   gridTool().deleteTaggedCalculations();
-                   updateUndoAction();
-               })
-        ->setObjectName(QStringLiteral("deleteCalculationsAction"));
+    addCommand(remove, "deleteStudentsAction", [this] { gridTool().deleteTaggedStudents(); });
+    addCommand(remove, "deleteTasksAction", [this] { gridTool().deleteTaggedTasks(); });
+    addCommand(remove, "deleteCalculationsAction", [this] {
+        gridTool().deleteTaggedCalculations();
+        updateUndoAction();
+    });
     QMenu* move = action->addMenu(messageText(kMsgMenuMove));
-    addCommand(move, kMsgMenuStudents, kCmdMoveStudents, kGateStudentLock, {}, [this] {
-        gridTool().moveStudents();
-    })->setObjectName(QStringLiteral("moveStudentsAction"));
-    addCommand(move, kMsgMenuTasks, kCmdMoveTasks, kGateResultLock, {},
-               [this] { gridTool().moveTasks(); });
-    addCommand(move, kMsgMenuClasses, kCmdMoveClasses, kGateClassLock, {},
-               [this] { gridTool().moveClasses(); });
-    addCommand(move, kMsgMenuOutcomesDots, kCmdMoveOutcomes, kGateOutcomeLock, {}, [this] {
+    addCommand(move, "moveStudentsAction", [this] { gridTool().moveStudents(); });
+    addCommand(move, "moveTasksAction", [this] { gridTool().moveTasks(); });
+    addCommand(move, "moveClassesAction", [this] { gridTool().moveClasses(); });
+    addCommand(move, "moveOutcomesAction", [this] {
         gridTool().moveOutcomes();
         m_hub.post(kChannelStore, kStoreRedrawOutcomes);
-    })->setObjectName(QStringLiteral("moveOutcomesAction"));
+    });
     action->addSeparator();
 
-    // The tag items in the order of their logged names ("Action|Reverse student tag" …), with
-    // "Action|Tag all classes" where the catalogue has no number of its own for it.
     const struct {
-        int command;
-        Qt::Key key;
-        std::function<void(JQotUITool&)> work;
+        const char* id;
+        void (*work)(JQotUITool&);
     } tags[] = {
-        {kCmdReverseStudentTag, Qt::Key_unknown, [](JQotUITool& t) { t.reverseStudentTag(); }},
-        {kCmdReverseStudentTag + 1, Qt::Key_unknown, [](JQotUITool& t) { t.tagAllStudents(true); }},
-        {kCmdReverseStudentTag + 2, Qt::Key_unknown,
-         [](JQotUITool& t) { t.tagAllStudents(false); }},
-        {kCmdReverseStudentTag + 3, Qt::Key_T, [](JQotUITool& t) { t.reverseTaskTag(); }},
-        {kCmdReverseStudentTag + 4, Qt::Key_unknown, [](JQotUITool& t) { t.tagAllTasks(true); }},
-        {kCmdReverseStudentTag + 5, Qt::Key_U, [](JQotUITool& t) { t.tagAllTasks(false); }},
-        {kCmdReverseStudentTag + 6, Qt::Key_unknown, [](JQotUITool& t) { t.reverseClassTag(); }},
-        {kCmdTagAllClasses, Qt::Key_unknown, [](JQotUITool& t) { t.tagAllClasses(true); }},
-        {kCmdReverseStudentTag + 7, Qt::Key_unknown, [](JQotUITool& t) { t.tagAllClasses(false); }},
+        {"tagStudentAction", [](JQotUITool& t) { t.reverseStudentTag(); }},
+        {"tagAllStudentsAction", [](JQotUITool& t) { t.tagAllStudents(true); }},
+        {"untagAllStudentsAction", [](JQotUITool& t) { t.tagAllStudents(false); }},
+        {nullptr, nullptr},
+        {"tagTaskAction", [](JQotUITool& t) { t.reverseTaskTag(); }},
+        {"tagAllTasksAction", [](JQotUITool& t) { t.tagAllTasks(true); }},
+        {"untagAllTasksAction", [](JQotUITool& t) { t.tagAllTasks(false); }},
+        {nullptr, nullptr},
+        {"tagClassAction", [](JQotUITool& t) { t.reverseClassTag(); }},
+        {"tagAllClassesAction", [](JQotUITool& t) { t.tagAllClasses(true); }},
+        {"untagAllClassesAction", [](JQotUITool& t) { t.tagAllClasses(false); }},
+        {nullptr, nullptr},
     };
-    int caption = kMsgMenuTagStudent;
     for (const auto& tag : tags) {
-        const auto work = tag.work;
-        addCommand(action, caption++, tag.command, 0,
-                   tag.key == Qt::Key_unknown ? QKeySequence() : QKeySequence(Qt::CTRL | tag.key),
-                   [this, work] { work(gridTool()); });
-        if (caption == kMsgMenuTagStudent + 3 || caption == kMsgMenuTagStudent + 6)
+        if (tag.id == nullptr) {
             action->addSeparator();
+            continue;
+        }
+        const auto work = tag.work;
+        addCommand(action, tag.id, [this, work] { work(gridTool()); });
     }
-    action->addSeparator();
-    addCommand(action, kMsgMenuClearAllTags, kCmdReverseStudentTag + 10, 0, {}, [this] {
-        gridTool().clearAllTags();
-    })->setObjectName(QStringLiteral("clearAllTagsAction"));
+    addCommand(action, "clearAllTagsAction", [this] { gridTool().clearAllTags(); });
 }
 
 void TmainQOT32::buildToolsMenu(QMenu* tools) {
-    addCommand(tools, kMsgMenuFindStudent, kCmdFindStudent, 0, QKeySequence(Qt::CTRL | Qt::Key_F),
-               [this] { findStudent(false); })
-        ->setObjectName(QStringLiteral("findStudentAction"));
-    addCommand(tools, kMsgMenuFindAgain, kCmdFindAgain, 0, QKeySequence(Qt::Key_F3), [this] {
-        findStudent(true);
-    })->setObjectName(QStringLiteral("findAgainAction"));
-    addCommand(tools, kMsgMenuUndelete, kCmdUndelete, kGateClass, {}, [this] {
-        gridTool().undeleteStudents();
-    })->setObjectName(QStringLiteral("undeleteAction"));
+    addCommand(tools, "findStudentAction", [this] { findStudent(false); });
+    addCommand(tools, "findAgainAction", [this] { findStudent(true); });
+    addCommand(tools, "undeleteAction", [this] { gridTool().undeleteStudents(); });
     tools->addSeparator();
 
     QMenu* sort = tools->addMenu(messageText(kMsgMenuSortStudents));
     sort->setObjectName(QStringLiteral("sortMenu"));
     auto* orders = new QActionGroup(sort);
     for (int i = 0; i < kSortCount; ++i) {
-        QAction* action = sort->addAction(messageText(kMsgMenuSortFirst + i));
+        const CommandRow& row = commandRow(kSortItems[i].command);
+        QAction* action = sort->addAction(messageText(row.caption));
+        action->setObjectName(QString::fromLatin1(row.id.data(), static_cast<int>(row.id.size())));
         action->setCheckable(true);
         if (!kSortItems[i].check) orders->addAction(action);
         m_sortActions[i] = action;
@@ -609,8 +405,10 @@ void TmainQOT32::buildToolsMenu(QMenu* tools) {
 
     QMenu* advanced = tools->addMenu(messageText(kMsgMenuAdvanced));
     advanced->setObjectName(QStringLiteral("toolsAdvancedMenu"));
-    addCommand(advanced, kMsgMenuConvertQot, kCmdConvertQot, 0, {}, [this] {
-        JFileOpenPopup dialog(m_dialogs, message(kCmdConvertQot), message(kMsgQotFilter));
+    addCommand(advanced, "convertQotAction", [this] {
+        // The dialog's title is the command's logged name.
+        JFileOpenPopup dialog(m_dialogs, message(commandRow("convertQotAction").logged),
+                              message(kMsgQotFilter));
         dialog.dialog().multiple = true;
         m_preferenceView->restoreDialog(dialog.dialog());
         if (!dialog.execute()) return;
@@ -618,31 +416,28 @@ void TmainQOT32::buildToolsMenu(QMenu* tools) {
         LegacyConversion options;
         options.defaultFolder = m_store->descriptors().defaultFolder();
         convertLegacyMarkbooks(dialog.dialog().files, *m_files, m_dialogs, m_hub, options);
-    })->setObjectName(QStringLiteral("convertQotAction"));
+    });
     buildAdministratorCommand(advanced);
     advanced->addSeparator();
-    addCommand(advanced, kMsgMenuSystemLog, kNoLoggedName, kGateNoBusyCursor, {}, [this] {
-        showSystemLog();
-    })->setObjectName(QStringLiteral("systemLogAction"));
+    addCommand(advanced, "systemLogAction", [this] { showSystemLog(); });
 }
 
 void TmainQOT32::sortStudents(int index, bool checked, bool fromToolBar) {
     const SortItem item = kSortItems[index];
-    runCommand(fromToolBar ? item.buttonCommand : item.command, item.flags,
-               [this, item, index, checked] {
-                   int32_t bits = m_store->mode() & kModeSortBits;
-                   if (item.check) {
-                       // The check mark, as the click left it, makes the grouping bit.
-                       bits = checked ? bits | item.set : bits & ~item.set;
-                   } else {
-                       bits = (bits | item.set) & ~item.clear;
-                   }
-                   // The orders keep the Reverse check as it is.
-                   if (index != kSortReverse)
-                       bits = m_sortActions[kSortReverse]->isChecked() ? bits | kModeReverse
-                                                                       : bits & ~kModeReverse;
-                   m_store->setSortMode(bits);
-               });
+    runCommand(fromToolBar ? item.button : item.command, [this, item, index, checked] {
+        int32_t bits = m_store->mode() & kModeSortBits;
+        if (item.check) {
+            // The check mark, as the click left it, makes the grouping bit.
+            bits = checked ? bits | item.set : bits & ~item.set;
+        } else {
+            bits = (bits | item.set) & ~item.clear;
+        }
+        // The orders keep the Reverse check as it is.
+        if (index != kSortReverse)
+            bits = m_sortActions[kSortReverse]->isChecked() ? bits | kModeReverse
+                                                            : bits & ~kModeReverse;
+        m_store->setSortMode(bits);
+    });
     // The menu and the buttons show the order now in force, also after a refusal.
     updateSortChecks();
 }
@@ -741,30 +536,24 @@ void TmainQOT32::showNameModeChecks() {
 
 void TmainQOT32::editDelete() {
     if (currentPage() == kPageOutcomes) {
-        runCommand(kCmdDeleteOutcome, kGateOutcomeLock, [this] {
+        runCommand("deleteOutcome", [this] {
             JItem* outcome = m_store->currentOutcome();
             if (outcome == nullptr) return;
-            m_store->undoList().beginGroup();
-            m_store->deleteOutcome(*outcome);
-            m_store->undoList().endGroup();
+            {
+                const UndoGroup group(m_store->undoList());
+                m_store->deleteOutcome(*outcome);
+            }
             updateUndoAction();
         });
         return;
     }
     const CellItem kind =
         JQotUITool::itemAtCell(m_grids.main->currentRow(), m_grids.main->currentColumn());
-    int command = kCmdDeleteStudent;
-    uint32_t flags = kGateStudentLock;
-    if (kind == CellItem::Task) {
-        command = kCmdDeleteTask;
-        flags = kGateResultLock;
-    } else if (kind == CellItem::Class) {
-        command = kCmdDeleteClass;
-        flags = kGateClassLock;
-    } else if (kind == CellItem::None) {
-        return;
-    }
-    runCommand(command, flags, [this, kind] {
+    if (kind == CellItem::None) return;
+    const char* command = kind == CellItem::Task    ? "deleteTask"
+                          : kind == CellItem::Class ? "deleteClass"
+                                                    : "deleteAction";
+    runCommand(command, [this, kind] {
         if (gridTool().deleteCurrent(kind) && kind == CellItem::Class)
             m_hub.post(kChannelStore, kStoreRebuildTabs);
     });
@@ -788,7 +577,7 @@ void TmainQOT32::findStudent(bool again) {
 
 void TmainQOT32::buildCalculationHelpers(QMenu* edit, QMenu* help) {
     edit->addSeparator();
-    addCommand(edit, kMsgMenuPreferences, kCmdPreferences, 0, {}, [this] {
+    addCommand(edit, "preferencesAction", [this] {
         JPrinterList& printers = m_print->printers();
         std::vector<JItem*> printerItems;
         for (int i = 0; i < printers.items().count(); ++i)
@@ -801,16 +590,14 @@ void TmainQOT32::buildCalculationHelpers(QMenu* edit, QMenu* help) {
         m_editDelay = m_store->preferenceInt(kPrefAdvanced, kPrefIntA);
         m_hub.post(kChannelStore, kStoreLayoutChange | kStoreRedrawMarks | kStoreRedrawOutcomes |
                                       kStoreRebuildTabs | kStoreRefreshView);
-    })->setObjectName(QStringLiteral("preferencesAction"));
+    });
 
-    QAction* assistant = addCommand(
-        help, kMsgMenuCalculationAssistant, kCmdCalculationAssistant, kGateCalcLock, {}, [this] {
-            CalculationAssistantDialog dialog(*m_store, m_dialogs, this);
-            if (dialog.exec() == QDialog::Accepted)
-                m_hub.post(kChannelStore, kStoreRefreshView | kStoreRedrawMarks);
-            updateUndoAction();
-        });
-    assistant->setObjectName(QStringLiteral("calculationAssistantAction"));
+    QAction* assistant = addCommand(help, "calculationAssistantAction", [this] {
+        CalculationAssistantDialog dialog(*m_store, m_dialogs, this);
+        if (dialog.exec() == QDialog::Accepted)
+            m_hub.post(kChannelStore, kStoreRefreshView | kStoreRedrawMarks);
+        updateUndoAction();
+    });
     help->removeAction(assistant);
     help->insertAction(help->actions().isEmpty() ? nullptr : help->actions().constFirst(),
                        assistant);
@@ -819,7 +606,7 @@ void TmainQOT32::buildCalculationHelpers(QMenu* edit, QMenu* help) {
 // ---- the grid's pop-up menu ----
 
 void TmainQOT32::editCalculation() {
-    runCommand(kCmdCalculation, kGateTask | kGateCalcLock, [this] {
+    runCommand("editCalculationAction", [this] {
         QtCalculationDialogPort port(this);
         qo::editCalculation(*m_store, m_store->currentTask(), m_dialogs, port);
         updateUndoAction();
@@ -854,7 +641,7 @@ void TmainQOT32::showGridMenu(const QPoint& globalPosition, int row, int column)
     const int currentPlaces = hasTask ? m_store->currentTask().getInt(kTaskDecimalPlaces) : -1;
     for (int n = 0; n <= 4; ++n) {
         QAction* places = menu.addAction(messageText(placesCaptions[n]), this, [this, n] {
-            runCommand(kNoLoggedName, 0, [this, n] { gridTool().setDecimalPlaces(n); });
+            runCommand("decimalPlacesAction", [this, n] { gridTool().setDecimalPlaces(n); });
         });
         places->setCheckable(true);
         places->setChecked(n == currentPlaces);
@@ -892,9 +679,7 @@ JQotPreview& TmainQOT32::reportPreview() {
 }
 
 void TmainQOT32::buildPrintAssistantCommand(QMenu* help) {
-    constexpr int kMsgMenuPrintAssistant = 22315;
-    constexpr int kCmdPrintAssistant = 18798;  // "Help|Print assistant"
-    QAction* item = addCommand(help, kMsgMenuPrintAssistant, kCmdPrintAssistant, 0, {}, [this] {
+    QAction* item = addCommand(help, "printAssistantAction", [this] {
         if (runPrintAssistantDialog(*m_store, reportPreview(), this)) showPreviewPage();
         // The store's sort follows the Sort menu's checks again, whatever the report chose.
         int32_t sort = m_store->mode() & ~(kModeByTask | kModeUnsorted);
@@ -903,7 +688,6 @@ void TmainQOT32::buildPrintAssistantCommand(QMenu* help) {
         m_store->setSortMode(sort & (kModeReverse | kModeByTask | kModeGroupByClass |
                                      kModeGroupByGender | kModeUnsorted));
     });
-    item->setObjectName(QStringLiteral("printAssistantAction"));
     // Before About, with the other assistants.
     if (help->actions().size() > 1) {
         help->removeAction(item);

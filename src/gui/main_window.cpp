@@ -65,59 +65,19 @@ constexpr int kMsgUnhandledException = 18059;
 constexpr int kMsgAddress = 18060;
 constexpr int kMsgInternalError = 16555;
 constexpr int kMsgMenuFile = 18894;
-constexpr int kMsgMenuExit = 18895;
 constexpr int kMsgMenuView = 18896;
 constexpr int kMsgMenuAllStudents = 18897;
 constexpr int kMsgMenuOutcomes = 18208;
 constexpr int kMsgMenuPreview = 18898;
 constexpr int kMsgMenuHelp = 18220;
-constexpr int kMsgMenuAbout = 18899;
 constexpr int kMsgMenuNew = 18900;
-constexpr int kMsgMenuOpen = 18901;
-constexpr int kMsgMenuSave = 18902;
-constexpr int kMsgMenuSaveAs = 18903;
-constexpr int kMsgMenuClose = 18904;
-constexpr int kMsgMenuRecent = 18905;
-constexpr int kMsgMenuExport = 18906;
-constexpr int kMsgMenuCloseWithoutSaving = 18916;
-constexpr int kMsgMenuAdvanced = 18939;
-constexpr int kMsgMenuForceOpen = 20801;
-constexpr int kMsgMenuProtect = 20809;
-constexpr int kMsgMenuRemoveProtection = 20810;
 constexpr int kMsgMenuEdit = 18917;
 constexpr int kMsgMenuUndo = 18918;
 constexpr int kMsgMenuAction = 18943;
 constexpr int kMsgMenuTools = 18959;
 constexpr int kMsgMenuOptions = 18988;
 constexpr int kMsgMenuPrint = 22000;
-constexpr int kMsgKeepMarkbook = 18185;  // "Do you want to keep the open markbook? ..."
-constexpr int kMsgMenuExportCsv = 16182;
-constexpr int kMsgMenuExportReport = 16188;
-constexpr int kMsgMenuExportOutcome = 16189;
-constexpr int kMsgRecentNone = 18725;       // "<none>"
-constexpr int kMsgMarkbookPattern = 18729;  // "*.mk"
-constexpr int kMsgPreferenceFile = 18717;   // "$/qotally2.cfg"
-
-// Logged names of the File commands.
-constexpr int kCmdEditUndo = 18003;  // "Edit|Undo"
-constexpr int kCmdFileNew = 18750;
-constexpr int kCmdFileOpen = 18751;
-constexpr int kCmdFileRecent = 18752;
-constexpr int kCmdFileSave = 18753;
-constexpr int kCmdFileSaveAs = 18754;
-constexpr int kCmdFileClose = 18755;
-constexpr int kCmdFileCloseWithoutSaving = 18756;
-constexpr int kCmdFileForceOpen = 18224;
-constexpr int kCmdFileProtect = 18221;
-constexpr int kCmdFileRemoveProtection = 18222;
-constexpr int kCmdExportCsv = 18757;
-constexpr int kCmdExportOutcome = 18758;
-constexpr int kCmdExportReport = 18759;
-constexpr int kCmdHelpAbout = 18799;  // "Help|About"
-
-const char* const kMarkbookFilter = "Markbooks (*.mk)|*.mk|All files (*)|*";
-// Open also reads the legacy markbooks, which are then saved as ".mk".
-const char* const kOpenMarkbookFilter = "Markbooks (*.mk *.qot)|*.mk;*.qot|All files (*)|*";
+constexpr int kMsgPreferenceFile = 18717;  // "$/qotally2.cfg"
 
 // What the window acts on (the others stay muted until their pages exist).
 constexpr uint32_t kWindowKinds = 2 | 4 | 8 | 32 | 64 | 128 | 256 | 512 | 1024 | 2048 | 4096 | 8192;
@@ -126,6 +86,72 @@ constexpr uint32_t kStoreKinds = 1 | 2 | 4 | 8 | 16 | 32 | 64 | 1024 | 4096 | 81
                                  0x800000;
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// How the window shows the command runner's steps
+
+class TmainQOT32::CommandView : public CommandFrontEnd {
+public:
+    explicit CommandView(TmainQOT32& window) : w(window) {}
+
+    JQotBuffer& commandStore() override { return *w.m_store; }
+
+    GateState gateState() const override {
+        GateState state;
+        state.hasStore = w.m_store != nullptr;
+        state.markbookNamed = !w.m_store->fileName().empty();
+        state.deletePrompt = w.m_deletePrompt;
+        JQotBuffer& store = *w.m_store;
+        state.methodFlags = store.preferenceInt(kPrefMethods, kPrefFlags);
+        state.administratorNumber = store.preferenceInt(kPrefMethods, kPrefIntC);
+        state.students = store.students().count();
+        state.tasks = store.tasks().count();
+        state.classes = store.classes().count();
+        state.outcomes = store.outcomes().count();
+        state.classViewed = !store.viewsAllStudents();
+        state.outcomesPageShown = w.currentPage() == kPageOutcomes;
+        state.hasCurrentStudent = store.hasCurrentStudent();
+        state.hasCurrentTask = store.hasCurrentTask();
+        state.currentTaskLocked =
+            state.hasCurrentTask && (store.currentTask().getInt(kTaskFlags) & kTaskLocked) != 0;
+        state.hasCurrentOutcome = state.outcomesPageShown && store.currentOutcome() != nullptr;
+        state.previewHasPages =
+            w.m_print != nullptr && w.m_print->preview().pages().pageCount() > 0;
+        state.helpHasPages = w.m_helpPage != nullptr && w.m_helpPage->hasPages();
+        return state;
+    }
+
+    void commandAsked() override { w.m_activity.restart(); }
+    void showRefusal(const std::string& line) override { w.showErrorLine(line); }
+    void settleBeforeCommand() override {
+        commitEdits(w.m_grids);
+        w.settle();
+    }
+    void commandsStarted() override {
+        if (!w.m_errorHeld) {
+            w.m_idleTimer.stop();
+            w.m_status->clear();
+        }
+    }
+    void commandsEnded() override {
+        if (!w.m_errorHeld) {
+            w.m_status->clear();
+            // The marks page's cell line comes back once the command is over.
+            if (w.currentPage() == kPageMarks) w.m_hub.post(kChannelStore, kStoreStatusLine);
+        }
+        if (!w.m_idleTimer.isActive()) w.m_idleTimer.start();
+    }
+    void setBusyCursor(bool on) override {
+        if (on)
+            QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        else
+            QApplication::restoreOverrideCursor();
+    }
+    void unhandledError(const std::string& what) override { w.reportUnhandledError(what); }
+
+private:
+    TmainQOT32& w;
+};
 
 // ---------------------------------------------------------------------------------------------
 
@@ -151,6 +177,8 @@ TmainQOT32::TmainQOT32(JNotifyView& hub, std::string settingsFolder, std::string
     m_waits = m_systemWaits.get();
     setFileWaits(*m_waits);
     m_gateQuestions = std::make_unique<PopupGateQuestions>(m_dialogs);
+    m_commandView = std::make_unique<CommandView>(*this);
+    m_runner = std::make_unique<CommandRunner>(m_hub, *m_commandView, *m_gateQuestions);
 
     m_messageBoxPort = std::make_unique<QuestionMessageBoxes>(m_dialogs);
     m_messageBoxes = std::make_unique<JMessageBoxStatus>(*m_messageBoxPort);
@@ -160,7 +188,7 @@ TmainQOT32::TmainQOT32(JNotifyView& hub, std::string settingsFolder, std::string
     gridTool().setSpelling(m_spellChecker, m_programFolder);
     buildMenus();
 
-    m_activity.start();
+    m_activity.restart();
     m_idleTimer.setInterval(kIdleMilliseconds);
     connect(&m_idleTimer, &QTimer::timeout, this, &TmainQOT32::idleStep);
 
@@ -192,7 +220,7 @@ TmainQOT32::~TmainQOT32() {
     m_hub.deactivate();
     // The marker goes with the markbook file object; the store it reads outlives it.
     m_files.reset();
-    if (m_busyCursor) QApplication::restoreOverrideCursor();
+    m_runner.reset();  // with the busy cursor it still shows
 }
 
 JDelphiStatus& TmainQOT32::status() {
@@ -209,6 +237,11 @@ void TmainQOT32::setFileWaits(FileWaits& waits) {
     // The markbook shows while its backup is copied (on a shared folder that can take a
     // while); the idle step reports a backup that failed.
     m_files->setBackupAlongside(true);
+}
+
+void TmainQOT32::setClock(Clock& clock) {
+    m_activity.setClock(clock);
+    m_errorSince.setClock(clock);
 }
 
 void TmainQOT32::readPreferences(const std::string& dataFolder, const std::string& programFolder) {
@@ -294,87 +327,6 @@ void TmainQOT32::buildPages() {
     statusBar()->setSizeGripEnabled(true);
 }
 
-void TmainQOT32::buildFileMenu(QMenu* file) {
-    auto add = [this, file](int caption, const char* name, const QKeySequence& keys,
-                            std::function<void()> work) {
-        QAction* action = file->addAction(messageText(caption));
-        action->setObjectName(QString::fromLatin1(name));
-        if (!keys.isEmpty()) action->setShortcut(keys);
-        connect(action, &QAction::triggered, this, [work = std::move(work)] { work(); });
-        return action;
-    };
-    add(kMsgMenuNew, "newAction", {}, [this] { fileNew(); });
-    add(kMsgMenuOpen, "openAction", QKeySequence(Qt::CTRL | Qt::Key_O), [this] { fileOpen(); });
-    m_recentMenu = file->addMenu(messageText(kMsgMenuRecent));
-    m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
-    // Two markbooks of one name in different folders are told apart by the folder.
-    m_recentMenu->setToolTipsVisible(true);
-    for (int i = 0; i < JDelphiPreferences::kMaxRecentFiles; ++i) {
-        QAction* action = m_recentMenu->addAction(QString());
-        action->setObjectName(QStringLiteral("recentAction%1").arg(i + 1));
-        connect(action, &QAction::triggered, this, [this, i] { fileOpenRecent(i); });
-        m_recentActions.push_back(action);
-    }
-    m_recentNone = m_recentMenu->addAction(messageText(kMsgRecentNone));
-    m_recentNone->setEnabled(false);
-    add(kMsgMenuSave, "saveAction", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { fileSave(); });
-    add(kMsgMenuSaveAs, "saveAsAction", {}, [this] { fileSaveAs(); });
-    add(kMsgMenuClose, "closeAction", {}, [this] { fileClose(); });
-    add(kMsgMenuCloseWithoutSaving, "closeWithoutSavingAction", {},
-        [this] { fileCloseWithoutSaving(); });
-    buildFileCommands(file);
-    QMenu* advanced = file->addMenu(messageText(kMsgMenuAdvanced));
-    advanced->setObjectName(QStringLiteral("fileAdvancedMenu"));
-    QAction* forceOpen = advanced->addAction(messageText(kMsgMenuForceOpen));
-    forceOpen->setObjectName(QStringLiteral("forceOpenAction"));
-    connect(forceOpen, &QAction::triggered, this, [this] { fileOpen(true); });
-    constexpr uint32_t kProtectionGate = kGateNamed | kGateAdmin | kGateNoBusyCursor;
-    addCommand(advanced, kMsgMenuProtect, kCmdFileProtect, kProtectionGate, {}, [this] {
-        protectMarkbook(*m_files, *m_store, m_dialogs);
-        updateTitle();
-    })->setObjectName(QStringLiteral("protectAction"));
-    addCommand(advanced, kMsgMenuRemoveProtection, kCmdFileRemoveProtection, kProtectionGate, {},
-               [this] {
-                   removeMarkbookProtection(*m_files, *m_store);
-                   updateTitle();
-               })
-        ->setObjectName(QStringLiteral("removeProtectionAction"));
-    buildAdvancedFileCommands(advanced);
-    file->addSeparator();
-
-    buildImportMenu(file);
-    QMenu* exports = file->addMenu(messageText(kMsgMenuExport));
-    exports->setObjectName(QStringLiteral("exportMenu"));
-    struct ExportItem {
-        int caption;
-        int command;
-        const char* name;
-        ExportResult (JExports::*run)();
-    };
-    const ExportItem items[] = {
-        {kMsgMenuExportCsv, kCmdExportCsv, "exportCsvAction", &JExports::exportCsvFile},
-        {kMsgMenuExportOutcome, kCmdExportOutcome, "exportOutcomeAction",
-         &JExports::exportOutcomeFile},
-        {kMsgMenuExportReport, kCmdExportReport, "exportReportAction", &JExports::exportReportFile},
-    };
-    for (const ExportItem& item : items) {
-        QAction* action = exports->addAction(messageText(item.caption));
-        action->setObjectName(QString::fromLatin1(item.name));
-        connect(action, &QAction::triggered, this, [this, item] {
-            runCommand(item.command, 0, [this, item] {
-                JExports exporter(*m_store, m_dialogs, m_programFolder, m_dialogFolders.get());
-                (exporter.*item.run)();
-            });
-        });
-    }
-    file->addSeparator();
-
-    QAction* exit = file->addAction(messageText(kMsgMenuExit));
-    exit->setObjectName(QStringLiteral("exitAction"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-    rebuildRecentMenu();
-}
-
 void TmainQOT32::buildMenus() {
     QMenu* file = menuBar()->addMenu(messageText(kMsgMenuFile));
     file->setObjectName(QStringLiteral("fileMenu"));
@@ -382,10 +334,7 @@ void TmainQOT32::buildMenus() {
 
     QMenu* edit = menuBar()->addMenu(messageText(kMsgMenuEdit));
     edit->setObjectName(QStringLiteral("editMenu"));
-    m_undoAction = edit->addAction(messageText(kMsgMenuUndo));
-    m_undoAction->setObjectName(QStringLiteral("undoAction"));
-    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    connect(m_undoAction, &QAction::triggered, this, [this] { editUndo(); });
+    m_undoAction = addItem(edit, "undoAction", [this] { editUndo(); });
     buildEditMenu(edit);
 
     QMenu* create = menuBar()->addMenu(messageText(kMsgMenuNew));
@@ -413,10 +362,7 @@ void TmainQOT32::buildMenus() {
 
     QMenu* help = menuBar()->addMenu(messageText(kMsgMenuHelp));
     help->setObjectName(QStringLiteral("helpMenu"));
-    QAction* about = help->addAction(messageText(kMsgMenuAbout));
-    about->setObjectName(QStringLiteral("aboutAction"));
-    connect(about, &QAction::triggered, this,
-            [this] { runCommand(kCmdHelpAbout, kGateNoBusyCursor, [this] { showAbout(); }); });
+    addCommand(help, "aboutAction", [this] { showAbout(); });
 
     m_toolBar = addToolBar(QStringLiteral("Main"));
     m_toolBar->setObjectName(QStringLiteral("mainToolBar"));
@@ -430,7 +376,7 @@ void TmainQOT32::buildMenus() {
 }
 
 void TmainQOT32::editUndo() {
-    runCommand(kCmdEditUndo, 0, [this] {
+    runCommand("undoAction", [this] {
         m_grids.main->tool().undo();
         m_hub.post(kChannelStore, kStoreRefreshView | kStoreRedrawMarks | kStoreRebuildTabs);
     });
@@ -691,7 +637,7 @@ void TmainQOT32::showErrorLine(const std::string& line) {
     m_status->show(line);
     m_store->undoList().actionLog().add(line);
     m_errorHeld = true;
-    m_errorSince.start();
+    m_errorSince.restart();
 }
 
 void TmainQOT32::releaseErrorLine() {
@@ -725,7 +671,7 @@ void TmainQOT32::idleStep() {
     m_hub.deliverPending();
     // Work that showed progress is over once the window is idle again; a bar left at the
     // last percentage would say that something is still going on.
-    if (m_commandDepth == 0 && !m_hub.isBusy() && !m_progressBar->isHidden()) {
+    if (!m_runner->running() && !m_hub.isBusy() && !m_progressBar->isHidden()) {
         m_progress.start(0);
         m_progressBar->setValue(0);
         m_progressBar->hide();
@@ -736,13 +682,7 @@ void TmainQOT32::idleStep() {
 // Errors that escape a command
 
 void TmainQOT32::runGuarded(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const std::exception& e) {
-        reportUnhandledError(e.what());
-    } catch (...) {
-        reportUnhandledError("unknown exception");
-    }
+    m_runner->guard(work);
 }
 
 std::string TmainQOT32::crashLogPath() const {
@@ -782,7 +722,7 @@ void TmainQOT32::openRequested(const std::string& path) {
 
 bool TmainQOT32::openMarkbookFile(const std::string& path, bool force) {
     bool opened = force ? m_files->forceOpenMarkbook(path) : m_files->openMarkbook(path);
-    m_administratorChecked = false;
+    m_runner->resetAdministratorCheck();
     // A protected markbook stays open only for its password; batch runs ask nothing.
     if (opened && !m_commandLine.isBatch())
         opened = askMarkbookPassword(*m_files, *m_store, m_dialogs);
@@ -798,7 +738,7 @@ bool TmainQOT32::openMarkbookFile(const std::string& path, bool force) {
 }
 
 void TmainQOT32::afterReset() {
-    m_administratorChecked = false;
+    m_runner->resetAdministratorCheck();
     m_nameEditing.switchAllOff();
     m_nameEditing.clearSwitched();
     settle();
@@ -893,204 +833,19 @@ void TmainQOT32::savePreferences() {
     }
 }
 
-void TmainQOT32::rebuildRecentMenu() {
-    if (m_recentMenu == nullptr) return;
-    bool any = false;
-    for (int i = 0; i < static_cast<int>(m_recentActions.size()); ++i) {
-        RecentFileItem item;
-        m_preferenceView->showRecentFile(i, item);
-        QAction* action = m_recentActions[static_cast<std::size_t>(i)];
-        // The caption's name part is a path's, so it is the file system's bytes.
-        const std::string path = m_preferenceView->recentFile(i);
-        const std::string::size_type slash = path.rfind('/');
-        action->setText(
-            item.visible ? QStringLiteral("&%1 ").arg(i + 1) +
-                               fromPath(slash == std::string::npos ? path : path.substr(slash + 1))
-                         : QString());
-        action->setToolTip(fromPath(slash == std::string::npos ? path : path.substr(0, slash)));
-        action->setStatusTip(fromPath(path));
-        action->setEnabled(item.enabled);
-        action->setVisible(item.visible);
-        any = any || item.visible;
-    }
-    m_recentNone->setVisible(!any);
-}
-
-QStringList TmainQOT32::recentFileCaptions() const {
-    QStringList captions;
-    for (QAction* action : m_recentActions)
-        if (action->isVisible()) captions << action->text();
-    if (m_recentNone != nullptr && m_recentNone->isVisible()) captions << m_recentNone->text();
-    return captions;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The command gate
 
-GateState TmainQOT32::gateState() const {
-    GateState state;
-    state.hasStore = m_store != nullptr;
-    state.busy = m_hub.isBusy() || m_commandDepth > 0;
-    state.markbookNamed = !m_store->fileName().empty();
-    state.administratorChecked = m_administratorChecked;
-    state.deletePrompt = m_deletePrompt;
-    state.methodFlags = m_store->preferenceInt(kPrefMethods, kPrefFlags);
-    state.administratorNumber = m_store->preferenceInt(kPrefMethods, kPrefIntC);
-    state.students = m_store->students().count();
-    state.tasks = m_store->tasks().count();
-    state.classes = m_store->classes().count();
-    state.outcomes = m_store->outcomes().count();
-    state.classViewed = !m_store->viewsAllStudents();
-    state.outcomesPageShown = currentPage() == kPageOutcomes;
-    state.hasCurrentStudent = m_store->hasCurrentStudent();
-    state.hasCurrentTask = m_store->hasCurrentTask();
-    state.currentTaskLocked =
-        state.hasCurrentTask && (m_store->currentTask().getInt(kTaskFlags) & kTaskLocked) != 0;
-    state.hasCurrentOutcome = state.outcomesPageShown && m_store->currentOutcome() != nullptr;
-    state.previewHasPages = m_print != nullptr && m_print->preview().pages().pageCount() > 0;
-    state.helpHasPages = m_helpPage != nullptr && m_helpPage->hasPages();
-    return state;
-}
-
 bool TmainQOT32::beginCommand(int number, uint32_t flags) {
-    m_activity.restart();
-    const GateDecision decision = evaluateGate(gateState(), number, flags, *m_gateQuestions);
-    if (decision.administratorPassed) m_administratorChecked = true;
-    if (!decision.allowed) {
-        if (!decision.errorLine.empty()) showErrorLine(decision.errorLine);
-        return false;
-    }
-    commitEdits(m_grids);
-    settle();
-    if (number >= 0) m_store->undoList().actionLog().add(message(number));
-    if (decision.showBusyCursor && !m_busyCursor) {
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        m_busyCursor = true;
-    }
-    if (m_commandDepth == 0 && !m_hub.isBusy()) {
-        m_hub.startCommand();
-        if (!m_errorHeld) {
-            m_idleTimer.stop();
-            m_status->clear();
-        }
-    }
-    ++m_commandDepth;
-    return true;
+    return m_runner->begin(number, flags);
 }
 
 void TmainQOT32::endCommand() {
-    if (m_commandDepth > 0) --m_commandDepth;
-    if (m_commandDepth > 0) return;
-    if (m_hub.isBusy()) m_hub.endCommand();
-    if (!m_errorHeld) {
-        m_status->clear();
-        // The marks page's cell line comes back once the command is over.
-        if (currentPage() == kPageMarks) m_hub.post(kChannelStore, kStoreStatusLine);
-    }
-    if (m_busyCursor) {
-        QApplication::restoreOverrideCursor();
-        m_busyCursor = false;
-    }
-    if (!m_idleTimer.isActive()) m_idleTimer.start();
+    m_runner->end();
 }
 
 void TmainQOT32::runCommand(int number, uint32_t flags, const std::function<void()>& work) {
-    if (!beginCommand(number, flags)) return;
-    runGuarded(work);
-    endCommand();
-}
-
-// ---------------------------------------------------------------------------------------------
-// File commands
-
-void TmainQOT32::fileNew() {
-    runCommand(kCmdFileNew, 0, [this] {
-        if (!m_files->closeMarkbook()) return;
-        afterReset();
-        // The new markbook makes a backup when it is first opened again; it is not a change.
-        m_store->preference(kPrefAdvanced)->setBits(kPrefFlags, kAdvancedMakeBackup);
-    });
-}
-
-void TmainQOT32::fileClose() {
-    runCommand(kCmdFileClose, 0, [this] {
-        if (!m_files->closeMarkbook()) return;
-        afterReset();
-        m_store->preference(kPrefAdvanced)->setBits(kPrefFlags, kAdvancedMakeBackup);
-    });
-}
-
-void TmainQOT32::fileCloseWithoutSaving() {
-    runCommand(kCmdFileCloseWithoutSaving, 0, [this] {
-        // Yes keeps the markbook open as it is; only No loses the changes.
-        if (m_store->isModified() &&
-            askMessage(m_dialogs, QuestionKind::Other, kMsgKeepMarkbook, {}, {}, true))
-            return;
-        m_files->resetMarkbook();
-        afterReset();
-        m_store->preference(kPrefAdvanced)->setBits(kPrefFlags, kAdvancedMakeBackup);
-    });
-}
-
-void TmainQOT32::fileOpen(bool force) {
-    const int command = force ? kCmdFileForceOpen : kCmdFileOpen;
-    runCommand(command, force ? kGateNoBusyCursor : 0, [this, force] {
-        if (!m_files->closeMarkbook()) return;
-        afterReset();
-        JFileOpenPopup dialog(m_dialogs, message(kMsgOpenDialogTitle), kOpenMarkbookFilter);
-        m_preferenceView->restoreDialog(dialog.dialog());
-        if (m_firstOpenDialog && m_commandLine.startInWorkingFolder) {
-            dialog.dialog().initialFolder = ".";
-            dialog.setFileName(message(kMsgMarkbookPattern));
-        }
-        m_firstOpenDialog = false;
-        dialog.dialog().defaultExtension = "mk";
-        if (!dialog.execute()) return;
-        m_preferenceView->saveDialogFolder(dialog.dialog());
-        // A markbook chosen here lets the preference file be written again.
-        m_preferenceFileDeleted = false;
-        openMarkbookFile(dialog.fileName(), force);
-    });
-}
-
-void TmainQOT32::fileOpenRecent(int index) {
-    const std::string path = m_preferenceView->recentFile(index);
-    if (path.empty()) return;
-    runCommand(kCmdFileRecent, 0, [this, path] {
-        if (!JFile(path).exists()) {
-            m_hub.showError(formatMessage(kMsgCannotFind, {}, {path}));
-            return;
-        }
-        if (!m_files->closeMarkbook()) return;
-        afterReset();
-        openMarkbookFile(path);
-    });
-}
-
-void TmainQOT32::fileSave() {
-    runCommand(kCmdFileSave, kGateBusyOk, [this] {
-        const bool named = !m_store->fileName().empty();
-        if (m_files->saveFile(true) && !named) {
-            m_preferenceView->addRecentFile(m_store->fileName());
-            rebuildRecentMenu();
-        }
-        updateTitle();
-    });
-}
-
-void TmainQOT32::fileSaveAs() {
-    runCommand(kCmdFileSaveAs, kGateBusyOk, [this] {
-        JFileSavePopup dialog(m_dialogs, message(kMsgSaveDialogTitle), kMarkbookFilter);
-        m_preferenceView->restoreDialog(dialog.dialog());
-        dialog.dialog().defaultExtension = "mk";
-        if (!m_store->fileName().empty()) dialog.setFileName(m_store->fileName());
-        if (!dialog.execute()) return;
-        if (!m_files->saveMarkbookAs(dialog.fileName())) return;
-        m_preferenceView->saveDialogFolder(dialog.dialog());
-        m_preferenceView->addRecentFile(m_store->fileName());
-        rebuildRecentMenu();
-        updateTitle();
-    });
+    m_runner->run(number, flags, work);
 }
 
 void TmainQOT32::showAbout() {

@@ -9,19 +9,22 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
 
 #include "dialogs/popups.h"
+#include "foundation/clock.h"
 #include "foundation/status.h"
 #include "gui/marks_grid.h"
 #include "gui/qt_dialog_port.h"
 #include "shell/command_gate.h"
 #include "shell/command_line.h"
+#include "shell/command_runner.h"
+#include "shell/command_table.h"
 #include "shell/edit_settlement.h"
 #include "shell/progress_meter.h"
 #include "spelling/spell_checker.h"
@@ -100,6 +103,9 @@ public:
     void setCommandLine(CommandLine line) { m_commandLine = std::move(line); }
     // Replaces the waits of opening and saving (tests wait for nothing).
     void setFileWaits(FileWaits& waits);
+    // Replaces the clock the idle processing times the edit delay and the error line by
+    // (tests move it on themselves).
+    void setClock(Clock& clock);
 
     // The command gate: true when the command may run, after which endCommand must follow.
     // A refusal shows its error line. number is the catalogue number of the logged name.
@@ -107,7 +113,20 @@ public:
     void endCommand();
     // A menu command: the gate, then the work guarded against escaping exceptions.
     void runCommand(int number, uint32_t flags, const std::function<void()>& work);
-    bool commandRunning() const { return m_commandDepth > 0; }
+    // The command of the table's row id, run without a menu item of its own.
+    void runCommand(std::string_view id, const std::function<void()>& work);
+    // The menu item of the command table's row id: named, captioned, keyed and drawn as the
+    // row says, it runs its work through the runner under the row's logged name and conditions.
+    QAction* addCommand(QMenu* menu, std::string_view id, std::function<void()> work);
+    // The same with a caption the window makes (a recent file, a number of places).
+    QAction* addCommand(QMenu* menu, std::string_view id, const QString& caption,
+                        std::function<void()> work);
+    // The menu item of the row id for an item that chooses its command when it is chosen (the
+    // Edit > Delete of the current cell); choose runs the chosen command.
+    QAction* addItem(QMenu* menu, std::string_view id, std::function<void()> choose);
+    QAction* addItem(QMenu* menu, std::string_view id, const QString& caption,
+                     std::function<void()> choose);
+    bool commandRunning() const { return m_runner->running(); }
     NameEditing& nameEditing() { return m_nameEditing; }
 
     // The marks page's grid and the split view's grid beside it.
@@ -142,6 +161,9 @@ public:
         PrintPage
     };
     void runHelpPageCommand(HelpPageCommand command);
+    // On the Help page, the help pages' command that a View or Print item stands for (its row
+    // names the item); false, running nothing, elsewhere or for an item that stands for none.
+    bool runHelpCounterpart(std::string_view itemId);
     // Edit > Copy on the Help page.
     void helpCopy();
     // Replaces the system's printers for the help pages (not owned): tests print on their own.
@@ -237,16 +259,11 @@ private:
     // The settings folder cannot be written: said once per run.
     void reportSettingsFolder();
     void savePreferences();
-    GateState gateState() const;
     void buildFileMenu(QMenu* file);
-    // File > Rename, Delete and Create backups; File > Advanced > Lock, Copy and Update; Tools >
-    // Advanced > Change administrator password.
-    void buildFileCommands(QMenu* file);
-    void buildAdvancedFileCommands(QMenu* advanced);
+    // Tools > Advanced > Change administrator password.
     void buildAdministratorCommand(QMenu* toolsAdvanced);
     void fileDelete();
     void buildMenus();
-    void buildImportMenu(QMenu* file);
     // File > Import > Import... (update false) and Update...
     void fileImport(bool update);
     void buildEditMenu(QMenu* edit);
@@ -264,11 +281,6 @@ private:
     void sortStudents(int index, bool checked, bool fromToolBar);
     // The menu's and the buttons' checks from the store's order.
     void updateSortChecks();
-    // A menu item that runs its work through the command gate.
-    QAction* addCommand(QMenu* menu, int caption, int command, uint32_t flags,
-                        const QKeySequence& key, std::function<void()> work);
-    QAction* addCommand(QMenu* menu, const QString& caption, int command, uint32_t flags,
-                        const QKeySequence& key, std::function<void()> work);
     JQotUITool& gridTool();
     // Edit > Student, Task, Class: switches the mode and settles at once.
     void switchNameMode(NameEditMode mode);
@@ -328,15 +340,17 @@ private:
     CommandLine m_commandLine;
     bool m_firstOpenDialog = true;  // "/s" applies to the first File|Open only
     std::unique_ptr<PopupGateQuestions> m_gateQuestions;
-    bool m_administratorChecked = false;
+    // How the window shows the runner's steps: the busy cursor, the status line, the idle timer.
+    class CommandView;
+    friend class CommandView;
+    std::unique_ptr<CommandView> m_commandView;
+    std::unique_ptr<CommandRunner> m_runner;
     // The gate's prompt for the word DELETE for the next command only; empty for the usual one.
     std::string m_deletePrompt;
     // File|Delete of the sample markbook gave up the preference file: it is not written again
     // unless a markbook is opened with File|Open.
     bool m_preferenceFileDeleted = false;
     std::unique_ptr<QtFileLockPort> m_fileLockPort;
-    int m_commandDepth = 0;
-    bool m_busyCursor = false;
     NameEditing m_nameEditing;
     // The marks grids' side of the settlement: an edit in progress is committed, as at every
     // command.
@@ -393,8 +407,8 @@ private:
 
     ProgressMeter m_progress;
     QTimer m_idleTimer;
-    QElapsedTimer m_errorSince;
-    QElapsedTimer m_activity;  // since the last command, for the edit delay
+    Stopwatch m_errorSince;
+    Stopwatch m_activity;  // since the last command, for the edit delay
     bool m_errorHeld = false;
     bool m_batchExit = false;
     bool m_repainting = false;

@@ -102,20 +102,13 @@ bool isPlainLine(const std::string& text) {
 }  // namespace
 
 MarksGrid::MarksGrid(JQotBuffer& store, DialogPort& dialogs, QWidget* parent)
-    : QAbstractScrollArea(parent),
+    : CellGrid(QStringLiteral("marksGridEditor"), parent),
       m_store(store),
       m_tool(std::make_unique<JQotUITool>(store, dialogs, JClipboard::instance())) {
     setObjectName(QStringLiteral("marksGrid"));
     setAccessibleName(messageText(kMsgGridName));
     setAccessibleDescription(messageText(kMsgGridDescription));
-    setFocusPolicy(Qt::StrongFocus);
-    viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    m_editor = new QLineEdit(viewport());
-    m_editor->setObjectName(QStringLiteral("marksGridEditor"));
-    m_editor->setFrame(false);
-    m_editor->hide();
-    m_editor->installEventFilter(this);
     rebuild(true);
 }
 
@@ -223,14 +216,6 @@ int MarksGrid::rowHeight(int row) const {
     return m_geometry.rowHeightAt(row);
 }
 
-int MarksGrid::firstScrollRow() const {
-    return m_geometry.fixedRows + verticalScrollBar()->value();
-}
-
-int MarksGrid::firstScrollColumn() const {
-    return m_geometry.fixedColumns + horizontalScrollBar()->value();
-}
-
 void MarksGrid::updateScrollBars() {
     verticalScrollBar()->setRange(0, std::max(0, m_geometry.rowCount - m_geometry.fixedRows - 1));
     verticalScrollBar()->setPageStep(
@@ -239,51 +224,6 @@ void MarksGrid::updateScrollBars() {
         0, std::max(0, m_geometry.columnCount - m_geometry.fixedColumns - 1));
     horizontalScrollBar()->setPageStep(
         std::max(1, viewport()->width() / std::max(1, m_geometry.defaultColumnWidth)));
-}
-
-QRect MarksGrid::cellRect(int row, int column) const {
-    if (row < 0 || column < 0 || row >= m_geometry.rowCount || column >= m_geometry.columnCount)
-        return {};
-    int y = 0;
-    if (row < m_geometry.fixedRows) {
-        for (int r = 0; r < row; ++r) y += rowHeight(r);
-    } else {
-        for (int r = 0; r < m_geometry.fixedRows; ++r) y += rowHeight(r);
-        if (row < firstScrollRow()) return {};
-        for (int r = firstScrollRow(); r < row; ++r) y += rowHeight(r);
-    }
-    int x = 0;
-    if (column < m_geometry.fixedColumns) {
-        for (int c = 0; c < column; ++c) x += columnWidth(c);
-    } else {
-        for (int c = 0; c < m_geometry.fixedColumns; ++c) x += columnWidth(c);
-        if (column < firstScrollColumn()) return {};
-        for (int c = firstScrollColumn(); c < column; ++c) x += columnWidth(c);
-    }
-    if (columnWidth(column) == 0) return {};
-    return {x, y, columnWidth(column), rowHeight(row)};
-}
-
-std::pair<int, int> MarksGrid::cellAt(const QPoint& position) const {
-    const auto walk = [](int coordinate, int fixed, int first, int count, auto size) {
-        int at = 0;
-        for (int i = 0; i < fixed && i < count; ++i) {
-            if (coordinate < at + size(i)) return i;
-            at += size(i);
-        }
-        for (int i = first; i < count; ++i) {
-            if (coordinate < at + size(i)) return i;
-            at += size(i);
-        }
-        return -1;
-    };
-    if (position.x() < 0 || position.y() < 0) return {-1, -1};
-    const int row = walk(position.y(), m_geometry.fixedRows, firstScrollRow(), m_geometry.rowCount,
-                         [this](int r) { return rowHeight(r); });
-    const int column = walk(position.x(), m_geometry.fixedColumns, firstScrollColumn(),
-                            m_geometry.columnCount, [this](int c) { return columnWidth(c); });
-    if (row < 0 || column < 0) return {-1, -1};
-    return {row, column};
 }
 
 int MarksGrid::borderAt(const QPoint& position) const {
@@ -300,36 +240,13 @@ int MarksGrid::borderAt(const QPoint& position) const {
 
 // ---- drawing ----
 
-void MarksGrid::paintEvent(QPaintEvent*) {
-    QPainter painter(viewport());
-    paintCells(painter, viewport()->size());
-}
-
 void MarksGrid::paintCells(QPainter& painter, const QSize& size) {
     const GridColours colours = GridColours::of(palette());
     painter.fillRect(QRect(QPoint(0, 0), size), colours.base);
     painter.setFont(m_font);
     cellTextCache().useFont(m_font);
-    std::vector<std::pair<int, int>> rows;  // row, y
-    int y = 0;
-    for (int r = 0; r < m_geometry.fixedRows && r < m_geometry.rowCount; ++r) {
-        rows.emplace_back(r, y);
-        y += rowHeight(r);
-    }
-    for (int r = firstScrollRow(); r < m_geometry.rowCount && y < size.height(); ++r) {
-        rows.emplace_back(r, y);
-        y += rowHeight(r);
-    }
-    std::vector<std::pair<int, int>> columns;  // column, x
-    int x = 0;
-    for (int c = 0; c < m_geometry.fixedColumns && c < m_geometry.columnCount; ++c) {
-        if (columnWidth(c) > 0) columns.emplace_back(c, x);
-        x += columnWidth(c);
-    }
-    for (int c = firstScrollColumn(); c < m_geometry.columnCount && x < size.width(); ++c) {
-        if (columnWidth(c) > 0) columns.emplace_back(c, x);
-        x += columnWidth(c);
-    }
+    const std::vector<std::pair<int, int>> rows = visibleRows(size.height());
+    const std::vector<std::pair<int, int>> columns = visibleColumns(size.width());
     if (rows.empty() || columns.empty()) return;
 
     // Every cell keeps what it draws inside its own rectangle, in the order background, lines,
@@ -510,16 +427,6 @@ void MarksGrid::drawMarks(QPainter& painter, const QRect& rect, uint32_t marks) 
     painter.restore();
 }
 
-void MarksGrid::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
-    updateScrollBars();
-}
-
-void MarksGrid::scrollContentsBy(int, int) {
-    if (isEditing()) placeEditor();
-    viewport()->update();
-}
-
 // ---- the current cell ----
 
 bool MarksGrid::selectCell(int row, int column) {
@@ -604,95 +511,42 @@ QString MarksGrid::statusText() const {
 
 // ---- editing ----
 
-bool MarksGrid::isEditing() const {
-    return m_editRow >= 0;
-}
-
 bool MarksGrid::editInProgress() const {
     return isEditing() || (m_partner != nullptr && m_partner->isEditing());
 }
 
-bool MarksGrid::openEditor(const QString* replacement) {
-    if (m_row < 0 || m_column < 0 || !cells().isEditable(m_row, m_column)) return false;
-    if (isEditing()) return true;
-    cells().beginEdit(m_row, m_column);
-    m_editRow = m_row;
-    m_editColumn = m_column;
-    m_editor->setText(replacement != nullptr ? *replacement
-                                             : fromCp1252(cells().editText(m_row, m_column)));
-    // The text stays where the cell shows it.
-    switch (cells().cellFormat(m_row, m_column).alignment) {
-        case CellAlignment::Left:
-            m_editor->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            break;
+bool MarksGrid::cellEditable(int row, int column) const {
+    return m_tool->cells().isEditable(row, column);
+}
+
+QString MarksGrid::beginCellEdit(int row, int column) {
+    cells().beginEdit(row, column);
+    return fromCp1252(cells().editText(row, column));
+}
+
+Qt::Alignment MarksGrid::editorAlignment(int row, int column) const {
+    switch (m_tool->cells().cellFormat(row, column).alignment) {
         case CellAlignment::Centre:
-            m_editor->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-            break;
+            return Qt::AlignHCenter | Qt::AlignVCenter;
         case CellAlignment::Right:
-            m_editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case CellAlignment::Left:
             break;
     }
-    placeEditor();
-    m_editor->show();
-    m_editor->setFocus();
-    if (replacement == nullptr) m_editor->selectAll();
-    return true;
+    return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-void MarksGrid::placeEditor() {
-    const QRect rect = cellRect(m_editRow, m_editColumn);
-    if (rect.isEmpty()) {
-        m_editor->setGeometry(QRect(-1000, -1000, 10, 10));
-        return;
-    }
-    m_editor->setGeometry(rect.adjusted(0, 0, -1, -1));
-}
-
-void MarksGrid::commitEdit() {
-    if (m_editRow < 0) return;
-    const int row = m_editRow;
-    const int column = m_editColumn;
-    m_editRow = -1;
-    m_editColumn = -1;
-    const std::string text = toCp1252(m_editor->text());
-    m_editor->hide();
+void MarksGrid::storeCellText(int row, int column, const std::string& text) {
     cells().setCellText(row, column, text);
-    setFocus();
+}
+
+void MarksGrid::afterCommit() {
     rebuild();
     announceCell();
 }
 
-void MarksGrid::cancelEdit() {
-    if (m_editRow < 0) return;
+void MarksGrid::cellEditCancelled() {
     cells().cancelEdit();
-    m_editRow = -1;
-    m_editColumn = -1;
-    m_editor->hide();
-    setFocus();
-    viewport()->update();
-}
-
-bool MarksGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_editor && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-            case Qt::Key_Escape:
-                cancelEdit();
-                return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-                commitEdit();
-                keyPressEvent(key);
-                return true;
-            default:
-                break;
-        }
-    }
-    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void MarksGrid::keyPressEvent(QKeyEvent* event) {
@@ -746,7 +600,7 @@ void MarksGrid::keyPressEvent(QKeyEvent* event) {
         openEditor(&typed);
         return;
     }
-    QAbstractScrollArea::keyPressEvent(event);
+    CellGrid::keyPressEvent(event);
 }
 
 // ---- the pointer ----
@@ -834,7 +688,7 @@ void MarksGrid::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void MarksGrid::focusOutEvent(QFocusEvent* event) {
-    QAbstractScrollArea::focusOutEvent(event);
+    CellGrid::focusOutEvent(event);
     if (!m_editor->hasFocus()) cells().leaveGrid();
 }
 
@@ -852,7 +706,7 @@ bool MarksGrid::viewportEvent(QEvent* event) {
         }
         return true;
     }
-    return QAbstractScrollArea::viewportEvent(event);
+    return CellGrid::viewportEvent(event);
 }
 
 }  // namespace qo::gui

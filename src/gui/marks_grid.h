@@ -9,14 +9,11 @@
 #include <string>
 #include <vector>
 
-#include <QAbstractScrollArea>
 #include <QFont>
 
 #include "editing/cell_model.h"
 #include "editing/qot_ui_tool.h"
-
-class QLineEdit;
-class QPainter;
+#include "gui/cell_grid.h"
 
 namespace qo {
 class DialogPort;
@@ -26,7 +23,7 @@ class JQotBuffer;
 
 namespace qo::gui {
 
-class MarksGrid : public QAbstractScrollArea {
+class MarksGrid : public CellGrid {
     Q_OBJECT
 public:
     static constexpr int kMarkSize = 12;
@@ -57,28 +54,13 @@ public:
     // Counts, sizes and the current cell from the store.
     void rebuild(bool layout = false);
 
-    int currentRow() const { return m_row; }
-    int currentColumn() const { return m_column; }
     // Selects a cell (committing an edit in progress); cells of the fixed part are refused.
     bool selectCell(int row, int column);
 
-    // In-cell editing: opening records the item for undo; commit stores the trimmed text (and
-    // does nothing when no editor is open); cancel closes the editor and drops its record.
-    bool openEditor(const QString* replacement = nullptr);
-    void commitEdit();
-    void cancelEdit();
-    bool isEditing() const;
     // This grid or its partner has an editor open.
     bool editInProgress() const;
-    QLineEdit* editor() const { return m_editor; }
 
-    // The cell under a viewport position (-1, -1 outside every cell) and a cell's rectangle
-    // in viewport coordinates (empty when it is scrolled away or hidden).
-    std::pair<int, int> cellAt(const QPoint& position) const;
-    QRect cellRect(int row, int column) const;
-
-    // Draws the visible part of the grid into any painter, the size of the viewport given.
-    void paintCells(QPainter& painter, const QSize& size);
+    void paintCells(QPainter& painter, const QSize& size) override;
 
     QString statusText() const;
 
@@ -92,8 +74,6 @@ signals:
     void menuRequested(const QPoint& globalPosition, int row, int column);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -101,19 +81,25 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
+    int rowCount() const override { return m_geometry.rowCount; }
+    int columnCount() const override { return m_geometry.columnCount; }
+    int fixedRowCount() const override { return m_geometry.fixedRows; }
+    int fixedColumnCount() const override { return m_geometry.fixedColumns; }
+    int columnWidth(int column) const override;
+    int rowHeight(int row) const override;
+    void updateScrollBars() override;
+    bool cellEditable(int row, int column) const override;
+    QString beginCellEdit(int row, int column) override;
+    Qt::Alignment editorAlignment(int row, int column) const override;
+    void storeCellText(int row, int column, const std::string& text) override;
+    void afterCommit() override;
+    void cellEditCancelled() override;
+
 private:
-    void updateScrollBars();
     void moveBy(int rows, int columns);
     void ensureVisible(int row, int column);
-    void placeEditor();
-    int firstScrollRow() const;
-    int firstScrollColumn() const;
-    int columnWidth(int column) const;
-    int rowHeight(int row) const;
     // The column whose right border lies under x in a header row, or -1.
     int borderAt(const QPoint& position) const;
     void drawCell(QPainter& painter, const QRect& rect, int row, int column);
@@ -128,14 +114,9 @@ private:
     std::unique_ptr<JQotUITool> m_tool;
     GridGeometry m_geometry;
     QFont m_font;
-    QLineEdit* m_editor = nullptr;
-    int m_row = -1;
-    int m_column = -1;
     // The store's current student and task when the grid last followed them.
     const void* m_followedStudent = nullptr;
     const void* m_followedTask = nullptr;
-    int m_editRow = -1;
-    int m_editColumn = -1;
     int m_resizing = -1;  // the column being resized by dragging
     int m_resizeOrigin = 0;
     int m_resizeStartWidth = 0;

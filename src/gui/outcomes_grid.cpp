@@ -75,17 +75,10 @@ void drawTagPicture(QPainter& painter, const QRect& box) {
 }  // namespace
 
 OutcomesGrid::OutcomesGrid(JQotBuffer& store, JQotOutcomeGridUI& model, QWidget* parent)
-    : QAbstractScrollArea(parent), m_store(store), m_model(model) {
+    : CellGrid(QStringLiteral("outcomesGridEditor"), parent), m_store(store), m_model(model) {
     setObjectName(QStringLiteral("outcomesGrid"));
     setAccessibleName(messageText(kMsgGridName));
     setAccessibleDescription(messageText(kMsgGridDescription));
-    setFocusPolicy(Qt::StrongFocus);
-    viewport()->setMouseTracking(true);
-    m_editor = new QLineEdit(viewport());
-    m_editor->setObjectName(QStringLiteral("outcomesGridEditor"));
-    m_editor->setFrame(false);
-    m_editor->hide();
-    m_editor->installEventFilter(this);
     rebuild(true);
 }
 
@@ -153,14 +146,6 @@ int OutcomesGrid::rowHeight(int row) const {
     return m_lineHeight + 2 * kInset;
 }
 
-int OutcomesGrid::firstScrollRow() const {
-    return m_fixedRows + verticalScrollBar()->value();
-}
-
-int OutcomesGrid::firstScrollColumn() const {
-    return m_fixedColumns + horizontalScrollBar()->value();
-}
-
 void OutcomesGrid::updateScrollBars() {
     verticalScrollBar()->setRange(0, std::max(0, m_rows - m_fixedRows - 1));
     verticalScrollBar()->setPageStep(std::max(1, viewport()->height() / std::max(1, rowHeight(3))));
@@ -168,79 +153,13 @@ void OutcomesGrid::updateScrollBars() {
     horizontalScrollBar()->setPageStep(1);
 }
 
-QRect OutcomesGrid::cellRect(int row, int column) const {
-    if (row < 0 || column < 0 || row >= m_rows || column >= m_columns) return {};
-    int y = 0;
-    if (row < m_fixedRows) {
-        for (int r = 0; r < row; ++r) y += rowHeight(r);
-    } else {
-        for (int r = 0; r < m_fixedRows; ++r) y += rowHeight(r);
-        if (row < firstScrollRow()) return {};
-        for (int r = firstScrollRow(); r < row; ++r) y += rowHeight(r);
-    }
-    int x = 0;
-    if (column < m_fixedColumns) {
-        for (int c = 0; c < column; ++c) x += columnWidth(c);
-    } else {
-        for (int c = 0; c < m_fixedColumns; ++c) x += columnWidth(c);
-        if (column < firstScrollColumn()) return {};
-        for (int c = firstScrollColumn(); c < column; ++c) x += columnWidth(c);
-    }
-    return {x, y, columnWidth(column), rowHeight(row)};
-}
-
-std::pair<int, int> OutcomesGrid::cellAt(const QPoint& position) const {
-    const auto walk = [](int coordinate, int fixed, int first, int count, auto size) {
-        int at = 0;
-        for (int i = 0; i < fixed && i < count; ++i) {
-            if (coordinate < at + size(i)) return i;
-            at += size(i);
-        }
-        for (int i = first; i < count; ++i) {
-            if (coordinate < at + size(i)) return i;
-            at += size(i);
-        }
-        return -1;
-    };
-    if (position.x() < 0 || position.y() < 0) return {-1, -1};
-    const int row = walk(position.y(), m_fixedRows, firstScrollRow(), m_rows,
-                         [this](int r) { return rowHeight(r); });
-    const int column = walk(position.x(), m_fixedColumns, firstScrollColumn(), m_columns,
-                            [this](int c) { return columnWidth(c); });
-    if (row < 0 || column < 0) return {-1, -1};
-    return {row, column};
-}
-
 // ---- drawing ----
-
-void OutcomesGrid::paintEvent(QPaintEvent*) {
-    QPainter painter(viewport());
-    paintCells(painter, viewport()->size());
-}
 
 void OutcomesGrid::paintCells(QPainter& painter, const QSize& size) {
     painter.fillRect(QRect(QPoint(0, 0), size), palette().base());
     painter.setFont(m_font);
-    std::vector<std::pair<int, int>> rows;  // row, y
-    int y = 0;
-    for (int r = 0; r < m_fixedRows && r < m_rows; ++r) {
-        rows.emplace_back(r, y);
-        y += rowHeight(r);
-    }
-    for (int r = firstScrollRow(); r < m_rows && y < size.height(); ++r) {
-        rows.emplace_back(r, y);
-        y += rowHeight(r);
-    }
-    std::vector<std::pair<int, int>> columns;  // column, x
-    int x = 0;
-    for (int c = 0; c < m_fixedColumns && c < m_columns; ++c) {
-        columns.emplace_back(c, x);
-        x += columnWidth(c);
-    }
-    for (int c = firstScrollColumn(); c < m_columns && x < size.width(); ++c) {
-        columns.emplace_back(c, x);
-        x += columnWidth(c);
-    }
+    const std::vector<std::pair<int, int>> rows = visibleRows(size.height());
+    const std::vector<std::pair<int, int>> columns = visibleColumns(size.width());
     const GridColours colours = GridColours::of(palette());
     for (const auto& [row, top] : rows) {
         for (const auto& [column, left] : columns) {
@@ -289,16 +208,6 @@ void OutcomesGrid::drawCell(QPainter& painter, const QRect& rect, int row, int c
                        QRect(rect.left() + 1, rect.top() + kInset, kPictureSize, kPictureSize));
 }
 
-void OutcomesGrid::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
-    updateScrollBars();
-}
-
-void OutcomesGrid::scrollContentsBy(int, int) {
-    if (isEditing()) placeEditor();
-    viewport()->update();
-}
-
 // ---- the current cell ----
 
 bool OutcomesGrid::selectCell(int row, int column) {
@@ -324,72 +233,27 @@ void OutcomesGrid::ensureVisible(int row, int column) {
 
 // ---- editing ----
 
-bool OutcomesGrid::openEditor(const QString* replacement) {
-    if (!m_editingMode || m_row < kOutcomeFirstRow || m_column < kOutcomeCodeColumn ||
-        m_column > kOutcomeLevelColumn)
-        return false;
-    if (isEditing()) return true;
-    m_model.beginEdit(m_row, m_column);
-    m_editRow = m_row;
-    m_editColumn = m_column;
-    m_editor->setText(replacement != nullptr ? *replacement
-                                             : fromCp1252(m_model.cellText(m_row, m_column)));
-    placeEditor();
-    m_editor->show();
-    m_editor->setFocus();
-    if (replacement == nullptr) m_editor->selectAll();
-    return true;
+bool OutcomesGrid::cellEditable(int row, int column) const {
+    return m_editingMode && row >= kOutcomeFirstRow && column >= kOutcomeCodeColumn &&
+           column <= kOutcomeLevelColumn;
 }
 
-void OutcomesGrid::placeEditor() {
-    const QRect rect = cellRect(m_editRow, m_editColumn);
-    m_editor->setGeometry(rect.isEmpty() ? QRect(-1000, -1000, 10, 10)
-                                         : rect.adjusted(0, 0, -1, -1));
+QString OutcomesGrid::beginCellEdit(int row, int column) {
+    m_model.beginEdit(row, column);
+    return fromCp1252(m_model.cellText(row, column));
 }
 
-void OutcomesGrid::commitEdit() {
-    if (m_editRow < 0) return;
-    const int row = m_editRow;
-    const int column = m_editColumn;
-    m_editRow = -1;
-    m_editColumn = -1;
-    const std::string text = toCp1252(m_editor->text().trimmed());
-    m_editor->hide();
+void OutcomesGrid::storeCellText(int row, int column, const std::string& text) {
     m_model.setCellText(row, column, text);
-    setFocus();
+}
+
+void OutcomesGrid::afterCommit() {
     viewport()->update();
     emit edited();
 }
 
-void OutcomesGrid::cancelEdit() {
-    m_editRow = -1;
-    m_editColumn = -1;
-    m_editor->hide();
-    setFocus();
-    viewport()->update();
-}
-
-bool OutcomesGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_editor && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-            case Qt::Key_Escape:
-                cancelEdit();
-                return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-                commitEdit();
-                keyPressEvent(key);
-                return true;
-            default:
-                break;
-        }
-    }
-    return QAbstractScrollArea::eventFilter(watched, event);
+void OutcomesGrid::cellEditCancelled() {
+    m_model.cancelEdit();
 }
 
 void OutcomesGrid::keyPressEvent(QKeyEvent* event) {
@@ -421,7 +285,7 @@ void OutcomesGrid::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
     const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
     if (!control && !typed.isEmpty() && typed.at(0).isPrint() && openEditor(&typed)) return;
-    QAbstractScrollArea::keyPressEvent(event);
+    CellGrid::keyPressEvent(event);
 }
 
 // ---- the pointer ----
@@ -465,7 +329,7 @@ bool OutcomesGrid::viewportEvent(QEvent* event) {
         }
         return true;
     }
-    return QAbstractScrollArea::viewportEvent(event);
+    return CellGrid::viewportEvent(event);
 }
 
 }  // namespace qo::gui

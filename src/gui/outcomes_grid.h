@@ -6,11 +6,9 @@
 // double click on an outcome's name opens its note, and while outcome editing is on the code
 // and name cells are edited in place. The grid only draws and routes input.
 
-#include <QAbstractScrollArea>
 #include <QFont>
 
-class QLineEdit;
-class QPainter;
+#include "gui/cell_grid.h"
 
 namespace qo {
 class JNotifyView;
@@ -20,7 +18,7 @@ class JQotOutcomeGridUI;
 
 namespace qo::gui {
 
-class OutcomesGrid : public QAbstractScrollArea {
+class OutcomesGrid : public CellGrid {
     Q_OBJECT
 public:
     static constexpr int kPictureSize = 12;
@@ -38,19 +36,9 @@ public:
     void setEditing(bool on);
     bool editingMode() const { return m_editingMode; }
 
-    int currentRow() const { return m_row; }
-    int currentColumn() const { return m_column; }
     bool selectCell(int row, int column);
-    std::pair<int, int> cellAt(const QPoint& position) const;
-    QRect cellRect(int row, int column) const;
 
-    bool openEditor(const QString* replacement = nullptr);
-    void commitEdit();
-    void cancelEdit();
-    bool isEditing() const { return m_editRow >= 0; }
-    QLineEdit* editor() const { return m_editor; }
-
-    void paintCells(QPainter& painter, const QSize& size);
+    void paintCells(QPainter& painter, const QSize& size) override;
 
 signals:
     // A double click on an outcome's name: its note is wanted (the outcome is current).
@@ -59,38 +47,36 @@ signals:
     void edited();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
+
+    int rowCount() const override { return m_rows; }
+    int columnCount() const override { return m_columns; }
+    int fixedRowCount() const override { return m_fixedRows; }
+    int fixedColumnCount() const override { return m_fixedColumns; }
+    int columnWidth(int column) const override;
+    int rowHeight(int row) const override;
+    void updateScrollBars() override;
+    bool cellEditable(int row, int column) const override;
+    QString beginCellEdit(int row, int column) override;
+    void storeCellText(int row, int column, const std::string& text) override;
+    void afterCommit() override;
+    void cellEditCancelled() override;
 
 private:
-    int columnWidth(int column) const;
-    int rowHeight(int row) const;
-    int firstScrollRow() const;
-    int firstScrollColumn() const;
-    void updateScrollBars();
     void drawCell(QPainter& painter, const QRect& rect, int row, int column);
     void ensureVisible(int row, int column);
-    void placeEditor();
 
     JQotBuffer& m_store;
     JQotOutcomeGridUI& m_model;
     QFont m_font;
-    QLineEdit* m_editor = nullptr;
     int m_rows = 0;
     int m_columns = 0;
     int m_fixedRows = 0;
     int m_fixedColumns = 0;
     int m_lineHeight = 16;
-    int m_row = -1;
-    int m_column = -1;
-    int m_editRow = -1;
-    int m_editColumn = -1;
     bool m_editingMode = false;
 };
 

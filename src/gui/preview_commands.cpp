@@ -35,6 +35,7 @@
 #include "reports/report_registry.h"
 #include "reports/statistics_reports.h"
 #include "shell/command_gate.h"
+#include "shell/command_table.h"
 #include "shell/delphi_preferences.h"
 
 namespace qo::gui {
@@ -42,44 +43,11 @@ namespace qo::gui {
 namespace {
 
 // Captions.
-constexpr int kMsgPrintMenu = 22000;
-constexpr int kMsgMarks = 22001;
 constexpr int kMsgMarksWith = 22002;
-constexpr int kMsgExtraColumns = 22003;
-constexpr int kMsgRank = 22004;
-constexpr int kMsgStudentId = 22005;
-constexpr int kMsgClassName = 22006;
-constexpr int kMsgTeacherName = 22007;
-constexpr int kMsgStatistics = 22008;
-constexpr int kMsgStudentStatistics = 22009;
-constexpr int kMsgOutcomes = 22010;
-constexpr int kMsgClassRoll = 22011;
-constexpr int kMsgStudentReport = 22012;
 constexpr int kMsgNotes = 22013;
-constexpr int kMsgNoteStudent = 22014;
-constexpr int kMsgNoteTask = 22015;
-constexpr int kMsgNoteClass = 22016;
-constexpr int kMsgNoteComment = 22017;
 constexpr int kMsgGraphs = 22018;
-constexpr int kMsgClassComparison = 22019;
-constexpr int kMsgDistribution = 22020;
-constexpr int kMsgScatter = 22021;
-constexpr int kMsgProgress = 22022;
-constexpr int kMsgPrintAll = 22023;
-constexpr int kMsgPrintOne = 22024;
 constexpr int kMsgFont = 22025;
-constexpr int kMsgSmaller = 22026;
-constexpr int kMsgLarger = 22027;
-constexpr int kMsgLandscapeItem = 22028;
 constexpr int kMsgPrinter = 22029;
-constexpr int kMsgPrintToPdf = 22030;
-constexpr int kMsgFirstPage = 22031;
-constexpr int kMsgPreviousPage = 22032;
-constexpr int kMsgNextPage = 22033;
-constexpr int kMsgLastPage = 22034;
-constexpr int kMsgFullSize = 22035;
-constexpr int kMsgWholePage = 22036;
-constexpr int kMsgFitWidth = 22037;
 constexpr int kMsgPortrait = 22038;
 constexpr int kMsgColumns = 22039;
 constexpr int kMsgNames = 22040;
@@ -87,18 +55,6 @@ constexpr int kMsgAuto = 22041;
 constexpr int kMsgPageOf = 22042;     // "Page # of #"
 constexpr int kMsgPdfTitle = 22043;   // "Print to PDF File"
 constexpr int kMsgPdfFilter = 22044;  // "PDF documents (*.pdf)|*.pdf|All files (*)|*"
-constexpr int kMsgGridButton = 22056;
-constexpr int kMsgShadeButton = 22057;
-constexpr int kMsgAlternateButton = 22058;
-constexpr int kMsgDetailedButton = 22059;
-constexpr int kMsgSplitButton = 22060;
-constexpr int kMsgSeparateButton = 22061;
-constexpr int kMsgGridLines = 18658;
-constexpr int kMsgShadeLines = 18659;
-constexpr int kMsgAlternate = 16037;
-constexpr int kMsgDetailed = 16038;
-constexpr int kMsgSplitPage = 16375;
-constexpr int kMsgSeparateItems = 16131;
 constexpr int kMsgLandscape = 18667;
 constexpr int kMsgNoPrinter = 18664;
 // Messages.
@@ -112,42 +68,6 @@ constexpr int kMsgTracePreview = 18675;  // "JQotPreview.printAll-A"
 constexpr int kMsgTraceControl = 18676;  // "JPrinterControl.create-A"
 
 // Logged command names.
-constexpr int kCmdMarks = 16012;
-constexpr int kCmdMarksExtra = 16259;
-constexpr int kCmdStatistics = 16050;
-constexpr int kCmdStudentStatistics = 16051;
-constexpr int kCmdOutcomes = 16305;
-constexpr int kCmdClassRoll = 16283;
-constexpr int kCmdStudentReport = 16424;
-constexpr int kCmdNoteStudent = 16396;
-constexpr int kCmdNoteTask = 16397;
-constexpr int kCmdNoteClass = 16398;
-constexpr int kCmdNoteComment = 16401;
-constexpr int kCmdGraphDistribution = 16350;
-constexpr int kCmdGraphProgress = 16351;
-constexpr int kCmdGraphScatter = 16352;
-constexpr int kCmdGraphComparison = 16353;
-constexpr int kCmdPrintAll = 18770;
-constexpr int kCmdPrintOne = 18771;
-constexpr int kCmdPrintToPdf = 22049;
-constexpr int kCmdSmaller = 16017;
-constexpr int kCmdLarger = 16018;
-constexpr int kCmdGridLines = 16035;
-constexpr int kCmdShadeLines = 16036;
-constexpr int kCmdAlternate = 18800;
-constexpr int kCmdDetailed = 18801;
-constexpr int kCmdSplitPage = 16375;
-constexpr int kCmdSeparateItems = 16131;
-constexpr int kCmdLandscape = 16042;
-constexpr int kCmdNameWidth = 16130;
-constexpr int kCmdColumnCount = 16315;
-constexpr int kCmdFullSize = 18671;
-constexpr int kCmdWholePage = 18672;
-constexpr int kCmdFitWidth = 18673;
-constexpr int kCmdFirstPage = 18772;
-constexpr int kCmdPreviousPage = 22046;
-constexpr int kCmdNextPage = 22047;
-constexpr int kCmdLastPage = 22048;
 
 // The trace line of a printing step: the catalogue's "...-A" with the step's letter.
 std::string traceLine(int number, char step) {
@@ -183,38 +103,6 @@ protected:
 private:
     bool& m_stop;
 };
-
-// The help pages' own command behind a View or Print item, for when the Help page is shown;
-// none for the items that act on the preview alone.
-std::optional<TmainQOT32::HelpPageCommand> helpCounterpart(int command) {
-    using Help = TmainQOT32::HelpPageCommand;
-    switch (command) {
-        case kCmdFirstPage:
-            return Help::FirstPage;
-        case kCmdPreviousPage:
-            return Help::PreviousPage;
-        case kCmdNextPage:
-            return Help::NextPage;
-        case kCmdLastPage:
-            return Help::LastPage;
-        case kCmdFullSize:
-            return Help::FullSize;
-        case kCmdWholePage:
-            return Help::WholePage;
-        case kCmdFitWidth:
-            return Help::FitWidth;
-        case kCmdSmaller:
-            return Help::Smaller;
-        case kCmdLarger:
-            return Help::Larger;
-        case kCmdPrintAll:
-            return Help::PrintAll;
-        case kCmdPrintOne:
-            return Help::PrintPage;
-        default:
-            return std::nullopt;
-    }
-}
 
 }  // namespace
 
@@ -255,17 +143,12 @@ QToolBar* PreviewCommands::toolBar() {
 // ---- the page ----
 
 void PreviewCommands::createOptions() {
-    m_grid = option("gridLinesAction", kMsgGridButton, kMsgGridLines,
-                    QKeySequence(Qt::SHIFT | Qt::Key_F5), kCmdGridLines, false);
-    m_shade = option("shadeLinesAction", kMsgShadeButton, kMsgShadeLines,
-                     QKeySequence(Qt::SHIFT | Qt::Key_F6), kCmdShadeLines, false);
-    m_alternate = option("alternateAction", kMsgAlternateButton, kMsgAlternate,
-                         QKeySequence(Qt::SHIFT | Qt::Key_F7), kCmdAlternate, true);
-    m_detailed = option("detailedAction", kMsgDetailedButton, kMsgDetailed,
-                        QKeySequence(Qt::SHIFT | Qt::Key_F8), kCmdDetailed, true);
-    m_split = option("splitPageAction", kMsgSplitButton, kMsgSplitPage, {}, kCmdSplitPage, true);
-    m_separate = option("separateItemsAction", kMsgSeparateButton, kMsgSeparateItems, {},
-                        kCmdSeparateItems, false);
+    m_grid = option("gridLinesAction", false);
+    m_shade = option("shadeLinesAction", false);
+    m_alternate = option("alternateAction", true);
+    m_detailed = option("detailedAction", true);
+    m_split = option("splitPageAction", true);
+    m_separate = option("separateItemsAction", false);
 
     // The two orientation buttons follow each other and the Landscape menu item.
     auto* orientation = new QActionGroup(this);
@@ -329,14 +212,14 @@ void PreviewCommands::buildPage() {
         m_nameWidth->addItem(QStringLiteral("%1%").arg(namePercentForIndex(i)));
     m_toolBar->addWidget(m_nameWidth);
     connect(m_columnCount, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-        m_window.runCommand(kCmdColumnCount, 0, [this, index] {
+        m_window.runCommand("columnCountChoice", [this, index] {
             m_preview->setColumnCount(index, m_store);
             if (!isGraphReport(m_preview->lastReportKind()))
                 rendering([this] { m_preview->rerun(m_store); });
         });
     });
     connect(m_nameWidth, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-        m_window.runCommand(kCmdNameWidth, 0, [this, index] {
+        m_window.runCommand("nameWidthChoice", [this, index] {
             m_preview->setNamePercent(namePercentForIndex(index), m_store);
             if (!isGraphReport(m_preview->lastReportKind()))
                 rendering([this] { m_preview->rerun(m_store); });
@@ -346,20 +229,23 @@ void PreviewCommands::buildPage() {
     showPageSetUp();
 }
 
-QAction* PreviewCommands::option(const char* name, int caption, int hint, const QKeySequence& key,
-                                 int command, bool rerunOnly) {
+QAction* PreviewCommands::option(const char* id, bool rerunOnly) {
     // A short caption on the button, the full text as its hint.
-    auto* action = new QAction(messageText(caption), this);
-    action->setToolTip(messageText(hint));
-    action->setObjectName(QString::fromLatin1(name));
+    const CommandRow& row = commandRow(id);
+    auto* action = new QAction(messageText(row.caption), this);
+    action->setToolTip(messageText(row.hint));
+    action->setObjectName(QString::fromLatin1(id));
     action->setCheckable(true);
-    if (!key.isEmpty()) action->setShortcut(key);
+    if (!row.keys.empty())
+        action->setShortcut(QKeySequence::fromString(
+            QString::fromLatin1(row.keys.data(), static_cast<int>(row.keys.size())),
+            QKeySequence::PortableText));
     connect(action, &QAction::triggered, this,
-            [this, command, rerunOnly] { optionChanged(command, rerunOnly); });
+            [this, id, rerunOnly] { optionChanged(id, rerunOnly); });
     return action;
 }
 
-void PreviewCommands::optionChanged(int command, bool rerunOnly) {
+void PreviewCommands::optionChanged(const char* id, bool rerunOnly) {
     PreviewControls& controls = m_preview->controls;
     const PreviewControls before = controls;
     controls.gridLines = m_grid->isChecked();
@@ -369,7 +255,7 @@ void PreviewCommands::optionChanged(int command, bool rerunOnly) {
     controls.splitPage = m_split->isChecked();
     controls.separateItems = m_separate->isChecked();
     bool ran = false;
-    m_window.runCommand(command, kGatePreview, [&] {
+    m_window.runCommand(id, [&] {
         ran = true;
         rendering([&] {
             if (rerunOnly)
@@ -400,121 +286,79 @@ void PreviewCommands::updatePageLabel() {
 // ---- menus ----
 
 void PreviewCommands::buildMenus(QMenu* print, QMenu* view) {
-    auto report = [this](QMenu* menu, int caption, int command, uint32_t gate, int kind,
-                         const char* name, const QKeySequence& key = {}) {
-        QAction* action = menu->addAction(messageText(caption));
-        action->setObjectName(QString::fromLatin1(name));
-        if (!key.isEmpty()) action->setShortcut(key);
-        connect(action, &QAction::triggered, this, [this, command, gate, kind] {
-            m_window.runCommand(command, gate | kGateBusyOk, [this, kind] { printReport(kind); });
-        });
-        return action;
+    auto report = [this](QMenu* menu, const char* id, int kind) {
+        return m_window.addCommand(menu, id, [this, kind] { printReport(kind); });
     };
-    report(print, kMsgMarks, kCmdMarks, 0, kReportMarks, "printMarksAction",
-           QKeySequence(Qt::CTRL | Qt::Key_K));
+    report(print, "printMarksAction", kReportMarks);
     QMenu* with = print->addMenu(messageText(kMsgMarksWith));
     with->setObjectName(QStringLiteral("marksWithMenu"));
-    report(with, kMsgExtraColumns, kCmdMarksExtra, 0, kReportMarksExtra, "marksExtraAction");
+    report(with, "marksExtraAction", kReportMarksExtra);
     // The ticks toggle themselves, are remembered, and make the sheet with extra columns.
     struct Tick {
-        int caption;
-        int command;
-        const char* name;
+        const char* id;
         const char* key;
         bool MarksExtraTicks::*tick;
     };
-    const Tick ticks[] = {
-        {kMsgRank, 16260, "marksRankAction", "MarksWithRank", &MarksExtraTicks::rank},
-        {kMsgStudentId, 16261, "marksStudentIdAction", "MarksWithStudentID",
-         &MarksExtraTicks::studentID},
-        {kMsgClassName, 16262, "marksClassNameAction", "MarksWithClassName",
-         &MarksExtraTicks::className},
-        {kMsgTeacherName, 16263, "marksTeacherAction", "MarksWithTeacher",
-         &MarksExtraTicks::teacherName},
+    static constexpr Tick kTicks[] = {
+        {"marksRankAction", "MarksWithRank", &MarksExtraTicks::rank},
+        {"marksStudentIdAction", "MarksWithStudentID", &MarksExtraTicks::studentID},
+        {"marksClassNameAction", "MarksWithClassName", &MarksExtraTicks::className},
+        {"marksTeacherAction", "MarksWithTeacher", &MarksExtraTicks::teacherName},
     };
     for (int i = 0; i < 4; ++i) {
-        const Tick& t = ticks[i];
-        QAction* action = with->addAction(messageText(t.caption));
-        action->setObjectName(QString::fromLatin1(t.name));
+        const Tick& t = kTicks[i];
+        const int logged = commandRow(t.id).logged;
+        QAction* action = m_window.addItem(with, t.id, [this, id = t.id, logged] {
+            m_window.runCommand(id, [this, logged] {
+                m_ticks.toggle(logged);
+                printReport(kReportMarksExtra);
+            });
+            for (int j = 0; j < 4; ++j) {
+                m_tickActions[j]->setChecked(m_ticks.*kTicks[j].tick);
+                m_window.preferenceView().saveMenuCheck(kTicks[j].key, m_ticks.*kTicks[j].tick);
+            }
+        });
         action->setCheckable(true);
         action->setChecked(m_ticks.*t.tick);
         m_tickActions[i] = action;
-        connect(action, &QAction::triggered, this, [this, t] {
-            m_window.runCommand(t.command, kGatePreview, [this, t] {
-                m_ticks.toggle(t.command);
-                printReport(kReportMarksExtra);
-            });
-            const Tick all[] = {
-                {0, 0, nullptr, "MarksWithRank", &MarksExtraTicks::rank},
-                {0, 0, nullptr, "MarksWithStudentID", &MarksExtraTicks::studentID},
-                {0, 0, nullptr, "MarksWithClassName", &MarksExtraTicks::className},
-                {0, 0, nullptr, "MarksWithTeacher", &MarksExtraTicks::teacherName},
-            };
-            for (int j = 0; j < 4; ++j) {
-                m_tickActions[j]->setChecked(m_ticks.*all[j].tick);
-                m_window.preferenceView().saveMenuCheck(all[j].key, m_ticks.*all[j].tick);
-            }
-        });
     }
-    report(print, kMsgStatistics, kCmdStatistics, 0, kReportStatistics, "printStatisticsAction");
-    report(print, kMsgStudentStatistics, kCmdStudentStatistics, 0, kReportStudentStatistics,
-           "printStudentStatisticsAction");
-    report(print, kMsgOutcomes, kCmdOutcomes, 0, kReportOutcomes, "printOutcomesAction");
-    report(print, kMsgClassRoll, kCmdClassRoll, 0, kReportClassRoll, "printClassRollAction");
-    report(print, kMsgStudentReport, kCmdStudentReport, 0, kReportStudentReport,
-           "printStudentReportAction");
+    report(print, "printStatisticsAction", kReportStatistics);
+    report(print, "printStudentStatisticsAction", kReportStudentStatistics);
+    report(print, "printOutcomesAction", kReportOutcomes);
+    report(print, "printClassRollAction", kReportClassRoll);
+    report(print, "printStudentReportAction", kReportStudentReport);
     QMenu* notes = print->addMenu(messageText(kMsgNotes));
     notes->setObjectName(QStringLiteral("printNotesMenu"));
-    report(notes, kMsgNoteStudent, kCmdNoteStudent, kGateStudent, kReportStudentNotes,
-           "printStudentNotesAction");
-    report(notes, kMsgNoteTask, kCmdNoteTask, kGateTask, kReportTaskNotes, "printTaskNotesAction");
-    report(notes, kMsgNoteClass, kCmdNoteClass, 0, kReportClassNotes, "printClassNotesAction");
-    report(notes, kMsgNoteComment, kCmdNoteComment, 0, kReportComments, "printCommentsAction");
+    report(notes, "printStudentNotesAction", kReportStudentNotes);
+    report(notes, "printTaskNotesAction", kReportTaskNotes);
+    report(notes, "printClassNotesAction", kReportClassNotes);
+    report(notes, "printCommentsAction", kReportComments);
     QMenu* graphs = print->addMenu(messageText(kMsgGraphs));
     graphs->setObjectName(QStringLiteral("printGraphsMenu"));
-    report(graphs, kMsgClassComparison, kCmdGraphComparison, kGateTask, kReportGraphComparison,
-           "graphComparisonAction");
-    report(graphs, kMsgDistribution, kCmdGraphDistribution, kGateTask, kReportGraphDistribution,
-           "graphDistributionAction");
-    report(graphs, kMsgScatter, kCmdGraphScatter, kGateTask, kReportGraphScatter,
-           "graphScatterAction");
-    report(graphs, kMsgProgress, kCmdGraphProgress, kGateTask | kGateStudent, kReportGraphProgress,
-           "graphProgressAction");
+    report(graphs, "graphComparisonAction", kReportGraphComparison);
+    report(graphs, "graphDistributionAction", kReportGraphDistribution);
+    report(graphs, "graphScatterAction", kReportGraphScatter);
+    report(graphs, "graphProgressAction", kReportGraphProgress);
     print->addSeparator();
 
-    auto command = [this](QMenu* menu, int caption, int number, uint32_t gate, const char* name,
-                          const QKeySequence& key, std::function<void()> work) {
-        QAction* action = menu->addAction(messageText(caption));
-        action->setObjectName(QString::fromLatin1(name));
-        if (!key.isEmpty()) action->setShortcut(key);
-        connect(action, &QAction::triggered, this, [this, number, gate, work = std::move(work)] {
-            // On the Help page the paging, zoom, font and print items act on the help pages.
-            const auto help = helpCounterpart(number);
-            if (help && m_window.currentPage() == TmainQOT32::kPageHelp) {
-                m_window.runHelpPageCommand(*help);
-                return;
-            }
-            m_window.runCommand(number, gate, work);
+    // On the Help page the paging, zoom, font and print items act on the help pages.
+    auto command = [this](QMenu* menu, const char* id, std::function<void()> work) {
+        return m_window.addItem(menu, id, [this, id, work = std::move(work)] {
+            if (!m_window.runHelpCounterpart(id)) m_window.runCommand(id, work);
         });
-        return action;
     };
-    command(print, kMsgPrintAll, kCmdPrintAll, kGatePreview, "printAllAction",
-            QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printPages(false); });
-    command(print, kMsgPrintOne, kCmdPrintOne, kGatePreview, "printOneAction", {},
-            [this] { printPages(true); });
-    command(print, kMsgPrintToPdf, kCmdPrintToPdf, kGatePreview, "printToPdfAction", {},
-            [this] { printToPdf(); });
+    command(print, "printAllAction", [this] { printPages(false); });
+    command(print, "printOneAction", [this] { printPages(true); });
+    command(print, "printToPdfAction", [this] { printToPdf(); });
     QMenu* font = print->addMenu(messageText(kMsgFont));
     font->setObjectName(QStringLiteral("printFontMenu"));
-    command(font, kMsgSmaller, kCmdSmaller, kGatePreview, "fontSmallerAction", {},
+    command(font, "fontSmallerAction",
             [this] { rendering([this] { m_preview->stepFontSize(m_store, *m_printers, -1); }); });
-    command(font, kMsgLarger, kCmdLarger, kGatePreview, "fontLargerAction", {},
+    command(font, "fontLargerAction",
             [this] { rendering([this] { m_preview->stepFontSize(m_store, *m_printers, 1); }); });
-    m_landscapeItem = print->addAction(messageText(kMsgLandscapeItem));
-    m_landscapeItem->setObjectName(QStringLiteral("landscapeAction"));
+    m_landscapeItem = m_window.addItem(print, "landscapeAction",
+                                       [this] { setLandscape(m_landscapeItem->isChecked()); });
     m_landscapeItem->setCheckable(true);
-    connect(m_landscapeItem, &QAction::triggered, this,
-            [this](bool checked) { setLandscape(checked); });
     m_printerMenu = print->addMenu(messageText(kMsgPrinter));
     m_printerMenu->setObjectName(QStringLiteral("printerMenu"));
     buildPrinterMenu();
@@ -527,31 +371,21 @@ void PreviewCommands::buildMenus(QMenu* print, QMenu* view) {
 
     // View: the pages of the preview, and how they are shown.
     view->addSeparator();
-    command(view, kMsgFirstPage, kCmdFirstPage, kGatePreview, "firstPageAction", {},
-            [this] { pane()->firstPage(); });
-    command(view, kMsgPreviousPage, kCmdPreviousPage, kGatePreview, "previousPageAction",
-            QKeySequence(Qt::CTRL | Qt::Key_B), [this] { pane()->previousPage(); });
-    command(view, kMsgNextPage, kCmdNextPage, kGatePreview, "nextPageAction",
-            QKeySequence(Qt::CTRL | Qt::Key_N), [this] { pane()->nextPage(); });
-    command(view, kMsgLastPage, kCmdLastPage, kGatePreview, "lastPageAction", {},
-            [this] { pane()->lastPage(); });
+    command(view, "firstPageAction", [this] { pane()->firstPage(); });
+    command(view, "previousPageAction", [this] { pane()->previousPage(); });
+    command(view, "nextPageAction", [this] { pane()->nextPage(); });
+    command(view, "lastPageAction", [this] { pane()->lastPage(); });
     view->addSeparator();
     auto* zooms = new QActionGroup(this);
     const struct {
-        int caption;
-        int number;
+        const char* id;
         int mode;
-        const char* name;
-        Qt::Key key;
-    } modes[] = {
-        {kMsgFullSize, kCmdFullSize, PagePane::kFullSize, "fullSizeAction", Qt::Key_F10},
-        {kMsgWholePage, kCmdWholePage, PagePane::kWholePage, "wholePageAction", Qt::Key_F11},
-        {kMsgFitWidth, kCmdFitWidth, PagePane::kFitWidth, "fitWidthAction", Qt::Key_F12}};
+    } modes[] = {{"fullSizeAction", PagePane::kFullSize},
+                 {"wholePageAction", PagePane::kWholePage},
+                 {"fitWidthAction", PagePane::kFitWidth}};
     for (const auto& m : modes) {
         const int mode = m.mode;
-        QAction* action =
-            command(view, m.caption, m.number, kGatePreview | kGateNoBusyCursor, m.name,
-                    QKeySequence(Qt::SHIFT | m.key), [this, mode] { setZoomMode(mode); });
+        QAction* action = command(view, m.id, [this, mode] { setZoomMode(mode); });
         action->setCheckable(true);
         action->setChecked(mode == m_preview->pages().zoomMode());
         zooms->addAction(action);
@@ -649,7 +483,7 @@ void PreviewCommands::showPageSetUp() {
 }
 
 void PreviewCommands::setLandscape(bool on) {
-    m_window.runCommand(kCmdLandscape, 0, [this, on] {
+    m_window.runCommand("landscapeAction", [this, on] {
         JItem& printer = m_printers->activePrinter();
         if (on)
             printer.setBits(kPrinterFlags, kPrinterLandscape);

@@ -92,11 +92,11 @@ private:
     // The landscape item and both buttons follow the active printer.
     void showPageSetUp();
     // A display option: the button's state is already the new one.
-    void optionChanged(int command, bool rerunOnly);
+    void optionChanged(const char* id, bool rerunOnly);
     void setLandscape(bool on);
     void setZoomMode(int mode);
-    QAction* option(const char* name, int caption, int hint, const QKeySequence& key, int command,
-                    bool rerunOnly);
+    // A display option, as the command table's row id says.
+    QAction* option(const char* id, bool rerunOnly);
     // Runs one report command with progress and a stop request (Escape) while pages are made.
     template <typename Work>
     void rendering(Work&& work);

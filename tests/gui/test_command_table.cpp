@@ -3,11 +3,13 @@
 // into the action log (or none); run with one condition failing it is refused with the gate's
 // error line and changes nothing.
 #include <algorithm>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,6 +37,7 @@
 #include "model/qot_buffer.h"
 #include "pages/printing.h"
 #include "shell/command_line.h"
+#include "shell/command_table.h"
 
 using namespace qo;
 using namespace qo::gui;
@@ -109,189 +112,198 @@ bool taskBit(JQotBuffer& s, int32_t bit) {
 }
 
 // clang-format off
-const Row kTable[] = {
-    {"File>New", "", "File|New", Fail::Busy},
-    {"File>Open", "Ctrl+O", "File|Open", Fail::Busy},
-    {"File>Recent files>1", "", "File|Recent", Fail::Busy},
-    {"File>Save", "Ctrl+S", "File|Save", Fail::None, At::Marks, true},
-    {"File>Save As", "", "File|Save as", Fail::None, At::Marks, true},
-    {"File>Close", "", "File|Close", Fail::Busy},
-    {"File>Close without saving", "", "File|Advanced|Close Without Saving", Fail::Busy},
-    {"File>Rename", "", "File|Rename", Fail::Busy},
-    {"File>Create backups", "", "File|Create backups", Fail::Unnamed},
-    {"File>Delete", "", "File|Delete", Fail::NotDeleted},
-    {"File>Import>Import", "", "File|Import|Import", Fail::Busy},
-    {"File>Import>Update", "", "File|Import|Update", Fail::Busy},
-    {"File>Export>CSV file", "", "File|Export|CSV file", Fail::Busy},
-    {"File>Export>Outcome file", "", "File|Export|Outcome file", Fail::Busy},
-    {"File>Export>Report file", "", "File|Export|Report file", Fail::Busy},
-    {"File>Advanced>Copy", "", "File|Advanced|Copy", Fail::Unnamed},
-    {"File>Advanced>Update", "", "File|Advanced|Update", Fail::Unnamed},
-    {"File>Advanced>Protect", "", "File|Advanced|Protect", Fail::Locked},
-    {"File>Advanced>Remove protection", "", "File|Advanced|Remove Protection", Fail::Unnamed},
-    {"File>Advanced>Lock", "", "File|Advanced|Lock", Fail::Locked},
-    {"File>Advanced>Force open", "", "File|Advanced|Force Open", Fail::Busy},
+// What the walk needs of a command beyond its row in the product's command table: the page
+// and state in which its conditions hold, the condition made to fail (Busy when not named),
+// whether it runs inside another command, what it types into its input box and the effect to
+// see. A row whose caption the window makes names its item here.
+struct Walk {
+    Fail fail = Fail::Busy;
+    At at = At::Marks;
+    bool busyOk = false;
+    const char* answer = nullptr;
+    bool (*done)(JQotBuffer&) = nullptr;
+    const char* item = nullptr;  // the last caption of the path when the row has none
+};
+
+// A report, which runs inside another command too; an item that acts on the preview's pages
+// or on the help pages.
+constexpr Walk kReport{.fail = Fail::None, .busyOk = true};
+constexpr Walk kPreview{.fail = Fail::NoPreview, .at = At::Preview};
+constexpr Walk kHelp{.fail = Fail::NoHelpPages, .at = At::Help};
+
+const std::map<std::string_view, Walk>& walks() {
+    static const std::map<std::string_view, Walk> kWalks = {
+        {"recentAction", {.item = "1"}},
+        {"saveAction", kReport},
+        {"saveAsAction", kReport},
+        {"deleteMarkbookAction", {.fail = Fail::NotDeleted}},
+        {"createBackupsAction", {.fail = Fail::Unnamed}},
+        {"copyMarkbookAction", {.fail = Fail::Unnamed}},
+        {"updateFromCopyAction", {.fail = Fail::Unnamed}},
+        {"protectAction", {.fail = Fail::Locked}},
+        {"removeProtectionAction", {.fail = Fail::Unnamed}},
+        {"lockAction", {.fail = Fail::Locked}},
+        {"undoAction", {.at = At::Changed}},
+        {"editStudentNamesAction", {.fail = Fail::NoStudent}},
+        {"editTaskNamesAction", {.fail = Fail::Locked}},
+        {"editClassNamesAction", {.fail = Fail::AllStudents}},
+        {"editOutcomesAction", {.fail = Fail::MarksPage, .at = At::Outcomes}},
+        {"deleteAction", {.fail = Fail::Locked}},
+        {"deleteOutcome", {.fail = Fail::Locked, .at = At::Outcomes}},
+        {"decimalPlacesAction", {.item = "2"}},
+        {"femaleAction", {.fail = Fail::NoStudent}},
+        {"maleAction", {.fail = Fail::NoStudent}},
+        {"studentNoteAction", {.fail = Fail::NoStudent}},
+        {"taskNoteAction", {.fail = Fail::NoTask}},
+        {"classNoteAction", {.fail = Fail::AllStudents}},
+        {"noteOutcomeAction", {.fail = Fail::MarksPage, .at = At::Outcomes}},
+        {"reportCommentAction", {.fail = Fail::NoStudent}},
+        {"editCalculationAction", {.fail = Fail::NoTask}},
+        {"editCutoffs", {.fail = Fail::Locked, .at = At::Outcomes}},
+        {"copyMaximumAction",
+         {.fail = Fail::NoTask, .at = At::Marks, .done = [](JQotBuffer& s) { return taskBit(s, 512); }}},
+        {"lockResultsAction",
+         {.fail = Fail::Locked, .at = At::Marks, .done = [](JQotBuffer& s) { return taskBit(s, 256); }}},
+        {"newStudentAction", {.fail = Fail::NewStudentAllStudents}},
+        {"newTaskAction", {.fail = Fail::TaskLimit, .at = At::Tasks199, .done = [](JQotBuffer& s) { return s.tasks().count() == 200; }}},
+        {"newClassAction", {.fail = Fail::Locked}},
+        {"newOutcomeAction", {.fail = Fail::NewOutcomeMarksPage, .at = At::Outcomes}},
+        {"deleteStudentsAction", {.fail = Fail::NotDeleted}},
+        {"deleteTasksAction", {.fail = Fail::NotDeleted}},
+        {"deleteCalculationsAction", {.fail = Fail::Locked}},
+        {"moveStudentsAction", {.fail = Fail::Locked}},
+        {"moveTasksAction", {.fail = Fail::Locked}},
+        {"moveClassesAction", {.fail = Fail::Locked}},
+        {"moveOutcomesAction", {.fail = Fail::MarksPage, .at = At::Outcomes}},
+        {"estimateAction", {.fail = Fail::NoTask}},
+        {"viewStatisticsAction", {.fail = Fail::NoTask}},
+        {"countGradesAction", {.fail = Fail::NoTask}},
+        {"countResultsAction", {.fail = Fail::NoTask}},
+        {"undeleteAction", {.fail = Fail::AllStudents}},
+        {"sortNumericallyAction", {.fail = Fail::NoTask}},
+        {"changeAdministratorAction", {.fail = Fail::Locked}},
+        {"systemLogAction", {.fail = Fail::None}},
+        {"studentWidthAction", {.fail = Fail::Unnamed, .at = At::Marks, .answer = "20", .done = [](JQotBuffer& s) {
+             return s.preferenceInt(kPrefAppearance, kPrefIntA) == 20; }}},
+        {"taskWidthAction", {.fail = Fail::Unnamed, .at = At::Marks, .answer = "7", .done = [](JQotBuffer& s) {
+             return s.preferenceInt(kPrefAppearance, kPrefIntB) == 7; }}},
+        {"showClassAction", {.fail = Fail::Unnamed, .at = At::Marks, .done = [](JQotBuffer& s) {
+             return (appearance(s) & kAppearShowClass) != 0; }}},
+        {"showIDAction", {.fail = Fail::Unnamed, .at = At::Marks, .done = [](JQotBuffer& s) {
+             return (appearance(s) & kAppearShowID) != 0; }}},
+        {"showPreferredAction", {.fail = Fail::Unnamed, .at = At::Marks, .done = [](JQotBuffer& s) {
+             return (appearance(s) & kAppearShowPreferredName) != 0; }}},
+        {"printNameWidthAction", {.fail = Fail::Unnamed, .at = At::Marks, .answer = "150", .done = [](JQotBuffer& s) {
+             return s.preferenceInt(kPrefClassRoll, kPrefIntC) == 150; }}},
+        {"printColumnCountAction", {.fail = Fail::Unnamed, .at = At::Marks, .answer = "12", .done = [](JQotBuffer& s) {
+             return s.preferenceInt(kPrefClassRoll, kPrefIntD) == 12; }}},
+        {"rollWeeksAction", {.fail = Fail::Unnamed, .at = At::Marks, .answer = "8", .done = [](JQotBuffer& s) {
+             return s.preferenceInt(kPrefClassRoll, kPrefIntA) == 8; }}},
+        {"rollStartAction", {.fail = Fail::Unnamed, .at = At::Marks, .answer = "2/3/2026", .done = [](JQotBuffer& s) {
+             return s.preferenceText(kPrefClassRoll, kPrefStrA) == "02/03/2026"; }}},
+        {"yearAction", {.fail = Fail::Unnamed, .at = At::Marks, .answer = "2026", .done = [](JQotBuffer& s) {
+             return s.preferenceText(kPrefCourse, kPrefStrB) == "2026"; }}},
+        {"courseAction", {.fail = Fail::Unnamed, .at = At::Marks, .answer = "Maths", .done = [](JQotBuffer& s) {
+             return s.preferenceText(kPrefCourse, kPrefStrA) == "Maths"; }}},
+        {"backupFolderAction", {.fail = Fail::Unnamed, .at = At::Marks, .answer = "/tmp", .done = [](JQotBuffer& s) {
+             return s.preferenceText(kPrefFolders, kPrefStrA) == "/tmp"; }}},
+        {"promptToSaveAction", {.fail = Fail::Unnamed, .at = At::Marks, .done = [](JQotBuffer& s) {
+             return (s.preferenceInt(kPrefAdvanced, kPrefFlags) & kAdvancedPromptToSave) != 0; }}},
+        {"calculationAssistantAction", {.fail = Fail::Locked}},
+        {"printMarksAction", kReport},
+        {"marksExtraAction", kReport},
+        {"marksRankAction", kPreview},
+        {"marksStudentIdAction", kPreview},
+        {"marksClassNameAction", kPreview},
+        {"marksTeacherAction", kPreview},
+        {"printStatisticsAction", kReport},
+        {"printStudentStatisticsAction", kReport},
+        {"printOutcomesAction", kReport},
+        {"printClassRollAction", kReport},
+        {"printStudentReportAction", kReport},
+        {"printStudentNotesAction", {.fail = Fail::NoStudent, .busyOk = true}},
+        {"printTaskNotesAction", {.fail = Fail::NoTask, .busyOk = true}},
+        {"printClassNotesAction", kReport},
+        {"printCommentsAction", kReport},
+        {"graphComparisonAction", {.fail = Fail::NoTask, .busyOk = true}},
+        {"graphDistributionAction", {.fail = Fail::NoTask, .busyOk = true}},
+        {"graphScatterAction", {.fail = Fail::NoTask, .busyOk = true}},
+        {"graphProgressAction", {.fail = Fail::NoStudent, .busyOk = true}},
+        {"printAllAction", kPreview},
+        {"printOneAction", kPreview},
+        {"printToPdfAction", kPreview},
+        {"fontSmallerAction", kPreview},
+        {"fontLargerAction", kPreview},
+        {"firstPageAction", kPreview},
+        {"previousPageAction", kPreview},
+        {"nextPageAction", kPreview},
+        {"lastPageAction", kPreview},
+        {"fullSizeAction", kPreview},
+        {"wholePageAction", kPreview},
+        {"fitWidthAction", kPreview},
+        {"gridLinesAction", kPreview},
+        {"shadeLinesAction", kPreview},
+        {"alternateAction", kPreview},
+        {"detailedAction", kPreview},
+        {"splitPageAction", kPreview},
+        {"separateItemsAction", kPreview},
+        {"helpFirstPage", kHelp},
+        {"helpPreviousPage", kHelp},
+        {"helpNextPage", kHelp},
+        {"helpLastPage", kHelp},
+        {"helpFullSize", kHelp},
+        {"helpWholePage", kHelp},
+        {"helpFitWidth", kHelp},
+        {"helpSmaller", kHelp},
+        {"helpLarger", kHelp},
+        {"helpPrintAll", kHelp},
+        {"helpPrintPage", kHelp},
+    };
+    return kWalks;
+}
+
+// The items that are no commands: Exit, the View menu's pages and classes, Split screen.
+const Row kOwnRows[] = {
     {"File>Exit", "", nullptr, Fail::None},
-
-    {"Edit>Undo", "Ctrl+Z", "Edit|Undo", Fail::Busy, At::Changed},
-    {"Edit>Student", "Ctrl+F5", "Edit|Student names", Fail::NoStudent},
-    {"Edit>Task", "Ctrl+F6", "Edit|Task names", Fail::Locked},
-    {"Edit>Class", "Ctrl+F7", "Edit|Class names", Fail::AllStudents},
-    {"Edit>Outcome", "Ctrl+F8", "Edit|Class names", Fail::MarksPage, At::Outcomes},
-    {"Edit>Copy", "Ctrl+C", "Edit|Copy", Fail::Busy},
-    {"Edit>Copy only>Results", "", "Edit|Copy only|Results", Fail::Busy},
-    {"Edit>Copy only>Report comments", "", "Edit|Copy only|Report comments", Fail::Busy},
-    {"Edit>Paste", "Ctrl+V", "Edit|Paste", Fail::Busy},
-    {"Edit>Advanced>Paste over existing students", "", "Edit|Paste", Fail::Busy},
-    {"Edit>Delete", "Ctrl+Del", "Edit|Delete student", Fail::Locked},
-    {"Edit>Delete", "Ctrl+Del", "Edit|Delete outcome", Fail::Locked, At::Outcomes},
-    {"Edit>Decimal places>2", "", nullptr, Fail::Busy},
-    {"Edit>Gender>Female", "", "Edit|Sex|Female", Fail::NoStudent},
-    {"Edit>Gender>Male", "Ctrl+M", "Edit|Sex|Male", Fail::NoStudent},
-    {"Edit>Note>Student", "Ctrl+Shift+F5", "File|Edit|Note|Student", Fail::NoStudent},
-    {"Edit>Note>Task", "Ctrl+Shift+F6", "File|Edit|Note|Task", Fail::NoTask},
-    {"Edit>Note>Class", "Ctrl+Shift+F7", "File|Edit|Note|Class", Fail::AllStudents},
-    {"Edit>Note>Outcome", "Ctrl+Shift+F8", "File|Edit|Note|Outcome", Fail::MarksPage, At::Outcomes},
-    {"Edit>Note>Report comment", "", "File|Edit|Report comment", Fail::NoStudent},
-    {"Edit>Calculation", "Ctrl+F9", "Edit|Calculation", Fail::NoTask},
-    {"Edit>Calculation", "Ctrl+F9", "Edit|Calculation Outcome", Fail::Locked, At::Outcomes},
-    {"Edit>Advanced>Copy maximum into work file", "", "Edit|Advanced|Copy maximum into work file",
-     Fail::NoTask, At::Marks, false, nullptr, [](JQotBuffer& s) { return taskBit(s, 512); }},
-    {"Edit>Advanced>Fill Down", "", "Edit|Advanced|Fill Down", Fail::Busy},
-    {"Edit>Advanced>Lock results", "", "Edit|Advanced|Lock results", Fail::Locked, At::Marks,
-     false, nullptr, [](JQotBuffer& s) { return taskBit(s, 256); }},
-    {"Edit>Preferences", "", "Edit|Preferences", Fail::Busy},
-
-    {"New>Student", "F5", "New|Student", Fail::NewStudentAllStudents},
-    {"New>Task", "F6", "New|Task", Fail::TaskLimit, At::Tasks199, false, nullptr,
-     [](JQotBuffer& s) { return s.tasks().count() == 200; }},
-    {"New>Class", "F7", "New|Class", Fail::Locked},
-    {"New>Outcome", "F8", "New|Outcome", Fail::NewOutcomeMarksPage, At::Outcomes},
-
-    {"Print>Marks", "Ctrl+K", "Print|Marks", Fail::None, At::Marks, true},
-    {"Print>Marks with>Extra columns", "", "Print|Marks with|Extra columns", Fail::None, At::Marks, true},
-    {"Print>Marks with>Rank", "", "Print|Marks with|Rank", Fail::NoPreview, At::Preview},
-    {"Print>Marks with>Student ID", "", "Student ID", Fail::NoPreview, At::Preview},
-    {"Print>Marks with>Class name", "", "Class name", Fail::NoPreview, At::Preview},
-    {"Print>Marks with>Teacher name", "", "Teacher name", Fail::NoPreview, At::Preview},
-    {"Print>Statistics", "", "Print|Statistics", Fail::None, At::Marks, true},
-    {"Print>Student statistics", "", "Print|Student statistics", Fail::None, At::Marks, true},
-    {"Print>Outcomes", "", "Print|Outcomes", Fail::None, At::Marks, true},
-    {"Print>Class roll", "", "Print|Class roll", Fail::None, At::Marks, true},
-    {"Print>Student report", "", "Print|Instant student report", Fail::None, At::Marks, true},
-    {"Print>Notes>Student", "", "Print|Notes|Student", Fail::NoStudent, At::Marks, true},
-    {"Print>Notes>Task", "", "Print|Notes|Task", Fail::NoTask, At::Marks, true},
-    {"Print>Notes>Class", "", "Print|Notes|Class", Fail::None, At::Marks, true},
-    {"Print>Notes>Report comment", "", "Print|Notes|Report comment", Fail::None, At::Marks, true},
-    {"Print>Graphs>Class comparison", "", "Print|Graphs|Class comparison", Fail::NoTask, At::Marks, true},
-    {"Print>Graphs>Distribution", "", "Print|Graphs|Distribution", Fail::NoTask, At::Marks, true},
-    {"Print>Graphs>Scatter chart", "", "Print|Graphs|Scatter chart", Fail::NoTask, At::Marks, true},
-    {"Print>Graphs>Student progress", "", "Print|Graphs|Student progress", Fail::NoStudent, At::Marks, true},
-    {"Print>Print all pages", "Ctrl+P", "Print|Print all", Fail::NoPreview, At::Preview},
-    {"Print>Print one page", "", "Print|Print one page", Fail::NoPreview, At::Preview},
-    {"Print>Font>Smaller", "", "Print|Font|Smaller", Fail::NoPreview, At::Preview},
-    {"Print>Font>Larger", "", "Print|Font|Larger", Fail::NoPreview, At::Preview},
-    {"Print>Landscape", "", "Print|Landscape", Fail::Busy},
-
     {"View>All students", "Ctrl+A", nullptr, Fail::None},
     {"View>7A", "", nullptr, Fail::None},
     {"View>Outcomes", "", nullptr, Fail::None},
     {"View>Print preview", "", nullptr, Fail::None},
-    {"View>First page", "", "View|First page", Fail::NoPreview, At::Preview},
-    {"View>Previous page", "Ctrl+B", "View|Previous page", Fail::NoPreview, At::Preview},
-    {"View>Next page", "Ctrl+N", "View|Next page", Fail::NoPreview, At::Preview},
-    {"View>Last page", "", "View|Last page", Fail::NoPreview, At::Preview},
-    {"View>First page", "", "Help|First page", Fail::NoHelpPages, At::Help},
-    {"View>Previous page", "Ctrl+B", "Help|Previous page", Fail::NoHelpPages, At::Help},
-    {"View>Next page", "Ctrl+N", "Help|Next page", Fail::NoHelpPages, At::Help},
-    {"View>Last page", "", "Help|Last page", Fail::NoHelpPages, At::Help},
     {"View>Split screen", "", nullptr, Fail::None},
-    {"View>Grid lines", "Shift+F5", "Print|Grid lines", Fail::NoPreview, At::Preview},
-    {"View>Shade lines", "Shift+F6", "Print|Shade lines", Fail::NoPreview, At::Preview},
-    {"View>Alternate", "Shift+F7", "Print|Information|Alternate", Fail::NoPreview, At::Preview},
-    {"View>Detailed", "Shift+F8", "Print|Information|Detailed", Fail::NoPreview, At::Preview},
-    {"View>Full size", "Shift+F10", "Print|Show|Full size", Fail::NoPreview, At::Preview},
-    {"View>Whole page", "Shift+F11", "Print|Show|Whole page", Fail::NoPreview, At::Preview},
-    {"View>Fit width", "Shift+F12", "Print|Show|Fit width", Fail::NoPreview, At::Preview},
-    {"View>Full size", "Shift+F10", "Help|Show|Full size", Fail::NoHelpPages, At::Help},
-    {"View>Fit width", "Shift+F12", "Help|Show|Fit width", Fail::NoHelpPages, At::Help},
-
-    {"Action>Delete>Students", "", "Action|Delete|Students", Fail::NotDeleted},
-    {"Action>Delete>Tasks", "", "Action|Delete|Tasks", Fail::NotDeleted},
-    {"Action>Delete>Calculations", "", "Action|Delete|Calculations", Fail::Locked},
-    {"Action>Move>Students", "", "Action|Move|Students", Fail::Locked},
-    {"Action>Move>Tasks", "", "Action|Move|Tasks", Fail::Locked},
-    {"Action>Move>Classes", "", "Action|Move|Classes", Fail::Locked},
-    {"Action>Move>Outcomes", "", "Action|Move|Outcomes", Fail::MarksPage, At::Outcomes},
-    {"Action>Tag student", "", "Action|Reverse student tag", Fail::Busy},
-    {"Action>Tag all students", "", "Action|Tag all students", Fail::Busy},
-    {"Action>Untag all students", "", "Action|Untag all students", Fail::Busy},
-    {"Action>Tag task", "Ctrl+T", "Action|Reverse task tag", Fail::Busy},
-    {"Action>Tag all tasks", "", "Action|Tag all tasks", Fail::Busy},
-    {"Action>Untag all tasks", "Ctrl+U", "Action|Untag all tasks", Fail::Busy},
-    {"Action>Tag class", "", "Action|Reverse class tag", Fail::Busy},
-    {"Action>Tag all classes", "", "Action|Tag all classes", Fail::Busy},
-    {"Action>Untag all classes", "", "Action|Untag all classes", Fail::Busy},
-    {"Action>Tag outcome", "", "Action|Reverse outcome tag", Fail::Busy},
-    {"Action>Tag all outcomes", "", "Action|Tag all outcomes", Fail::Busy},
-    {"Action>Untag all outcomes", "", "Action|Untag all outcomes", Fail::Busy},
-    {"Action>Clear all tags", "", "Action|Clear all tags", Fail::Busy},
-
-    {"Tools>Estimate results", "Ctrl+E", "Tools|Estimate results", Fail::NoTask},
-    {"Tools>View statistics", "", "Tools|View statistics", Fail::NoTask},
-    {"Tools>Count grades", "Ctrl+G", "Tools|Count grades", Fail::NoTask},
-    {"Tools>Count results", "", "Tools|Count results", Fail::NoTask},
-    {"Tools>Find student", "Ctrl+F", "Tools|Find student", Fail::Busy},
-    {"Tools>Find again", "F3", "Tools|Find again", Fail::Busy},
-    {"Tools>Undelete students", "", "Tools|Undelete students", Fail::AllStudents},
-    {"Tools>Sort students>Alphabetically", "", "Tools|Sort students|Alphabetically", Fail::Busy},
-    {"Tools>Sort students>Numerically by task", "", "Tools|Sort students|Numerically by task", Fail::NoTask},
-    {"Tools>Sort students>Unsorted", "", "Tools|Sort students|Unsorted", Fail::Busy},
-    {"Tools>Sort students>Reverse", "", "Tools|Sort students|Reverse", Fail::Busy},
-    {"Tools>Sort students>Group by class", "", "Tools|Sort students|Group by class", Fail::Busy},
-    {"Tools>Sort students>Group by gender", "", "Tools|Sort students|Group by sex", Fail::Busy},
-    {"Tools>Advanced>Convert Qot markbooks", "", "Tools|Advanced|Convert Qot markbooks", Fail::Busy},
-    {"Tools>Advanced>Change administrator password", "", "Tools|Advanced|Change administrator password", Fail::Locked},
-    {"Tools>Advanced>System log", "", nullptr, Fail::None},
-
-    {"Options>Student name width", "", "Options|Student name width", Fail::Unnamed, At::Marks, false,
-     "20", [](JQotBuffer& s) { return s.preferenceInt(kPrefAppearance, kPrefIntA) == 20; }},
-    {"Options>Task width", "", "Options|Task width", Fail::Unnamed, At::Marks, false,
-     "7", [](JQotBuffer& s) { return s.preferenceInt(kPrefAppearance, kPrefIntB) == 7; }},
-    {"Options>Show class name", "", "Options|Show class name", Fail::Unnamed, At::Marks, false,
-     nullptr, [](JQotBuffer& s) { return (appearance(s) & kAppearShowClass) != 0; }},
-    {"Options>Show student ID", "", "Options|Show student ID", Fail::Unnamed, At::Marks, false,
-     nullptr, [](JQotBuffer& s) { return (appearance(s) & kAppearShowID) != 0; }},
-    {"Options>Show preferred name", "", "Options|Show student ID", Fail::Unnamed, At::Marks, false,
-     nullptr, [](JQotBuffer& s) { return (appearance(s) & kAppearShowPreferredName) != 0; }},
-    {"Options>Print student name width", "", "Options|Print student name width", Fail::Unnamed,
-     At::Marks, false, "150", [](JQotBuffer& s) { return s.preferenceInt(kPrefClassRoll, kPrefIntC) == 150; }},
-    {"Options>Print marks column count", "", "Options|Print marks column count", Fail::Unnamed,
-     At::Marks, false, "12", [](JQotBuffer& s) { return s.preferenceInt(kPrefClassRoll, kPrefIntD) == 12; }},
-    {"Options>Class roll number of weeks", "", "Options|Class roll number of weeks", Fail::Unnamed,
-     At::Marks, false, "8", [](JQotBuffer& s) { return s.preferenceInt(kPrefClassRoll, kPrefIntA) == 8; }},
-    {"Options>Class roll starting date", "", "Options|Class roll starting date", Fail::Unnamed,
-     At::Marks, false, "2/3/2026", [](JQotBuffer& s) { return s.preferenceText(kPrefClassRoll, kPrefStrA) == "02/03/2026"; }},
-    {"Options>Year", "", "Options|Year", Fail::Unnamed, At::Marks, false,
-     "2026", [](JQotBuffer& s) { return s.preferenceText(kPrefCourse, kPrefStrB) == "2026"; }},
-    {"Options>Course", "", "Options|Course", Fail::Unnamed, At::Marks, false,
-     "Maths", [](JQotBuffer& s) { return s.preferenceText(kPrefCourse, kPrefStrA) == "Maths"; }},
-    {"Options>Backup folder", "", "Options|Backup folder", Fail::Unnamed, At::Marks, false,
-     "/tmp", [](JQotBuffer& s) { return s.preferenceText(kPrefFolders, kPrefStrA) == "/tmp"; }},
-    {"Options>Prompt to save on close", "", "Options|Prompt to save on close", Fail::Unnamed,
-     At::Marks, false, nullptr, [](JQotBuffer& s) {
-         return (s.preferenceInt(kPrefAdvanced, kPrefFlags) & kAdvancedPromptToSave) != 0; }},
-
-    {"Help>Contents", "F1", "Help|Contents", Fail::Busy},
-    {"Help>Index", "", "Help|Index", Fail::Busy},
-    {"Help>Browse all topics", "", "Help|Browse all topics", Fail::Busy},
-    {"Help>Find text in help", "", "Help|Find text", Fail::Busy},
-    {"Help>Calculation assistant", "", "Help|Calculation assistant", Fail::Locked},
-    {"Help>Estimate assistant", "", "Help|Estimate assistant", Fail::Busy},
-    {"Help>Print assistant", "", "Help|Print assistant", Fail::Busy},
-    {"Help>About", "", "Help|About", Fail::Busy},
 };
 // clang-format on
+
+QString plain(QString text);
+
+// Every row of the product's table that a menu item reaches (the toolbar's and the help page's
+// buttons have theirs elsewhere), then the rows above.
+const std::vector<Row>& rows() {
+    static const std::vector<Row> kRows = [] {
+        static std::deque<std::string> texts;  // what the rows point into
+        auto keep = [](std::string text) { return texts.emplace_back(std::move(text)).c_str(); };
+        auto caption = [](int number) { return plain(messageText(number)).toStdString(); };
+        std::vector<Row> made;
+        for (const CommandRow& command : commandTable()) {
+            // Edit > Delete on a task's or a class's cell: the walk does not place the cell.
+            if (command.id == "deleteTask" || command.id == "deleteClass") continue;
+            const CommandRow& item = command.via.empty() ? command : commandRow(command.via);
+            if (item.menu[0] == 0) continue;
+            const auto found = walks().find(command.id);
+            const Walk walk = found == walks().end() ? Walk{} : found->second;
+            std::string path;
+            for (const int menu : item.menu)
+                if (menu != 0) path += caption(menu) + ">";
+            path += walk.item != nullptr ? std::string(walk.item) : caption(item.caption);
+            made.push_back(
+                {keep(path), keep(std::string(item.keys)),
+                 command.logged == kNoLoggedName ? nullptr : keep(message(command.logged)),
+                 walk.fail, walk.at, walk.busyOk, walk.answer, walk.done});
+        }
+        made.insert(made.end(), std::begin(kOwnRows), std::end(kOwnRows));
+        return made;
+    }();
+    return kRows;
+}
 
 // "#X" is 7 written with the letters Q to Z: the administrator of a markbook whose number is 49.
 constexpr int32_t kAdministratorNumber = 49;
@@ -477,10 +489,10 @@ bool logged(const std::vector<std::string>& lines, const std::string& name) {
 
 TEST(CommandTable, EveryRowIsAtItsPathLogsItsNameAndHonoursItsConditions) {
     std::set<std::string> names;
-    for (const Row& row : kTable)
+    for (const Row& row : rows())
         if (row.logged != nullptr) names.insert(row.logged);
 
-    for (const Row& row : kTable) {
+    for (const Row& row : rows()) {
         SCOPED_TRACE(std::string(row.path) + " / " + (row.logged ? row.logged : "(none)"));
         // Where its conditions hold: the item is there with its key, and logs its name.
         {
@@ -598,7 +610,7 @@ namespace {
 TEST(CommandTable, EveryCommandAndEveryDialogItOpensHasAHelpTopic) {
     const JHelpList help(std::string(QO_BUILD_DIR) + "/resources/qotallyhelp.shp");
     ASSERT_FALSE(help.isEmpty());
-    for (const Row& row : kTable) {
+    for (const Row& row : rows()) {
         const QStringList parts = QString::fromLatin1(row.path).split(QLatin1Char('>'));
         const JItem* topic = help.findByName(toCp1252(parts.front() + QStringLiteral(" menu")));
         ASSERT_NE(topic, nullptr) << row.path;
@@ -629,7 +641,7 @@ TEST(CommandTable, EveryCommandAndEveryDialogItOpensHasAHelpTopic) {
                                                ? button->property("helpTopic").toString()
                                                : QStringLiteral("(no Help button)");
         });
-        for (const Row& row : kTable) {
+        for (const Row& row : rows()) {
             const QString path = QString::fromLatin1(row.path);
             // What closes or replaces the markbook comes last, out of this walk.
             if (path.startsWith(QLatin1String("File>")) &&

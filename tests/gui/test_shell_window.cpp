@@ -1,12 +1,10 @@
 // The main window as the program starts it: the preference file in the settings folder, the
 // sample copied into the data folder, the markbook named on the command line, the File
 // commands through the command gate, and the shut-down that saves.
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -15,6 +13,7 @@
 #include <QMenuBar>
 
 #include "files/markbook_fixture.h"
+#include "foundation/clock.h"
 #include "foundation/notify_view.h"
 #include "gui/main_window.h"
 #include "gui/marks_grid.h"
@@ -261,17 +260,22 @@ TEST_F(ShellWindow, SelectingCellsKeepsANameEditingModeOn) {
     test::writeSample(book, [](JQotBuffer& store) {
         store.preference(kPrefAdvanced)->setInt(kPrefIntA, 1);  // one second
     });
+    struct : Clock {
+        int64_t now = 0;
+        int64_t milliseconds() override { return now; }
+    } clock;
     auto window = start({book});
+    window->setClock(clock);
     window->idleStep();
     QAction* studentNames = fileAction(*window, "editStudentNamesAction");
     ASSERT_NE(studentNames, nullptr);
     studentNames->trigger();
     ASSERT_TRUE(window->nameEditing().isOn(NameEditMode::Student));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    clock.now += 1100;
     ASSERT_TRUE(window->marksGrid()->selectCell(kGridFirstStudentRow + 1, kGridFirstTaskColumn));
     window->idleStep();
     EXPECT_TRUE(window->nameEditing().isOn(NameEditMode::Student));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    clock.now += 1100;
     window->idleStep();
     EXPECT_FALSE(window->nameEditing().isOn(NameEditMode::Student));
 }
