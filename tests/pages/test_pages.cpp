@@ -48,7 +48,8 @@ TEST(ElementRecords, ThirteenFieldsBothWays) {
     JPageElement e(JBounds(1, 2, 3, 4), std::string("Text"), 15);
     e.textStyle = "BodyLeft";
     EXPECT_EQ(e.toString(), "1\t2\t3\t4\tText\t15\t-1\tBodyLeft\t\t\t-1\t-1\t");
-    const auto named = JPageElement::fromRecord("5\t6\t7\t8\tscore\t9\t3\t\tRed\tLineSolidThick\t2\t1\t42");
+    const auto named =
+        JPageElement::fromRecord("5\t6\t7\t8\tscore\t9\t3\t\tRed\tLineSolidThick\t2\t1\t42");
     EXPECT_EQ(*named->name, "score");
     EXPECT_EQ(named->text, "42");
     EXPECT_EQ(named->bounds, JBounds(5, 6, 7, 8));
@@ -109,14 +110,17 @@ TEST(ElementDrawing, MarkersOnlyInReportTextAndBounded) {
     // A teacher's text is printed as it is, whatever it says.
     JPageElement name(JBounds(0, 0, 99, 49), std::string("gridx=4000000000"), 0);
     name.textStyle = "BodyLeft";
-    EXPECT_EQ(d.draw(name), std::vector<std::string>{"text 10 2 91 49 flags 00000820 colour 0 'gridx=4000000000'"});
+    EXPECT_EQ(d.draw(name), std::vector<std::string>{
+                                "text 10 2 91 49 flags 00000820 colour 0 'gridx=4000000000'"});
     JPageElement style(JBounds(0, 0, 99, 49), std::string("style:Big:Arial,14,B"), 0);
     EXPECT_EQ(d.draw(style).size(), 1U);
     EXPECT_EQ(d.page.textStyles().find("Big"), nullptr);
 
     auto grid = JPageElement::fromRecord("0\t0\t99\t49\tGRIDX=4 gridy=2");
     const std::vector<std::string> gridLines = {
-        "line 25 0 25 49 pen 1 1 0", "line 50 0 50 49 pen 1 1 0", "line 75 0 75 49 pen 1 1 0",
+        "line 25 0 25 49 pen 1 1 0",
+        "line 50 0 50 49 pen 1 1 0",
+        "line 75 0 75 49 pen 1 1 0",
         "line 0 25 99 25 pen 1 1 0",
     };
     const auto drawn = d.draw(*grid);
@@ -127,7 +131,8 @@ TEST(ElementDrawing, MarkersOnlyInReportTextAndBounded) {
     auto defines = JPageElement::fromRecord("0\t0\t99\t49\tstyle:Big:Arial,14,B\t0\t-1\tBig");
     EXPECT_TRUE(d.draw(*defines).empty());
     ASSERT_NE(d.page.textStyles().find("Big"), nullptr);
-    EXPECT_EQ(d.page.textStyles().find("Big")->font, (JFont{"Arial", kFontRegular | kFontBold, 14}));
+    EXPECT_EQ(d.page.textStyles().find("Big")->font,
+              (JFont{"Arial", kFontRegular | kFontBold, 14}));
 }
 
 TEST(Pagination, RowsPerPageAndPageEnds) {
@@ -144,12 +149,20 @@ TEST(Pagination, RowsPerPageAndPageEnds) {
 TEST(Pagination, PageEndLinesAndEmptyPieces) {
     JRenderGraphicsPages doc;
     RowFactory rows;
-    doc.renderAll("A\x02\x03\x02" "B", 1, rows, nullptr, nullptr);
+    doc.renderAll(
+        "A\x02\x03\x02"
+        "B",
+        1, rows, nullptr, nullptr);
     ASSERT_EQ(doc.pageCount(), 2);
     EXPECT_EQ(pageTexts(*doc.pageAt(0)), std::vector<std::string>{"A"});
     EXPECT_EQ(pageTexts(*doc.pageAt(1)), std::vector<std::string>{"B"});
     doc.clear();
-    doc.renderAll("\x01\x01" "A\x02\x02\x02" "B\x01\x01" "C\x01", 1, rows, nullptr, nullptr);
+    doc.renderAll(
+        "\x01\x01"
+        "A\x02\x02\x02"
+        "B\x01\x01"
+        "C\x01",
+        1, rows, nullptr, nullptr);
     ASSERT_EQ(doc.pageCount(), 1);
     EXPECT_EQ(pageTexts(*doc.pageAt(0)), (std::vector<std::string>{"A", "B", "C"}));
 }
@@ -163,9 +176,11 @@ TEST(Pagination, UnsplittableSectionsMoveWholeOrStopTheDocumentAloud) {
     ASSERT_EQ(doc.pageCount(), 2);
     EXPECT_EQ(pageTexts(*doc.pageAt(0)).size(), 5U);
     EXPECT_TRUE(pageTexts(*doc.pageAt(1)).empty());
-    EXPECT_EQ(doc.lastMessage(), " The report stops after page 2: what is left does not fit on an empty page.");
+    EXPECT_EQ(doc.lastMessage(),
+              " The report stops after page 2: what is left does not fit on an empty page.");
     doc.clear();
-    EXPECT_EQ(doc.renderAll(lines(1, 5) + "\x01" + lines(6, 30), 1, whole, nullptr, nullptr), RenderEnd::Complete);
+    EXPECT_EQ(doc.renderAll(lines(1, 5) + "\x01" + lines(6, 30), 1, whole, nullptr, nullptr),
+              RenderEnd::Complete);
     ASSERT_EQ(doc.pageCount(), 2);
     EXPECT_EQ(pageTexts(*doc.pageAt(1)).front(), "r6");
 }
@@ -173,13 +188,19 @@ TEST(Pagination, UnsplittableSectionsMoveWholeOrStopTheDocumentAloud) {
 TEST(Pagination, FillingWithBlankRows) {
     JRenderGraphicsPages doc;
     RowFactory filling(100, true, 0x21);
-    doc.renderAll("a\tb\x02" "c\td", 1, filling, nullptr, nullptr);
+    doc.renderAll(
+        "a\tb\x02"
+        "c\td",
+        1, filling, nullptr, nullptr);
     ASSERT_EQ(doc.pageCount(), 1);
     const auto texts = pageTexts(*doc.pageAt(0));
     EXPECT_EQ(texts.size(), 27U * 2);
     EXPECT_EQ(texts.back(), " ");
     doc.clear();
-    doc.renderAll("abc\x02" "def", 1, filling, nullptr, nullptr);
+    doc.renderAll(
+        "abc\x02"
+        "def",
+        1, filling, nullptr, nullptr);
     EXPECT_EQ(pageTexts(*doc.pageAt(0)).size(), 2U);  // a blank copy of one cell holds only blanks
     doc.clear();
     RowFactory flat(0, true, 0x21);  // rows without height must not fill for ever
@@ -189,7 +210,11 @@ TEST(Pagination, FillingWithBlankRows) {
 
 class FixedHeader : public JHeaderRendererFactory {
 public:
-    std::string headerText() override { return "Title\x02" "Class 7A\x02" "12 March"; }
+    std::string headerText() override {
+        return "Title\x02"
+               "Class 7A\x02"
+               "12 March";
+    }
 };
 
 class FixedFooter : public JFooterRendererFactory {
@@ -222,7 +247,9 @@ TEST(HeadersAndFooters, ThreePartsOnOneLine) {
     EXPECT_EQ(body.elementAt(0)->bounds.top, 135);
 
     doc.clear();
-    footer.text = "Printed\x02" "Page 1";
+    footer.text =
+        "Printed\x02"
+        "Page 1";
     doc.renderAll("x", 1, rows, &footer, nullptr);
     JElementRenderer& two = static_cast<JElementRenderer&>(doc.pageAt(0)->rendererAt(0));
     ASSERT_EQ(two.elementCount(), 2);
@@ -249,7 +276,10 @@ TEST(Documents, ExportToTable) {
     FixedHeader header;
     FixedFooter footer;
     footer.text = "Page 1";
-    doc.renderAll("Ann\t17\x02" "Bob\t12", 1, rows, &footer, &header);
+    doc.renderAll(
+        "Ann\t17\x02"
+        "Bob\t12",
+        1, rows, &footer, &header);
     JTable table;
     doc.pageAt(0)->exportTo(table);
     EXPECT_EQ(table.rowCount(), 6);
@@ -297,7 +327,8 @@ TEST(Documents, PageLimitAndStopRequestSaySo) {
     EXPECT_EQ(doc.renderAll(lines(1, 41), 1, tall, nullptr, nullptr), RenderEnd::PageLimit);
     EXPECT_EQ(doc.pageCount(), 40);
     EXPECT_EQ(announced, 40);
-    EXPECT_EQ(doc.lastMessage(), " The report has more than 40 pages: only the first 40 are shown.");
+    EXPECT_EQ(doc.lastMessage(),
+              " The report has more than 40 pages: only the first 40 are shown.");
     doc.clear();
     EXPECT_EQ(doc.renderAll(lines(1, 40), 1, tall, nullptr, nullptr), RenderEnd::Complete);
     EXPECT_EQ(doc.lastMessage(), "");

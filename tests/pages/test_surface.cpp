@@ -38,7 +38,8 @@ TEST(SurfaceArithmetic, ZoomAndUnitConversions) {
     EXPECT_EQ(JGraphicsSurface::dotsPerCm(96), 37);
     EXPECT_EQ(s.surface.dotsPerCmX(), 37);
     EXPECT_EQ(s.surface.toDeviceX(2100), 777);
-    const std::vector<std::pair<int, int>> divisors = {{100, 100}, {50, 200}, {30, 333}, {0, 10000}, {-5, 10000}};
+    const std::vector<std::pair<int, int>> divisors = {
+        {100, 100}, {50, 200}, {30, 333}, {0, 10000}, {-5, 10000}};
     for (auto [zoom, divisor] : divisors) {
         s.surface.setZoom(zoom);
         EXPECT_EQ(s.surface.zoomDivisor(), divisor) << zoom;
@@ -145,7 +146,8 @@ TEST(SurfaceArithmetic, ImagesAtTheirResolutionOrStretched) {
     s.surface.drawImage(image, 100, 100, 600, 300, 0);
     s.surface.drawImage(image, 100, 100, 0, 0, 300);  // 254 x 127 units
     s.surface.drawImage(JImage(), 0, 0, 10, 10, 0);
-    const std::vector<std::string> expected = {"image 300 150 37 37 185 74", "image 300 150 37 37 94 47"};
+    const std::vector<std::string> expected = {"image 300 150 37 37 185 74",
+                                               "image 300 150 37 37 94 47"};
     EXPECT_EQ(s.canvas.log(), expected);
 }
 
@@ -186,11 +188,13 @@ TEST(SurfaceArithmetic, PrintingAPageRestoresTheScreen) {
     page.print(job, 210, false, 297);
     EXPECT_EQ(job.begun, 0);  // nothing to print without renderers
     auto renderer = std::make_unique<JElementRenderer>();
-    renderer->addElement(std::make_unique<JPageElement>(JBounds(100, 100, 200, 200), std::nullopt, kBorderTop));
+    renderer->addElement(
+        std::make_unique<JPageElement>(JBounds(100, 100, 200, 200), std::nullopt, kBorderTop));
     page.addRenderer(std::move(renderer));
     page.print(job, 210, false, 297);
     EXPECT_EQ(job.begun, 1);
-    EXPECT_EQ(job.canvas.log().back(), "line 228 228 456 228 pen 1 2 0");  // 228 dots per cm at zoom 100
+    EXPECT_EQ(job.canvas.log().back(),
+              "line 228 228 456 228 pen 1 2 0");  // 228 dots per cm at zoom 100
     EXPECT_EQ(page.graphics(), &s.graphics);
     EXPECT_EQ(page.getZoom(), 50);
     EXPECT_EQ(page.dotsPerCmX(), 37);
