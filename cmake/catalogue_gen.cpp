@@ -1,9 +1,15 @@
-// Turns resources/messages.txt ("NUMBER<TAB>TEXT" a line, escapes \t \r \n \xNN \\) into a C++
-// table sorted by number. Any malformed line stops the build with its line number.
+// Turns resources/messages.txt ("NUMBER[ NAME]<TAB>TEXT" a line, escapes \t \r \n \xNN \\) into a
+// C++ table sorted by number, and the names into a header of constants (kMsgNAME = NUMBER), so code
+// names a message once, here, and one number never has two names. Any malformed line stops the
+// build with its line number.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,8 +17,44 @@ namespace {
 
 struct Entry {
     long number;
+    std::string name;
     std::string text;
+    std::string source;  // the text as written, for the header's comment
 };
+
+bool validName(const std::string& name) {
+    if (name.empty() || name[0] < 'A' || name[0] > 'Z') return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// Writes path only when its content changes, so a new text does not rebuild every user of the
+// names.
+bool writeIfChanged(const std::string& path, const std::string& content) {
+    {
+        std::ifstream old(path, std::ios::binary);
+        if (old) {
+            std::string was((std::istreambuf_iterator<char>(old)),
+                            std::istreambuf_iterator<char>());
+            if (was == content) return true;
+        }
+    }
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary);
+        out << content;
+        if (!out.flush()) {
+            std::cerr << tmp << ": cannot write\n";
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::cerr << path << ": cannot replace\n";
+        return false;
+    }
+    return true;
+}
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -69,8 +111,8 @@ bool unescape(const std::string& in, std::string& out, std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: qo_catgen messages.txt output.cpp\n";
+    if (argc != 4) {
+        std::cerr << "usage: qo_catgen messages.txt output.cpp output.h\n";
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -89,11 +131,18 @@ int main(int argc, char** argv) {
         auto tab = line.find('\t');
         std::string why;
         long number = 0;
+        std::string name;
         std::string text;
-        if (tab == std::string::npos || tab == 0 || line.find_first_not_of("0123456789") != tab) {
-            why = "expected NUMBER<TAB>TEXT";
+        std::size_t digits = line.find_first_not_of("0123456789");
+        if (tab != std::string::npos && digits < tab && line[digits] == ' ')
+            name = line.substr(digits + 1, tab - digits - 1);
+        if (tab == std::string::npos || digits == 0 ||
+            (digits != tab && (line[digits] != ' ' || !validName(name)))) {
+            why =
+                "expected NUMBER<TAB>TEXT or NUMBER NAME<TAB>TEXT (NAME: a capital, then letters "
+                "and digits)";
         } else {
-            number = std::stol(line.substr(0, tab));
+            number = std::stol(line.substr(0, digits));
             if (number <= 0 || number > 99999)
                 why = "number out of range";
             else if (!unescape(line.substr(tab + 1), text, why)) {
@@ -105,7 +154,7 @@ int main(int argc, char** argv) {
             ok = false;
             continue;
         }
-        entries.push_back({number, text});
+        entries.push_back({number, name, text, line.substr(tab + 1)});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.number < b.number; });
@@ -115,11 +164,17 @@ int main(int argc, char** argv) {
             ok = false;
         }
     }
+    std::set<std::string> names;
+    for (const auto& e : entries) {
+        if (!e.name.empty() && !names.insert(e.name).second) {
+            std::cerr << argv[1] << ": name " << e.name << " appears twice\n";
+            ok = false;
+        }
+    }
     if (!ok) return 1;
 
-    std::string tmp = std::string(argv[2]) + ".tmp";
     {
-        std::ofstream out(tmp, std::ios::binary);
+        std::ostringstream out;
         out << "// Generated from resources/messages.txt; do not edit.\n"
                "#include \"foundation/catalogue_data.h\"\n\n"
                "namespace qo::detail {\n\n"
@@ -139,14 +194,19 @@ int main(int argc, char** argv) {
         if (entries.empty()) out << "    {0, \"\", 0},\n";
         out << "};\n\nconst std::size_t kCatalogueCount = " << entries.size() << ";\n\n"
             << "}  // namespace qo::detail\n";
-        if (!out) {
-            std::cerr << tmp << ": cannot write\n";
-            return 1;
-        }
+        if (!writeIfChanged(argv[2], out.str())) return 1;
     }
-    if (std::rename(tmp.c_str(), argv[2]) != 0) {
-        std::cerr << argv[2] << ": cannot replace\n";
-        return 1;
+    std::ostringstream header;
+    header
+        << "// Generated from resources/messages.txt; do not edit. A message's name and its text\n"
+           "// live there.\n"
+           "#pragma once\n\nnamespace qo {\n\n";
+    for (const auto& e : entries) {
+        if (e.name.empty()) continue;
+        std::string shown = e.source.size() > 60 ? e.source.substr(0, 57) + "..." : e.source;
+        header << "inline constexpr int kMsg" << e.name << " = " << e.number << ";  // \"" << shown
+               << "\"\n";
     }
-    return 0;
+    header << "\n}  // namespace qo\n";
+    return writeIfChanged(argv[3], header.str()) ? 0 : 1;
 }

@@ -62,27 +62,6 @@ const CalcKindInfo& calcKindInfo(int kind);
 const std::string& calcKindKeyword(int kind);
 std::string calcKindDisplayName(int kind);
 
-// Catalogue numbers of the option words and the calculation messages.
-inline constexpr int kMsgOptionRounded = 18286;
-inline constexpr int kMsgOptionLinear = 18271;  // the keyword "Linear", also Weight's option
-inline constexpr int kMsgOptionStandardiseSeparately = 18074;
-inline constexpr int kMsgOptionRankSeparately = 18287;
-inline constexpr int kMsgOptionRankReverse = 18292;
-inline constexpr int kMsgUndefinedCalcError = 18316;
-inline constexpr int kMsgCheckCalcTasks = 18284;    // " Please check the tasks set ... in $."
-inline constexpr int kMsgCalcError = 18337;         // " $ calculation error: $"
-inline constexpr int kMsgMaximumNotNumber = 18338;  // " The calculation for $ is not ... $ ..."
-inline constexpr int kMsgCalcPosting = 18339;       // " $"
-inline constexpr int kMsgNotAvailable = 18075;      // "N/A"
-inline constexpr int kMsgFirstGroupName = 18340;    // "1st" .. "10th" are 18340..18349
-
-// The section markers of the token text.
-inline constexpr int kMsgMarkerCalc = 18073;    // "MKCalc:"
-inline constexpr int kMsgMarkerClass = 18312;   // "MKClass:"
-inline constexpr int kMsgMarkerTask = 18313;    // "MKTask:"
-inline constexpr int kMsgMarkerStrArg = 18314;  // "MKStrArg:"
-inline constexpr int kMsgMarkerValArg = 18315;  // "MKValArg:"
-
 // ---- JValidCalcObject ----
 
 // The validity and message carrier shared by calculation objects and token builders.

@@ -10,6 +10,7 @@
 #include "dialogs/control_checks.h"
 #include "dialogs/popups.h"
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "foundation/status.h"
@@ -24,56 +25,6 @@ namespace {
 
 constexpr double kTolerance = 0.0001;
 constexpr double kLargestMaximum = 10000.0;
-
-constexpr int kMsgGradeHeading = 18451;  // "Grade"
-constexpr int kMsgNumberHeading = 18502;
-constexpr int kMsgPercentHeading = 18455;
-constexpr int kMsgCutoffHeading = 18456;
-constexpr int kMsgNeedATask = 18472;
-constexpr int kMsgNeedExisting = 18482;
-constexpr int kMsgOverwrite = 18483;
-constexpr int kMsgNeedAClass = 18514;
-constexpr int kMsgNeedName = 18517;
-constexpr int kMsgNameTaken = 18518;  // + 18519 after two carriage returns
-constexpr int kMsgMaximumRange = 18520;
-constexpr int kMsgGradeMissing = 18521;    // + 18522
-constexpr int kMsgNumberMissing = 18523;   // + 18524
-constexpr int kMsgNumberWhole = 18525;     // + 18524
-constexpr int kMsgPercentMissing = 18526;  // + 18527
-constexpr int kMsgPercentNumber = 18528;   // + 18527
-constexpr int kMsgPercentTotal = 18529;    // + 18530
-constexpr int kMsgCutoffNumber = 18531;    // + 18532
-constexpr int kMsgWeightMissing = 18533;
-constexpr int kMsgWeightNumber = 18534;
-constexpr int kMsgMeanRange = 18535;
-constexpr int kMsgSDRange = 18536;
-
-// The summary.
-constexpr int kMsgLine = 18537;  // "  $"
-constexpr int kMsgPair = 18538;  // "  $, $"
-constexpr int kMsgRankOn = 18539;
-constexpr int kMsgGradesOn = 18540;
-constexpr int kMsgGradesPercent = 18541;
-constexpr int kMsgGradesCutoff = 18542;
-constexpr int kMsgGradesNumber = 18543;
-constexpr int kMsgScaleOn = 18544;
-constexpr int kMsgStandardiseOn = 18545;
-constexpr int kMsgTargetFollows = 18546;
-constexpr int kMsgMeanLine = 18547;
-constexpr int kMsgSDLine = 18548;
-constexpr int kMsgCombineOn = 18549;
-constexpr int kMsgAverageOn = 18550;
-constexpr int kMsgWeightOn = 18551;
-constexpr int kMsgWeightsFollow = 18552;
-constexpr int kMsgScaledWeightOn = 18553;  // and 18554, its second line
-constexpr int kMsgGradeAverageOn = 18555;
-constexpr int kMsgAllClasses = 18556;
-constexpr int kMsgSomeClasses = 18557;
-constexpr int kMsgStoreNew = 18558;
-constexpr int kMsgNewTaskLine = 18559;
-constexpr int kMsgStoreExisting = 18560;
-constexpr int kMsgEndOfDetails = 18393;
-constexpr int kMsgTaskLimit = 18737;  // the store's own refusal of a task past the limit
 
 std::string twoParts(int first, int second) {
     return message(first) + "\r\r" + message(second);
@@ -319,7 +270,7 @@ bool TdialQOTCalculationHelper::next() {
             break;
         case HelperPage::Classes:
             if (std::find(classChosen.begin(), classChosen.end(), true) == classChosen.end())
-                return refuse(kMsgNeedAClass);
+                return refuse(kMsgNeedAClassNext);
             to = HelperPage::Details;
             break;
         case HelperPage::Details:
@@ -436,17 +387,18 @@ bool TdialQOTCalculationHelper::checkGradeDetails() {
                 if (value.empty())
                     return refuse(twoParts(kMsgPercentMissing, kMsgPercentMissing + 1), r, 1);
                 if (!isNumberText(value))
-                    return refuse(twoParts(kMsgPercentNumber, kMsgPercentMissing + 1), r, 1);
+                    return refuse(twoParts(kMsgPercentNumerical, kMsgPercentMissing + 1), r, 1);
                 total += cellValue(value);
                 break;
             case GradeKind::Cutoff:
                 if (!isNumberText(value))
-                    return refuse(twoParts(kMsgCutoffNumber, kMsgCutoffNumber + 1), r, 1);
+                    return refuse(twoParts(kMsgCutoffNumerical, kMsgCutoffNumerical + 1), r, 1);
                 break;
         }
     }
     if (gradeKind == GradeKind::Percent && std::fabs(total - 100.0) > kTolerance)
-        return refuse(twoParts(kMsgPercentTotal, kMsgPercentTotal + 1), m_gradeRows - 1, 1);
+        return refuse(twoParts(kMsgGradePercentsTotal, kMsgGradePercentsTotal + 1), m_gradeRows - 1,
+                      1);
     return true;
 }
 
@@ -456,7 +408,7 @@ bool TdialQOTCalculationHelper::checkWeights() {
         std::string& weight = weights[i].weight;
         weight = removeChars(weight, "%");
         if (trim(weight).empty()) return refuse(kMsgWeightMissing, row, 1);
-        if (cellValue(weight) < kTolerance) return refuse(kMsgWeightNumber, row, 1);
+        if (cellValue(weight) < kTolerance) return refuse(kMsgWeightNumerical, row, 1);
     }
     return true;
 }

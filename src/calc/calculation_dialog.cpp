@@ -8,6 +8,7 @@
 #include "calc/token_builders.h"
 #include "dialogs/control_checks.h"
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -22,34 +23,6 @@ namespace {
 
 constexpr double kTolerance = 0.0001;
 constexpr double kLargest = 1000000.0;
-
-constexpr int kMsgClassesCaption = 18395;  // "Calculation Classes"
-constexpr int kMsgWeightsCaption = 18396;  // "Weights"
-constexpr int kMsgTypedResults = 18397;    // "# students already have information ..."
-constexpr int kMsgTitle = 18398;           // "Edit Calculation - $"
-constexpr int kMsgTitleFrozen = 18399;     // "Edit Calculation - $ - Frozen"
-constexpr int kMsgSelectTaskInclude = 18400;
-constexpr int kMsgSelectTaskRemove = 18401;
-constexpr int kMsgFreezeQuestion = 18403;
-constexpr int kMsgSelectClassInclude = 18405;
-constexpr int kMsgSelectClassRemove = 18406;
-constexpr int kMsgNeedAClass = 18407;
-constexpr int kMsgMeanNumber = 18412;
-constexpr int kMsgSDNumber = 18413;
-constexpr int kMsgLowestNumber = 18414;
-constexpr int kMsgHighestNumber = 18415;
-constexpr int kMsgHighestAboveLowest = 18416;
-constexpr int kMsgWeightNumber = 18417;
-constexpr int kMsgWeightEach = 18322;  // " Each task must have a weight."
-constexpr int kMsgGradeNumbers = 18325;
-constexpr int kMsgPercentTotal = 18326;
-constexpr int kMsgCutoffOrder = 18327;
-constexpr int kMsgMapFromOrder = 18328;
-constexpr int kMsgMapToOrder = 18329;
-constexpr int kMsgMapNeedsTo = 18429;
-constexpr int kMsgMapNeedsFrom = 18430;
-constexpr int kMsgMapFromNumber = 18431;
-constexpr int kMsgMapToNumber = 18432;
 
 // The three messages of each grade dialog: grade without value, value without grade, value
 // not acceptable.
@@ -214,7 +187,7 @@ bool TdialQOTCalcOptions::pass() {
     return accept(true);
 }
 
-TdialQOTCalcClass::TdialQOTCalcClass() : TdialQOTCalcOptions(kMsgClassesCaption) {}
+TdialQOTCalcClass::TdialQOTCalcClass() : TdialQOTCalcOptions(kMsgClassesHeading) {}
 
 void TdialQOTCalcClass::setClasses(std::vector<JItem*> applied, std::vector<JItem*> others) {
     m_kept.set(std::move(applied), std::move(others));
@@ -534,7 +507,8 @@ void TdialQOTCalculation::loadDefinition() {
 
 std::string TdialQOTCalculation::title() const {
     const bool frozen = m_task.hasBits(kTaskFlags, kTaskFrozen);
-    return formatMessage(frozen ? kMsgTitleFrozen : kMsgTitle, {}, {m_task.name()});
+    return formatMessage(frozen ? kMsgTitleFrozen : kMsgEditCalculationCaption, {},
+                         {m_task.name()});
 }
 
 const std::vector<int>& TdialQOTCalculation::offeredKinds() {

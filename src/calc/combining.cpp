@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"

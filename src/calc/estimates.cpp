@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "calc/statistics.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -14,55 +15,6 @@
 namespace qo {
 
 namespace {
-
-constexpr int kMsgNotEnoughResults = 18364;
-constexpr int kMsgTaskLocked = 18138;
-constexpr int kMsgTitle = 18365;
-constexpr int kMsgAllStudentsQuestion = 18367;
-constexpr int kMsgAllStudentsYes = 18368;
-constexpr int kMsgAllStudentsNo = 18369;
-constexpr int kMsgAllStudentsInClassQuestion = 18370;
-constexpr int kMsgGuideAll = 18371;
-constexpr int kMsgGuideChosen = 18372;
-constexpr int kMsgGuideExternal = 18373;
-constexpr int kMsgComparisonAll = 18374;
-constexpr int kMsgComparisonNo = 18375;
-constexpr int kMsgBadMean = 18376;
-constexpr int kMsgBadSD = 18377;
-constexpr int kMsgBadResult = 18378;
-constexpr int kMsgDoAllStudents = 18379;
-constexpr int kMsgDoTheseStudents = 18380;
-constexpr int kMsgCheckTheseTasks = 18381;
-constexpr int kMsgUseAllTasks1 = 18382;
-constexpr int kMsgUseAllTasks2 = 18383;
-constexpr int kMsgUseTheseTasks1 = 18384;
-constexpr int kMsgUseTheseTasks2 = 18385;
-constexpr int kMsgUseExternal1 = 18386;
-constexpr int kMsgUseExternal2 = 18387;
-constexpr int kMsgExternalMean = 18388;
-constexpr int kMsgExternalSD = 18389;
-constexpr int kMsgExternalResult = 18390;
-constexpr int kMsgUseClass = 18391;
-constexpr int kMsgUseTheseClasses = 18392;
-constexpr int kMsgEndOfDetails = 18393;
-constexpr int kMsgComparisonThisClass = 18394;
-constexpr int kMsgSelectStudent = 16519;
-constexpr int kMsgSelectTask = 16520;
-constexpr int kMsgSelectClass = 16523;
-constexpr int kMsgIntroduction = 20600;
-constexpr int kMsgStudentsLabel = 20601;
-constexpr int kMsgTasksLabel = 20602;
-constexpr int kMsgGuideQuestion = 20603;
-constexpr int kMsgGuideTasksLabel = 20604;
-constexpr int kMsgComparisonQuestion = 20605;
-constexpr int kMsgComparisonClassQuestion = 20606;
-constexpr int kMsgClassesLabel = 20607;
-constexpr int kMsgExternalLabel = 20608;
-constexpr int kMsgMeanLabel = 20609;
-constexpr int kMsgSDLabel = 20610;
-constexpr int kMsgResultLabel = 20611;
-constexpr int kMsgDetailsLabel = 20612;
-constexpr int kMsgExternalNeedsOneStudent = 20613;
 
 bool lacksSpread(const JMkTaskItem& task) {
     return task.getReal(kTaskMean) <= kResultTolerance || task.getReal(kTaskSD) <= kResultTolerance;
@@ -422,10 +374,10 @@ std::vector<std::string> EstimateAssistant::details() const {
 }
 
 std::string EstimateAssistant::title() {
-    return message(kMsgTitle);
+    return message(kMsgEstimateAssistantTitle);
 }
 std::string EstimateAssistant::introduction() {
-    return message(kMsgIntroduction);
+    return message(kMsgEstimateIntroduction);
 }
 std::string EstimateAssistant::allStudentsQuestion() const {
     if (m_store.viewsAllStudents()) return message(kMsgAllStudentsQuestion);
@@ -438,10 +390,10 @@ std::string EstimateAssistant::allStudentsNo() {
     return message(kMsgAllStudentsNo);
 }
 std::string EstimateAssistant::studentsLabel() {
-    return message(kMsgStudentsLabel);
+    return message(kMsgEstimateStudentsLabel);
 }
 std::string EstimateAssistant::tasksLabel() {
-    return message(kMsgTasksLabel);
+    return message(kMsgEstimateTasksLabel);
 }
 std::string EstimateAssistant::guideQuestion() {
     return message(kMsgGuideQuestion);
@@ -467,7 +419,7 @@ std::string EstimateAssistant::comparisonYes() const {
     return formatMessage(kMsgComparisonThisClass, {}, {m_store.currentClass().name()});
 }
 std::string EstimateAssistant::comparisonNo() {
-    return message(kMsgComparisonNo);
+    return message(kMsgNoClassesNext);
 }
 std::string EstimateAssistant::classesLabel() {
     return message(kMsgClassesLabel);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/insertion_order.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
@@ -13,10 +14,7 @@ namespace qo {
 namespace {
 
 constexpr double kTolerance = 0.0001;
-constexpr int kMsgRankNumber = 12305;    // "#"
-constexpr int kMsgRankTied = 18354;      // "=#"
-constexpr int kMsgRankEstimate = 14513;  // "e$"
-constexpr int kGroupNameCount = 10;      // "1st" .. "10th"
+constexpr int kGroupNameCount = 10;  // "1st" .. "10th"
 
 // The markers a rank comparison ignores: a locked 85 and an estimated 85 tie with 85.
 constexpr std::string_view kMarkerChars = "!eEnN";
@@ -58,11 +56,11 @@ int rankViewByTask(JQotBuffer& store, JMkTaskItem& task, bool reverse) {
     const std::vector<Entry> ordered = insertionOrder(entries, kTolerance);
 
     const int places = taskDecimalPlaces(task);
-    const std::string notAvailable = message(kMsgNotAvailable);
+    const std::string notAvailable = message(kMsgNotApplicable);
     // The texts of a position, taken from the catalogue once for the whole ranking.
     const std::string tiedText = message(kMsgRankTied);
-    const std::string numberText = message(kMsgRankNumber);
-    const std::string estimateText = message(kMsgRankEstimate);
+    const std::string numberText = message(kMsgNumberOnly);
+    const std::string estimateText = message(kMsgEstimate);
     int rank = 0;
     int ties = 0;
     int ranked = 0;
@@ -315,7 +313,7 @@ void JCalcGradeAverage::storeLetter(JItem& student, JMkTaskItem& result, double 
 
 void JCalcGradeAverage::calculateStudent(const JItemList&, const JItemList& tasks,
                                          JMkTaskItem& result, JItem& student, JItem&) {
-    const std::string notAvailable = qo::message(kMsgNotAvailable);
+    const std::string notAvailable = qo::message(kMsgNotApplicable);
     int n = 0;
     double sum = 0.0;
     for (JItem* t : tasks) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "foundation/status.h"
@@ -18,25 +19,6 @@ namespace {
 
 constexpr double kTolerance = 0.0001;
 constexpr double kFirstCutoff = 999999;
-
-constexpr int kMsgCaption = 18434;  // "Preferences"
-constexpr int kMsgCalculationDefaults = 18435;
-constexpr int kMsgMethods = 18436;
-constexpr int kMsgRange = 18273;
-constexpr int kMsgStandardise = 18272;
-constexpr int kMsgGrades = 18437;  // … "Folders" 18449, in the order of the tree's captions
-constexpr int kMsgPrinters = 18450;
-constexpr int kMsgGradeHeading = 18451;  // "Grade", "Grade #", "Descriptor", "Descriptor #"
-constexpr int kMsgPercentHeading = 18455;
-constexpr int kMsgCutoffHeading = 18456;
-constexpr int kMsgStandardiseNumber = 18457;
-constexpr int kMsgRangeNumber = 18458;
-constexpr int kMsgHighAboveLow = 18459;
-constexpr int kMsgPercentTotal = 18460;
-constexpr int kMsgCutoffOrder = 18461;
-constexpr int kMsgValueNumber = 18462;  // "Each value must be a number"
-constexpr int kMsgPercentNumber = 18423;
-constexpr int kMsgCutoffNumber = 18426;
 
 // Whether the item can take the text into the column: a whole-number field takes only a
 // whole number, as the field's own conversion reads it.
@@ -255,7 +237,8 @@ bool JPercentEditItem::validate() {
         if (v < -kTolerance) return refuse(kMsgPercentNumber, r);
         total += v;
     }
-    if (std::fabs(total - 100.0) > kTolerance) return refuse(kMsgPercentTotal, rowCount() - 1);
+    if (std::fabs(total - 100.0) > kTolerance)
+        return refuse(kMsgPercentsTotalTo100, rowCount() - 1);
     return true;
 }
 
@@ -271,7 +254,7 @@ bool JCutoffEditItem::validate() {
     for (int r = 1; r < rowCount(); ++r) {
         const double v = rowValue(r);
         if (v < -kTolerance) return refuse(kMsgCutoffNumber, r);
-        if (v > previous - kTolerance) return refuse(kMsgCutoffOrder, r);
+        if (v > previous - kTolerance) return refuse(kMsgCutoffSmallerThanBefore, r);
         previous = v;
     }
     return true;
@@ -359,7 +342,7 @@ TdialQOTPreferences::TdialQOTPreferences(JQotBuffer& store, JPreferenceList* use
 TdialQOTPreferences::~TdialQOTPreferences() = default;
 
 std::string TdialQOTPreferences::caption() {
-    return message(kMsgCaption);
+    return message(kMsgPreferencesCaption);
 }
 
 JGridEditItem* TdialQOTPreferences::editor() const {

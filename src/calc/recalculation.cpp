@@ -6,6 +6,7 @@
 
 #include "calc/refresh.h"
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
@@ -24,15 +25,6 @@ SavedView::~SavedView() {
 
 namespace {
 
-constexpr int kMsgClass = 12223;
-constexpr int kMsgAllStudents = 15191;
-constexpr int kMsgTotal = 18361;
-constexpr int kMsgViewStatisticsTitle = 18356;
-constexpr int kMsgViewStatisticsCaption = 18357;
-constexpr int kMsgCountGradesTitle = 18359;
-constexpr int kMsgCountGradesCaption = 18360;
-constexpr int kMsgCountResultsTitle = 18362;
-constexpr int kMsgCountResultsCaption = 18363;
 // "Mean", "S.D.", "Present", "Absent", "Median", "Low", "High", "Female", "Male"
 constexpr std::array<int, 9> kStatisticsHeadings = {14372, 14373, 14371, 18358, 14375,
                                                     14374, 14376, 14149, 14150};
@@ -100,7 +92,7 @@ std::string captionFor(int number, const JMkTaskItem& task) {
 
 JStringTable viewStatistics(JQotBuffer& store, JMkTaskItem& task) {
     JStringTable table;
-    table.put(0, 0, message(kMsgClass));
+    table.put(0, 0, message(kMsgUniversalClass));
     for (std::size_t i = 0; i < kStatisticsHeadings.size(); ++i)
         table.put(0, static_cast<int>(i) + 1, message(kStatisticsHeadings[i]));
 
@@ -133,7 +125,7 @@ JStringTable viewStatistics(JQotBuffer& store, JMkTaskItem& task) {
 
 JStringTable countGrades(JQotBuffer& store, const JMkTaskItem& task) {
     JStringTable table;
-    table.put(0, 0, message(kMsgClass));
+    table.put(0, 0, message(kMsgUniversalClass));
     for (std::size_t i = 0; i < kGradeLetters.size(); ++i)
         table.put(0, static_cast<int>(i) + 1, std::string(1, kGradeLetters[i]));
     table.put(0, static_cast<int>(kGradeLetters.size()) + 1, message(kMsgTotal));
@@ -200,7 +192,7 @@ JStringTable countResults(JQotBuffer& store, const JMkTaskItem& task) {
     }
 
     JStringTable table;
-    table.put(0, 0, message(kMsgClass));
+    table.put(0, 0, message(kMsgUniversalClass));
     int column = 1;
     for (const Column& c : numbers) table.put(0, column++, c.text);
     for (const Column& c : texts) table.put(0, column++, c.text);

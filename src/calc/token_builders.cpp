@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
@@ -14,27 +15,6 @@ namespace qo {
 namespace {
 
 constexpr double kTolerance = 0.0001;
-
-constexpr int kMsgNeedClass = 18317;
-constexpr int kMsgOneTask = 18318;
-constexpr int kMsgTwoTasks = 18319;
-constexpr int kMsgManyTasks = 18320;
-constexpr int kMsgSomeTasks = 18321;
-constexpr int kMsgWeightEach = 18322;
-constexpr int kMsgHighAboveMaximum = 18323;
-constexpr int kMsgHighNotAboveLow = 18324;
-constexpr int kMsgGradeNumbers = 18325;
-constexpr int kMsgPercentTotal = 18326;
-constexpr int kMsgCutoffOrder = 18327;
-constexpr int kMsgMapFromOrder = 18328;
-constexpr int kMsgMapToOrder = 18329;
-constexpr int kMsgAverageCountSet = 18330;
-constexpr int kMsgAverageCountRange = 18331;
-constexpr int kMsgCombineCountSet = 18332;
-constexpr int kMsgCombineCountRange = 18333;
-constexpr int kMsgGpaValuesSet = 18334;
-constexpr int kMsgGpaValueOrder = 18335;
-constexpr int kMsgGpaWeighting = 18336;
 
 }  // namespace
 

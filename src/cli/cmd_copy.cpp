@@ -16,6 +16,7 @@
 #include "files/session.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -24,8 +25,6 @@
 namespace qo::cli {
 
 namespace {
-
-constexpr int kMsgMarkbookKept = 18911;  // " A markbook named $ exists and was kept."
 
 void printToStderr(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());

@@ -17,6 +17,7 @@
 #include "files/markbook_files.h"
 #include "files/session.h"
 #include "foundation/folders.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -27,17 +28,6 @@
 namespace qo::cli {
 
 namespace {
-
-constexpr int kMsgTypedResults = 18397;
-constexpr int kMsgNoKindNamed = 21150;       // " There is no calculation kind called $."
-constexpr int kMsgTaskExists = 21151;        // " A task called $ already exists."
-constexpr int kMsgNotASource = 21152;        // " $ is not a task of the calculation."
-constexpr int kMsgOverwriteHint = 21153;     // " Nothing was changed: give --overwrite-results..."
-constexpr int kMsgOptionNotForKind = 21154;  // " The option $ does not apply to a $ calculation."
-constexpr int kMsgTooManyRows = 21155;       // " No more than # $ can be given."
-constexpr int kMsgFrozen = 21156;            // " $ is frozen: ..."
-constexpr int kMsgOptionTakes = 23435;       // " The option $ takes $."
-constexpr int kMsgOptionGoesWith = 23445;    // " The option $ goes only with $."
 
 struct DefineArguments {
     std::string book;

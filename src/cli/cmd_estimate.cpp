@@ -16,6 +16,7 @@
 #include "files/markbook_files.h"
 #include "files/session.h"
 #include "foundation/folders.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -24,12 +25,6 @@
 namespace qo::cli {
 
 namespace {
-
-// " A result from another source is estimated for one task and one student: ..."
-constexpr int kMsgExternalNeedsOne = 23439;
-constexpr int kMsgNothingEstimated = 23440;  // " No result was estimated; $ is left as it was."
-// " The option --external takes the other source's mean (1 to 100), standard deviation ..."
-constexpr int kMsgExternalTakes = 23442;
 
 struct EstimateArguments {
     std::string book;

@@ -11,6 +11,7 @@
 #include "files/markbook_files.h"
 #include "files/session.h"
 #include "foundation/files.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
@@ -18,10 +19,6 @@
 namespace qo::cli {
 
 namespace {
-
-// " The markbook $ has a lock marker $ made by $ at $. If you know no one has it open, ..."
-constexpr int kMsgMarkerHeld = 20800;
-constexpr int kMsgMarkerRemoved = 23441;  // " The lock marker $ made by $ at $ was removed."
 
 const Command& forceOpenCommand() {
     for (const Command& c : commands())

@@ -11,6 +11,7 @@
 #include "exchange/apply_table.h"
 #include "files/markbook_files.h"
 #include "files/session.h"
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
 

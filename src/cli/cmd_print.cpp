@@ -29,6 +29,7 @@
 #include "files/markbook_files.h"
 #include "files/session.h"
 #include "foundation/folders.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/output_file.h"
 #include "foundation/qo_string.h"
@@ -50,13 +51,6 @@ namespace qo::cli {
 
 namespace {
 
-constexpr int kMsgNoOutcomeNamed = 21000;   // " No outcome is named $."
-constexpr int kMsgCannotWrite = 21001;      // " Cannot write $ (error #)."
-constexpr int kMsgPrintJobTitle = 16046;    // "QOT Information"
-constexpr int kMsgNoStudentNamed = 20616;   // " No student is named $."
-constexpr int kMsgNoPdfModule = 22650;      // " The PDF writer cannot be loaded: $."
-constexpr int kMsgPdfModuleFailed = 22651;  // " The PDF writer $ could not start."
-
 struct PrintOption {
     std::string name;
     std::string value;
@@ -69,13 +63,6 @@ struct PrintArguments {
     std::string pdf, table, elements;
     std::vector<PrintOption> options;
 };
-
-constexpr int kMsgNumberRange = 23431;    // " The option $ takes a whole number from # to #."
-constexpr int kMsgTensRange = 23434;      // " The option $ takes a multiple of 10 from # to #."
-constexpr int kMsgNeedsValue = 23436;     // " The option $ needs a value."
-constexpr int kMsgUnknownOption = 23437;  // " $ is not an option of $; the options are: $."
-constexpr int kMsgUnknownReport = 23438;  // " $ is not a report; the reports are: $."
-constexpr int kMsgTakesNoValue = 23444;   // " The option $ takes no value."
 
 // The options of --option NAME[=VALUE] and what each takes.
 struct OptionRule {

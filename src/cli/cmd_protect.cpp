@@ -18,6 +18,7 @@
 #include "files/session.h"
 #include "foundation/code_page.h"
 #include "foundation/folders.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "model/markbook_items.h"
@@ -27,16 +28,6 @@
 namespace qo::cli {
 
 namespace {
-
-constexpr int kMsgPasswordNeeded = 20802;   // " The $ is needed: name a file with $ or set $."
-constexpr int kMsgPasswordUnread = 20803;   // " The password file $ cannot be read."
-constexpr int kMsgPasswordEmpty = 20804;    // " The password in $ is empty."
-constexpr int kMsgNotProtected = 20805;     // " The markbook $ is not protected."
-constexpr int kMsgNewPassword = 20806;      // "new markbook password" ...
-constexpr int kMsgCurrentPassword = 20807;  // "current markbook password"
-constexpr int kMsgAdminPassword = 20808;    // "administrator password"
-// " The password in $ holds a character that Windows-1252, the markbook's code page, ..."
-constexpr int kMsgPasswordUnmappable = 23446;
 
 const Command& command(const char* name) {
     for (const Command& c : commands())

@@ -16,6 +16,7 @@
 #include "files/markbook_files.h"
 #include "files/session.h"
 #include "foundation/folders.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
@@ -23,8 +24,6 @@
 namespace qo::cli {
 
 namespace {
-
-constexpr int kMsgOptionTakes = 23435;  // " The option $ takes $."
 
 enum class Count { None, Grades, Results };
 

@@ -1,9 +1,5 @@
 #pragma once
 
-// The subcommands of qotally-cli. Each lives in its own cmd_<name>.cpp and is listed once in
-// the table of main.cpp; a command answers the exit status: 0 success, 1 failure (the system's
-// messages on stderr), 2 a usage error.
-
 #include <string>
 #include <vector>
 
@@ -26,11 +22,6 @@ const std::vector<Command>& commands();
 
 // The command of the table with this name (the first one when there is none).
 const Command& findCommand(const char* name);
-
-// A name on the command line that matches nothing in the markbook.
-inline constexpr int kMsgNoTaskNamed = 20614;
-inline constexpr int kMsgNoClassNamed = 20615;
-inline constexpr int kMsgNoStudentNamed = 20616;
 
 // Prints "usage: qotally-cli NAME USAGE" to stderr and answers kExitUsage; a problem (what is
 // wrong with an option's value, naming the option and what it takes) is printed first.

@@ -11,6 +11,7 @@
 #include "cli/terminal_text.h"
 #include "files/markbook_files.h"
 #include "foundation/heap.h"
+#include "foundation/message_ids.h"
 #include "foundation/output_file.h"
 #include "foundation/resource_strings.h"
 
@@ -163,9 +164,6 @@ int usageError(const Command& command, const std::string& problem) {
 
 namespace {
 
-// The copyright and licence line of --version, the About box's own.
-constexpr int kMsgLicence = 22813;
-
 // The summary and the details of a command, indented under its usage line.
 void printDescription(std::FILE* out, const Command& c) {
     std::fprintf(out, "      %s\n", c.summary);
@@ -230,7 +228,7 @@ int main(int argc, char** argv) {
         return finished(kExitSuccess);
     }
     if (args[0] == "--version") {
-        std::printf("qotally-cli %s\n%s\n", QO_VERSION, qo::message(kMsgLicence).c_str());
+        std::printf("qotally-cli %s\n%s\n", QO_VERSION, qo::message(qo::kMsgLicence).c_str());
         return finished(kExitSuccess);
     }
     for (const Command& c : commands()) {

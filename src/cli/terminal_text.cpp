@@ -14,15 +14,13 @@
 
 #include "cli/commands.h"
 #include "foundation/code_page.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 
 namespace qo::cli {
 
 namespace {
-
-// " The character $ ($) given in $ has no place in Windows-1252, the markbook's code page."
-constexpr int kMsgCharacterUnmapped = 23430;
 
 // The options whose values are markbook text: names of tasks, classes, students and outcomes,
 // kinds, figures and dates. Every other value and every plain argument is a file name.

@@ -5,6 +5,7 @@
 #include "dialogs/control_checks.h"
 #include "dialogs/dialog_ports.h"
 #include "foundation/clipboard.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"

@@ -20,9 +20,6 @@ namespace qo {
 class ClipboardPort;
 class FolderChooserPort;
 
-// ---------------------------------------------------------------------------------------------
-// Flags and catalogue numbers
-
 // Flags of the text dialogs (input, folder, memo).
 inline constexpr uint32_t kTextMayBeEmpty = 1;
 inline constexpr uint32_t kTextPassword = 2;  // input box: the edit shows '#' for each byte
@@ -43,29 +40,6 @@ inline constexpr uint32_t kNotifyHelpTopic = 64;
 
 inline constexpr int32_t kInputMinimumDefault = -2147483647;
 inline constexpr int32_t kInputMaximumDefault = 2147483647;
-
-// Catalogue numbers of the toolkit.
-inline constexpr int kMsgInputCaption = 13015;      // "Input Box"
-inline constexpr int kMsgInputLabel = 13014;        // "&Enter text"
-inline constexpr int kMsgSelectCaption = 13020;     // "Select Box"
-inline constexpr int kMsgSelectLabel = 13039;       // "&Items"
-inline constexpr int kMsgOrderCaption = 13024;      // "Order Box"
-inline constexpr int kMsgOrderLabel = 13021;        // "&Items"
-inline constexpr int kMsgGridCaption = 13038;       // "String Grid"
-inline constexpr int kMsgGridLabel = 13036;         // "&Items"
-inline constexpr int kMsgLineEmpty = 13086;         // " The line cannot be left empty."
-inline constexpr int kMsgWholeNumberRange = 13088;  // " A whole number between # and # ..."
-inline constexpr int kMsgSelectToMoveUp = 13089;
-inline constexpr int kMsgSelectToMoveDown = 13090;
-inline constexpr int kMsgSelectBeforeOk = 13091;
-inline constexpr int kMsgValuesDescending = 13105;
-inline constexpr int kMsgRowNumeric = 13106;
-inline constexpr int kMsgTextEmpty = 12243;          // " The text cannot be left empty."
-inline constexpr int kMsgBrowseFolderTitle = 18819;  // "Select a folder and choose OK."
-inline constexpr int kMsgApplicationTitle = 17001;   // "QO-Tally"
-inline constexpr int kMsgConfirmWord = 13082;        // "Confirm"
-// ---------------------------------------------------------------------------------------------
-// What the dialogs have in common
 
 // Every kind of thing the ports show; the fixed answers record it with each request.
 enum class DialogKind {

@@ -1,15 +1,10 @@
 #include "dialogs/dialog_ports.h"
 
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 
 namespace qo {
 
-namespace {
-
-constexpr int kMsgApplicationTitle = 17001;  // "QO-Tally"
-constexpr int kMsgConfirmWord = 13082;       // "Confirm"
-
-}  // namespace
 // ---- questions ----
 
 bool askMessage(QuestionPort& port, QuestionKind kind, int number, const std::vector<int32_t>& ints,
@@ -17,7 +12,7 @@ bool askMessage(QuestionPort& port, QuestionKind kind, int number, const std::ve
     Question q;
     q.kind = kind;
     q.messageNumber = number;
-    q.caption = formatMessage(kMsgApplicationTitle, {}, {message(kMsgConfirmWord)});
+    q.caption = formatMessage(kMsgApplicationTitle, {}, {message(kMsgConfirm)});
     q.text = formatMessage(number, ints, strings);
     q.defaultYes = defaultYes;
     return port.askQuestion(q);

@@ -1,10 +1,5 @@
 #pragma once
 
-// The ports the front ends implement to show the system's dialogs: the generic boxes, yes/no
-// questions and message boxes, and the file and folder choosers. The port answers true when
-// the dialog closed with OK; the command line answers them from a fixed table and tests
-// record them.
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,13 +19,6 @@ class TdialQOOrderBox;
 class TdialQOStringGrid;
 class TdialQOSpellBox;
 class TdialQOReportBox;
-
-// The questions that callers name so the command line can answer them by kind.
-inline constexpr int kMsgWritabilityQuestion = 18161;  // "Cannot write to the file $, ..."
-inline constexpr int kMsgOverwriteMarkbook = 18167;    // "A markbook already exists ..."
-inline constexpr int kMsgOverwriteMarkbookNamed = 16593;
-inline constexpr int kMsgOverwriteFile = 16637;  // "A file already exists with the name $..."
-inline constexpr int kMsgOverwritePath = 18244;  // "Do you want to overwrite $?"
 
 // The boxes, each shown modally; true when closed with OK (which the box's ok allowed).
 class PopupPort {

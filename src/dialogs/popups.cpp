@@ -4,16 +4,11 @@
 
 #include "dialogs/control_checks.h"
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 
 namespace qo {
-
-namespace {
-
-constexpr int kMsgFileAtIndex = 18886;  // "JFileOpenPopup.fileAt reports ... #"
-
-}  // namespace
 
 // ---- popups ----
 

@@ -5,6 +5,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "foundation/string_table_files.h"

@@ -14,12 +14,6 @@
 
 namespace qo {
 
-inline constexpr int kMsgCategoriesFile = 14224;        // "$/qorpcat.sdb"
-inline constexpr int kMsgStatementsFile = 14225;        // "$/qorpcom.sdb"
-inline constexpr int kMsgReportCommentCaption = 16646;  // "Report Comment - $"
-inline constexpr int kMsgReportCommentLabel = 16647;    // "&Enter comment"
-inline constexpr int kMsgStatementTooLong = 21305;      // " The statement does not fit ..."
-
 // Popup flag: the student is male (otherwise female).
 inline constexpr uint32_t kReportMale = 16;
 inline constexpr int kDefaultCommentLength = 500;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 

@@ -17,7 +17,6 @@ namespace qo {
 // Flags of the spell popup beyond the text flags 1 (may be empty) and 2 (trim).
 inline constexpr uint32_t kSpellWordProcessor = 4;  // the word processor's check (not built)
 inline constexpr uint32_t kSpellPlain = 8;          // the plain Spell Box
-inline constexpr int kMsgSpellAndGrammar = 13120;   // "Spell and Grammar Check (MS Word)"
 // The context menu shows at most this many suggestions.
 inline constexpr std::size_t kShownSuggestions = 10;
 

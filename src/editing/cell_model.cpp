@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "calc/calc_base.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -14,10 +15,6 @@
 namespace qo {
 
 namespace {
-
-constexpr int kMsgMeanAndSD = 18561;      // "Mean = $\rS.D. = $"
-constexpr int kMsgStatusStudent = 18748;  // "# : #  -  $"
-constexpr int kMsgStatusResult = 18749;   // "# : #  -  $:  $:  $"
 
 constexpr int kTagColumn = 0;
 constexpr int kNumberColumn = 1;

@@ -3,6 +3,7 @@
 #include "dialogs/popups.h"
 #include "files/markbook_files.h"
 #include "files/markbook_protection.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"

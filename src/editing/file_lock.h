@@ -14,12 +14,6 @@ class DialogPort;
 class JQotBuffer;
 class MarkbookFiles;
 
-inline constexpr int kMsgFileLockCaption = 18186;  // "File Lock"
-inline constexpr int kMsgAdminQuestion = 18240;  // "Do you want to change the administrator's ..."
-inline constexpr int kMsgAdminCaption = 18241;   // "Change Administrator Password"
-inline constexpr int kMsgAdminNew = 18242;       // "&Enter new password"
-inline constexpr int kMsgAdminAgain = 18243;     // "Re-&enter same new password"
-
 // The File Lock dialog: a flags word and five check boxes in tab order, "&Students", "&Tasks",
 // "&Classes", "&Outcomes" and "Calc&ulations", each standing for one lock bit of the Methods
 // flags.

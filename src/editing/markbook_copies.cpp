@@ -14,6 +14,7 @@
 #include "files/markbook_files.h"
 #include "files/markbook_format.h"
 #include "foundation/files.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -25,22 +26,6 @@ namespace qo {
 
 namespace {
 
-constexpr int kMsgCopying = 18245;             // " Copying to $..."
-constexpr int kMsgUpdating = 18246;            // " Updating from $..."
-constexpr int kMsgRenamedPath = 18251;         // "$/$.mk"
-constexpr int kMsgMakingBackup = 18259;        // " Making backup $..."
-constexpr int kMsgMarkbookMustBeOpen = 18734;  // " A markbook must be open to do this action."
-constexpr int kMsgNotCopiedUnsaved = 20815;    // " The markbook was not copied, because ..."
-constexpr int kMsgNotRenamedUnsaved = 20816;   // " The markbook was not renamed, because ..."
-constexpr int kMsgCopyIsMarkbook = 20817;      // " The copy $ would be the markbook itself."
-constexpr int kMsgNameHasFolder = 20818;       // " The new name $ must be a file name ..."
-constexpr int kMsgRenameFailedText = 20819;    // " The markbook $ could not be renamed. $"
-constexpr int kMsgDeleteFailedText = 20820;    // " The markbook $ could not be deleted. $"
-constexpr int kMsgCopyFailed = 20822;          // " The copy $ could not be written. $"
-constexpr int kMsgCopyNotUpdated = 20830;      // " The copy $ was not updated: ..."
-constexpr int kMsgCopyDialogTitle = 20831;     // "Copy Markbook To"
-constexpr int kMsgNotBackedUp = 20160;         // " $ does not read as a markbook, so it ..."
-constexpr int kMsgUpdateDialogTitle = 20832;   // "Update Markbook From Copy"
 const char* const kMarkbookFilter = "Markbooks (*.mk)|*.mk|All files (*)|*";
 
 std::string folderOf(const std::string& path) {
@@ -187,7 +172,7 @@ bool MarkbookCopies::updateFromCopy() {
     const std::string name = JFile(m_store.fileName()).getName();
     std::string source = joinPath(preferenceFolder(kPrefStrB), name);
     if (promptsForFolder()) {
-        const std::string title = message(kMsgUpdateDialogTitle);
+        const std::string title = message(kMsgUpdateFromCopyTitle);
         JFileOpenPopup dialog(m_dialogs, title, kMarkbookFilter);
         const std::string remembered = m_folders ? m_folders->folderFor(title) : std::string();
         dialog.dialog().initialFolder =
@@ -223,7 +208,7 @@ std::optional<int> MarkbookCopies::updateFrom(const std::string& copyPath,
         showError(fileErrorText(kOsErrorAccess, path));
         return std::nullopt;
     }
-    m_store.hub().showStatus(formatMessage(kMsgUpdating, {}, {path}));
+    m_store.hub().showStatus(formatMessage(kMsgUpdatingFrom, {}, {path}));
     // The copy is opened as any markbook is, its lock marker claimed for the while: a copy that
     // another copy of the program has open is refused, and none can open it meanwhile.
     JQotBuffer copy(m_store.hub(), nullptr, m_store.descriptors().defaultFolder());
@@ -318,7 +303,7 @@ MarkbookCopies::Deletion MarkbookCopies::deleteMarkbook() {
         return Deletion::Kept;
     m_files.resetMarkbook();
     if (::unlink(path.c_str()) != 0) {
-        showError(formatMessage(kMsgDeleteFailedText, {}, {path, systemErrorText(errno)}));
+        showError(formatMessage(kMsgMarkbookNotDeleted, {}, {path, systemErrorText(errno)}));
         m_files.openMarkbook(path);
         return Deletion::Kept;
     }

@@ -20,18 +20,6 @@ class JNotifyView;
 class JQotBuffer;
 class MarkbookFiles;
 
-inline constexpr int kMsgRenameCaption = 18249;         // "File Rename"
-inline constexpr int kMsgRenamePrompt = 18250;          // "&New file name"
-inline constexpr int kMsgRenameTaken = 18252;           // " You cannot rename a markbook to ..."
-inline constexpr int kMsgDeletePromptMarkbook = 18253;  // "Type DELETE to delete the open ..."
-inline constexpr int kMsgDeleteQuestion = 18257;        // "Do you want to delete the $ markbook?"
-inline constexpr int kMsgBackupQuestion = 18258;    // "Do you want to copy all the markbooks ..."
-inline constexpr int kMsgCannotBackup = 18260;      // " Cannot backup to $. ... (Code: #)"
-inline constexpr int kMsgUpdatedResults = 20814;    // " # results were brought in from $."
-inline constexpr int kMsgBackupsMade = 20821;       // " # markbooks were copied to $."
-inline constexpr int kMsgUpdatedOneResult = 23432;  // " # result was brought in from $."
-inline constexpr int kMsgOneBackupMade = 23443;     // " # markbook was copied to $."
-
 // " # results were brought in from $." and " # markbooks were copied to $.", in the singular
 // for one.
 std::string updatedResultsText(int results, const std::string& copy);

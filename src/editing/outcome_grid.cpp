@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dialogs/popups.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -16,13 +17,6 @@ namespace qo {
 
 namespace {
 
-constexpr int kMsgCode = 18594;
-constexpr int kMsgOutcomeName = 18609;
-constexpr int kMsgLevel = 18596;
-constexpr int kMsgDescriptor = 18453;
-constexpr int kMsgCutoff = 18612;
-constexpr int kMsgCutoffsLabel = 18613;
-constexpr int kMsgEditCalculationCaption = 18398;  // "Edit Calculation - $"
 constexpr int kCutoffSlots = 30;
 // "Class", "Family", "Given", "Year", "Course", "SID", "Code", "Outcome Heading", "Percent",
 // "Level", "Outcome"
@@ -242,7 +236,7 @@ bool JQotOutcomeGridUI::editCutoffs(DialogPort& dialogs) {
 JStringTable cutoffTable(JQotBuffer& store, const JItem& outcome) {
     JStringTable table;
     table.put(0, 0, message(kMsgDescriptor));
-    table.put(0, 1, message(kMsgCutoff));
+    table.put(0, 1, message(kMsgOutcomeCutoffHeading));
     const std::vector<std::string> names =
         splitBar(store.preferenceText(kPrefDescriptors, kPrefStrA));
     const std::string markbookCutoffs = store.preferenceText(kPrefDescriptorCutoffs, kPrefStrA);

@@ -15,6 +15,7 @@
 #include "exchange/export_tables.h"
 #include "foundation/clipboard.h"
 #include "foundation/collections.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -25,26 +26,6 @@
 namespace qo {
 
 namespace {
-
-constexpr int kMsgSelectCell = 18562;        // " A cell must be selected before ..."
-constexpr int kMsgFillDownQuestion = 18563;  // "This command fills the rest of the $ task ..."
-constexpr int kMsgSexOfTagged = 18564;       // "Students are tagged. Do you want to set ..."
-constexpr int kMsgMoveStudents = 18576;
-constexpr int kMsgClassToMoveTo = 18577;
-constexpr int kMsgMoveTasks = 18578;
-constexpr int kMsgTaskList = 18579;
-constexpr int kMsgMoveClasses = 18580;
-constexpr int kMsgClassList = 18581;
-constexpr int kMsgMoveOutcomes = 18582;
-constexpr int kMsgOutcomeList = 18583;
-constexpr int kMsgUndeleteStudents = 18585;
-constexpr int kMsgStudentsLabel = 18187;   // "&Students"
-constexpr int kMsgQOTally = 17001;         // "QO-Tally"
-constexpr int kMsgQOTallyRelease = 14172;  // "QO-Tally 1"
-constexpr int kMsgDecimalRow = 18598;      // "Decimal"
-constexpr int kMsgFamily = 12225;
-constexpr int kMsgGiven = 12226;
-constexpr int kMsgComment = 12229;
 
 // The header of the outcome results table, in its column order.
 constexpr int kOutcomeResultsHeader[] = {12223, 12225, 12226, 12232, 12233, 12236,
@@ -675,7 +656,7 @@ PasteResult JQotUITool::paste(bool overExisting) {
     JStringTableClipboardReader reader(m_clipboard);
     table.read(reader);
     if (table.cellCount() == 0) return PasteResult::Nothing;
-    if (table.get(0, 0) == message(kMsgQOTally)) convertQOTallyTable(table);
+    if (table.get(0, 0) == message(kMsgApplicationTitle)) convertQOTallyTable(table);
 
     if (overExisting) {
         if (m_importer == nullptr || !m_importer->applyTable(table, true, false, false))

@@ -13,6 +13,7 @@
 #include "files/session.h"
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -240,9 +241,9 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
     // The defaults row: the markbook's course and year, and the tasks' maxima.
     bool courseYearSet = false;
     int firstRow = 1;
-    if (table.get(1, 0) == message(kMsgDefaultsMark)) {
+    if (table.get(1, 0) == message(kMsgDefaultsRowMark)) {
         firstRow = 2;
-        if (table.get(1, 1) != message(kMsgNoCourseMark)) {
+        if (table.get(1, 1) != message(kMsgQOTallyRelease)) {
             store.setPreferenceText(kPrefCourse, kPrefStrA, lineText(table.get(1, 1)));
             store.setPreferenceText(kPrefCourse, kPrefStrB, lineText(table.get(1, 2)));
             courseYearSet = true;
@@ -614,7 +615,7 @@ std::vector<JStringTable> tablesByCourse(const JStringTable& table,
     const int year = findHeaderColumn(table, universalColumnName(kUniYear));
     const int course = findHeaderColumn(table, universalColumnName(kUniCourse));
     const int flag = findHeaderColumn(table, universalColumnName(kUniFlag));
-    const int first = table.get(1, 0) == message(kMsgDefaultsMark) ? 2 : 1;
+    const int first = table.get(1, 0) == message(kMsgDefaultsRowMark) ? 2 : 1;
     std::unordered_map<std::string, std::size_t> index;
     for (std::size_t i = 0; i < courses.size(); ++i) index.emplace(courses[i], i);
     std::vector<int> nextRow(courses.size(), first);

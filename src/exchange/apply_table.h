@@ -18,38 +18,6 @@ class FileWaits;
 class JQotBuffer;
 class MarkbookFiles;
 
-// Catalogue numbers of applying and importing.
-inline constexpr int kMsgImportCommand = 16200;      // "File|Import|Import"
-inline constexpr int kMsgUpdateCommand = 16201;      // "File|Import|Update"
-inline constexpr int kMsgReadingFiles = 16529;       // " Please wait while reading file(s)..."
-inline constexpr int kMsgPreparingMarkbook = 16530;  // " Please wait while preparing markbook..."
-inline constexpr int kMsgMaking = 16531;             // " Making $..."
-inline constexpr int kMsgUpdating = 16533;           // " Updating $..."
-inline constexpr int kMsgOpenToSetFolder = 16534;
-inline constexpr int kMsgUpdatedCount = 16545;  // " Updated # markbooks in the $ folder."
-inline constexpr int kMsgNoClassesInData = 16549;
-inline constexpr int kMsgCreateMarkbooksTitle = 16648;  // "Import Create Markbooks"
-inline constexpr int kMsgCreateMarkbooksLabel = 16649;
-inline constexpr int kMsgImportNamesTitle = 16655;  // "Import Student Names"
-inline constexpr int kMsgImportNamesLabel = 16656;
-inline constexpr int kMsgUpdateFolderQuestion = 16678;
-inline constexpr int kMsgLimitsLeftOut = 18910;    // " The markbook limits were reached: ..."
-inline constexpr int kMsgMarkbookKept = 18911;     // " A markbook named $ exists and was kept."
-inline constexpr int kMsgNotImportable = 18912;    // " The file $ is not a layout ..."
-inline constexpr int kMsgCourseNotInData = 18913;  // " The import data has no students ..."
-inline constexpr int kMsgNoCoursesInData = 18914;
-inline constexpr int kMsgNothingImported = 18915;        // " Nothing could be imported from $."
-inline constexpr int kMsgCourseWithoutStudents = 20300;  // " The import data has no ..."
-inline constexpr int kMsgCharactersReplaced = 20302;     // " # characters of the import ..."
-inline constexpr int kMsgTooLargeToImport = 20301;       // " The file $ is too large ..."
-inline constexpr int kMsgNoStudentsInFile = 24105;       // " The file $ holds no students ..."
-inline constexpr int kMsgDeletedMany = 24106;    // " # students the file does not list were ..."
-inline constexpr int kMsgDeletedOne = 24107;     // " One student the file does not list was ..."
-inline constexpr int kMsgNamesakesHeld = 24108;  // " The file does not tell these students ..."
-inline constexpr int kMsgCharacterReplaced = 24109;  // " One character of the import data ..."
-inline constexpr int kMsgStudentInClass = 24110;     // "$, $ ($)"
-inline constexpr int kMsgListJoin = 24111;           // "$; $"
-
 // Options of importFile.
 inline constexpr int kImportNoDialogs = 0x10;  // every course (and student) is taken
 inline constexpr int kImportOverwrite = 0x20;  // with 0x10: an existing markbook is replaced

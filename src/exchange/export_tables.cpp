@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "foundation/tokenizers.h"

@@ -16,18 +16,6 @@ class JItem;
 class JMkTaskItem;
 class JQotBuffer;
 
-// Catalogue numbers of the export tables.
-inline constexpr int kMsgUniversalClass = 12223;  // "Class" ... 12236 "SID", in column order
-inline constexpr int kMsgUniversalSID = 12236;
-inline constexpr int kMsgDefaultsRowMark = 12252;  // "QOLVN-1"
-inline constexpr int kMsgTeacherName = 14148;      // "$ $"
-inline constexpr int kMsgFemale = 14149;
-inline constexpr int kMsgMale = 14150;
-inline constexpr int kMsgLevelHeader = 14536;      // "$ Level"
-inline constexpr int kMsgClassMeanHeader = 14143;  // "class mean $"
-inline constexpr int kMsgGroupMeanHeader = 14144;  // "group mean $"
-inline constexpr int kMsgMeanKey = 14145;          // "#:#"
-
 // ---- what is exported ----
 
 // The tagged students when any is tagged, otherwise every student; in student-list order.

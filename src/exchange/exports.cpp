@@ -6,6 +6,7 @@
 #include "exchange/export_tables.h"
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/output_file.h"
 #include "foundation/qo_string.h"

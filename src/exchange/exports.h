@@ -18,21 +18,6 @@ class DialogPort;
 class JQotBuffer;
 class JStringTable;
 
-// Catalogue numbers of the exports.
-inline constexpr int kMsgExportCsvTitle = 16635;      // "Export CSV File"
-inline constexpr int kMsgExportOutcomeTitle = 16680;  // "Export Outcome File"
-inline constexpr int kMsgExportReportTitle = 16638;   // "Export Report File"
-inline constexpr int kMsgEnterFileName = 16636;       // "&Enter file name"
-inline constexpr int kMsgExportFolderEntry = 14161;   // "$/$"
-inline constexpr int kMsgCsvExtension = 14162;        // ".csv"
-inline constexpr int kMsgWithCsvExtension = 14294;    // "$.csv"
-inline constexpr int kMsgReportFileEntry = 14297;     // "$/$.txt"
-inline constexpr int kMsgSchemaInFolder = 14296;      // "$/qoschema.txt"
-inline constexpr int kMsgSchemaInProgram = 14517;     // "$/qoschema.txt"
-inline constexpr int kMsgExporting = 15033;           // " Exporting to $..."
-inline constexpr int kMsgCannotExport = 15160;        // " Cannot export data to $. ... (Code: #)"
-inline constexpr int kMsgSchemaMissing = 15034;       // " A file $ must exist to use ..."
-
 // The longest name the input boxes take.
 inline constexpr int kCsvNameLimit = 72;
 inline constexpr int kReportNameLimit = 64;

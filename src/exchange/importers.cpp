@@ -8,6 +8,7 @@
 #include "exchange/table_file.h"
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -699,7 +700,7 @@ void buildGeneral(JUniversalTableHelper& tools, const JStringTable& file, int co
     const int rows = file.rowCount();
     int row = 1;
     for (int r = firstRow; r < rows; ++r) {
-        if (r == 1 && file.get(1, 0) == message(kMsgDefaultsMark)) {
+        if (r == 1 && file.get(1, 0) == message(kMsgDefaultsRowMark)) {
             // The defaults row is read by position: the mark, the course and the year, then
             // the maximum of each task column.
             for (int k = 0; k < 3; ++k) table.put(1, k, file.get(1, k));

@@ -21,33 +21,6 @@ namespace qo {
 
 class JNotifyView;
 
-// Catalogue numbers of the importers.
-inline constexpr int kMsgCannotFindRequired = 13102;  // " Cannot find required file: $"
-inline constexpr int kMsgReadingFile = 13103;         // " Please wait while reading $..."
-inline constexpr int kMsgAnalysing = 13104;           // " Please wait while analysing ..."
-inline constexpr int kMsgStudyHeaderMark = 12219;     // "EOL"
-inline constexpr int kMsgTitleTeacher = 12221;        // "$ $ $"
-inline constexpr int kMsgYearWordBlank = 12222;       // "Year "
-inline constexpr int kMsgOasisClassFile = 12244;      // "$/oclass.txt", ostudent, ostudy
-inline constexpr int kMsgAcsvClassFile = 12247;       // "$/aclass.csv", astudent, astudy
-inline constexpr int kMsgTcDash = 12289;              // "-"
-inline constexpr int kMsgTcFemale = 12290;            // "F"
-inline constexpr int kMsgTcMale = 12291;              // "M"
-inline constexpr int kMsgTcChoosing = 12293;          // "choosing"
-inline constexpr int kMsgTcStudentsChoosing = 12295;  // "students choosing"
-inline constexpr int kMsgTcStudentsEnd = 12296;       // "Students:"
-inline constexpr int kMsgYearNumber = 12303;          // "Year #"
-inline constexpr int kMsgNumberOnly = 12305;          // "#"
-inline constexpr int kMsgUnknownCourse = 12424;       // "Unknown"
-inline constexpr int kMsgErnClassFirst = 12540;       // "SRN" ... 12545 "Scholastic Year"
-inline constexpr int kMsgErnTeacherFirst = 12546;     // "Group offer name" ... 12553 "Size"
-inline constexpr int kMsgErnClassName = 12554;        // "ERN-CLASS"
-inline constexpr int kMsgErnOtherFile = 12556;        // "$/$$"
-inline constexpr int kMsgMotorisedHeader = 12560;     // "$ $ $|$"
-inline constexpr int kMsgYearUnknown = 12561;         // "Year Unknown"
-inline constexpr int kMsgEstimate = 14513;            // "e$"
-inline constexpr int kMsgErnTeacherName = 18909;      // "ERN-TEACHER"
-
 // ---- reading ----
 
 // The columns of an import file that are read; the cells beyond are left out (and counted).

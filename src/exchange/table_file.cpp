@@ -7,6 +7,7 @@
 #include "exchange/importers.h"
 #include "foundation/code_page.h"
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "foundation/string_table_files.h"
 

@@ -18,13 +18,6 @@
 
 namespace qo {
 
-// Catalogue numbers of reading import files.
-inline constexpr int kMsgTableFileMissing = 24100;      // " The file $ cannot be found."
-inline constexpr int kMsgTableFileNotRegular = 24101;   // " The file $ is not a regular file ..."
-inline constexpr int kMsgTableFileLostLetters = 24102;  // " The file $ has lost some ..."
-inline constexpr int kMsgTableFileOpenQuote = 24103;    // " The file $ has a double quote ..."
-inline constexpr int kMsgTableFileNotText = 24104;      // " The file $ is not a text table. ..."
-
 // How a table file's cells are separated.
 enum class TableFileFormat {
     Auto,  // TAB, comma or semicolon, as the file's start says

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 
@@ -33,7 +34,7 @@ const std::string& universalColumnName(int column) {
     static const std::array<std::string, kUniFixedColumns> names = [] {
         std::array<std::string, kUniFixedColumns> n;
         for (int k = 0; k < kUniFixedColumns; ++k)
-            n[static_cast<std::size_t>(k)] = message(kMsgUniNameFirst + k);
+            n[static_cast<std::size_t>(k)] = message(kMsgUniversalClass + k);
         return n;
     }();
     static const std::string kNone;
@@ -182,7 +183,7 @@ const std::string& JUniversalTableHelper::fixedCell(int row, int column) const {
 }
 
 bool JUniversalTableHelper::hasDefaultsRow() const {
-    return m_table.get(1, 0) == message(kMsgDefaultsMark);
+    return m_table.get(1, 0) == message(kMsgDefaultsRowMark);
 }
 
 int JUniversalTableHelper::firstDataRow() const {
@@ -302,7 +303,7 @@ std::string JUniversalTableHelper::courseKey(int row) const {
 }
 
 std::string JUniversalTableHelper::studentKey(int row) const {
-    return keyOf(row, fixedColumn(kUniFamily), fixedColumn(kUniGiven), kMsgStudentKey);
+    return keyOf(row, fixedColumn(kUniFamily), fixedColumn(kUniGiven), kMsgTwoTexts);
 }
 
 std::string JUniversalTableHelper::keyOf(int row, int first, int second, int number) const {
@@ -324,7 +325,7 @@ std::vector<std::string> JUniversalTableHelper::studentList() const {
     const int family = fixedColumn(kUniFamily);
     const int given = fixedColumn(kUniGiven);
     std::vector<std::string> keys;
-    for (int r : dataRows()) keys.push_back(keyOf(r, family, given, kMsgStudentKey));
+    for (int r : dataRows()) keys.push_back(keyOf(r, family, given, kMsgTwoTexts));
     return sortedDistinct(std::move(keys));
 }
 
@@ -375,7 +376,7 @@ void JUniversalTableHelper::unskipStudent(std::string_view key) {
     const int family = fixedColumn(kUniFamily);
     const int given = fixedColumn(kUniGiven);
     for (int r : dataRows())
-        if (keyOf(r, family, given, kMsgStudentKey) == key) m_table.put(r, flag, std::string());
+        if (keyOf(r, family, given, kMsgTwoTexts) == key) m_table.put(r, flag, std::string());
 }
 
 bool JUniversalTableHelper::isSkipped(int row) const {

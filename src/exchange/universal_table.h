@@ -41,17 +41,6 @@ inline constexpr int kUniFirstTaskColumn = 14;
 // The universal table holds 256 columns: column 255 is the last a task may use.
 inline constexpr int kUniColumnLimit = 256;
 
-// Catalogue numbers of the universal table.
-inline constexpr int kMsgUniNameFirst = 12223;    // "Class" ... 12236 "SID"
-inline constexpr int kMsgDefaultsMark = 12252;    // "QOLVN-1"
-inline constexpr int kMsgSkipFlag = 12251;        // "skip"
-inline constexpr int kMsgCourseKey = 12250;       // "$, $"
-inline constexpr int kMsgStudentKey = 12254;      // "$ $"
-inline constexpr int kMsgYearUnknownX = 12304;    // "Year X"
-inline constexpr int kMsgRankTaskName = 12562;    // "$ Rank"
-inline constexpr int kMsgNoCourseMark = 14172;    // "QO-Tally 1"
-inline constexpr int kMsgColumnsDropped = 18908;  // " # cells beyond column 255 ..."
-
 // "Class", "Teacher", ... "SID" for columns 0-13.
 const std::string& universalColumnName(int column);
 

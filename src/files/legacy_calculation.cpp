@@ -6,6 +6,7 @@
 #include "calc/calc_base.h"
 #include "calc/token_builders.h"
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "model/markbook_items.h"
@@ -15,8 +16,6 @@ namespace qo {
 
 namespace {
 
-constexpr int kMsgCheckTasks = 18284;    // " Please check the tasks set for the calculation in $."
-constexpr int kMsgCheckClasses = 18285;  // " Please check the classes set for ... in $."
 constexpr int kRankSeparatelyCode = 13907;
 constexpr double kTolerance = 0.0001;
 
@@ -131,7 +130,7 @@ void convertLegacyCalculation(JQotBuffer& store, JMkTaskItem& task,
         const std::string& weight = tokens.next();
         JItem* source = store.tasks().findKey(key);
         if (source == nullptr) {
-            if (!noted) note(kMsgCheckTasks);
+            if (!noted) note(kMsgCheckCalcTasks);
             noted = true;
             continue;
         }
@@ -146,7 +145,7 @@ void convertLegacyCalculation(JQotBuffer& store, JMkTaskItem& task,
     for (int32_t i = 0; i < classes && tokens.more(); ++i) {
         JItem* klass = store.classes().findKey(wholeOf(tokens.next()));
         if (klass == nullptr) {
-            if (!noted) note(kMsgCheckClasses);
+            if (!noted) note(kMsgCheckCalcClasses);
             noted = true;
             continue;
         }

@@ -6,19 +6,13 @@
 #include "files/qot_binary_reader.h"
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
 
 namespace qo {
-
-namespace {
-
-constexpr int kMsgMarkbookKept = 18911;  // " A markbook named $ exists and was kept."
-constexpr int kMsgCannotSave = 20702;    // " The markbook $ could not be written."
-
-}  // namespace
 
 std::string convertedMarkbookPath(const std::string& legacyPath, const std::string& folder) {
     const std::string native = nativeMarkbookPath(legacyPath);

@@ -14,10 +14,6 @@ class JNotifyView;
 class MarkbookFiles;
 class QuestionPort;
 
-inline constexpr int kMsgConverted = 18288;          // "Converted version 1.0 markbook to $."
-inline constexpr int kMsgNotLegacyMarkbook = 20700;  // " $ is not a Qot markbook (.qot)."
-inline constexpr int kMsgFileMessage = 20701;        // "$: $"
-
 struct LegacyConversion {
     // The application's default folder, for the Folders item of each converted markbook.
     std::string defaultFolder;

@@ -15,6 +15,7 @@
 #include "files/markbook_format.h"
 #include "files/qot_binary_reader.h"
 #include "foundation/files.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/output_file.h"
 #include "foundation/qo_string.h"
@@ -34,8 +35,6 @@ constexpr int kSaveAttempts = 4;
 constexpr int kRenameTries = 4;
 constexpr int kReleaseTries = 3;
 constexpr int kCopyTries = 3;
-constexpr int kMsgTwoTexts = 12254;  // "$ $"
-constexpr int kMsgDeleteFailedText = 12084;
 
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -448,7 +447,7 @@ void MarkbookFiles::releaseMarker(const LockMarker& marker, const std::string& m
         }
         stillThere = true;
         const std::string text =
-            formatMessage(kMsgDeleteFailedText, {}, {marker.path}) + ": " + systemErrorText(err);
+            formatMessage(kMsgDeleteFailed, {}, {marker.path}) + ": " + systemErrorText(err);
         lines.push_back(text);
         trace(text);
     }

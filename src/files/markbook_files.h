@@ -29,55 +29,6 @@ class JQotBuffer;
 class QuestionPort;
 class FileChooserPort;
 
-// Catalogue numbers of opening and saving.
-inline constexpr int kMsgLockMarkerName = 18008;  // "$/~$.tmp"
-inline constexpr int kMsgBackupName = 18009;      // "$/z_$.bak"
-inline constexpr int kMsgTemporaryExt = 18010;    // ".$$$"
-inline constexpr int kMsgDuplicateName = 18011;   // "$/Copy-$"
-inline constexpr int kMsgReleaseLogName = 18012;  // "$/z-mk-log.txt"
-inline constexpr int kMsgSampleName = 18021;      // "sample.mk"
-inline constexpr int kMsgCannotFind = 18140;      // " Cannot find $."
-inline constexpr int kMsgOpenAlready = 18162;     // " The file $ is open already."
-inline constexpr int kMsgTmpExtension = 18163;    // ".tmp"
-inline constexpr int kMsgNoTmpFiles = 18164;
-inline constexpr int kMsgWrongExtension = 18165;
-inline constexpr int kMsgOpening = 18166;       // " Opening $..."
-inline constexpr int kMsgBackupFailed = 18168;  // " Cannot create backup markbook $"
-inline constexpr int kMsgNotMarkbook = 18169;
-inline constexpr int kMsgOpeningBackup = 18170;
-inline constexpr int kMsgCannotRelease = 18174;  // "Cannot release $"
-inline constexpr int kMsgSaving = 18175;         // " Saving $..."
-inline constexpr int kMsgSavingLog = 18176;      // "Saving: $"
-inline constexpr int kMsgAttempt = 18177;        // "Attempt: #"
-inline constexpr int kMsgReadError = 18178;      // "Read error: $"
-inline constexpr int kMsgDuplicateMade = 18179;
-inline constexpr int kMsgNotEqual = 18180;       // "Not equal: $"
-inline constexpr int kMsgMayBeReadOnly = 18181;  // " The markbook $ may be read only. $"
-inline constexpr int kMsgSaveProblem = 18182;
-inline constexpr int kMsgFirstSave = 18183;
-inline constexpr int kMsgSaveOnClose = 18184;        // "Do you want to save the $ markbook?"
-inline constexpr int kMsgFileOpenElsewhere = 15038;  // " A file named $ exists and is open."
-inline constexpr int kMsgReleaseText = 18887;        // the writing program's release
-inline constexpr int kMsgCannotOpen = 18888;         // " Cannot open the markbook $."
-inline constexpr int kMsgBackupOfAnother = 18889;    // " The backup $ belongs to another ..."
-inline constexpr int kMsgOpenedFromBackup = 18890;   // " The markbook $ was opened from ..."
-inline constexpr int kMsgContentKept = 20100;        // " The markbook $ could not be saved. ..."
-inline constexpr int kMsgNotRegularFile = 20101;     // " The markbook $ is not a file ..."
-inline constexpr int kMsgNoLockMarker = 20102;       // " No lock marker $ could be made, ..."
-inline constexpr int kMsgBatchFromBackup = 20103;    // " The markbook $ could not be read ..."
-inline constexpr int kMsgOutputIsMarkbook = 20104;   // " The output $ is the markbook $ ..."
-inline constexpr int kMsgForceOpenQuestion = 18231;  // "Do you want to force open ... $? ..."
-
-// A markbook opened from its backup, and the backup's owner.
-inline constexpr int kMsgDamagedName = 20150;          // "$/Damaged-$"
-inline constexpr int kMsgDamagedNumberedName = 20151;  // "$/Damaged-#-$"
-inline constexpr int kMsgBackupUnconfirmed = 20152;    // "The markbook $ could not be read, ..."
-inline constexpr int kMsgBackupNotOpened = 20153;      // " The backup $ was not opened in ..."
-inline constexpr int kMsgDamagedNotKept = 20154;       // " The damaged file of the markbook ..."
-inline constexpr int kMsgDamagedKept = 20155;          // " The damaged file of ... kept as $."
-inline constexpr int kMsgSaveOverDamaged = 20156;      // "The markbook $ was opened from its ..."
-inline constexpr int kMsgDamagedWillBeKept = 20157;    // " Its damaged file will be kept as ..."
-
 // The names of the files beside a markbook (folder = up to the last "/"; the lock marker takes
 // the name up to its first ".", so that "marks.mk" and "marks.qot" share one; the backup takes
 // the whole name without its extension, so that "science.2023.mk" and "science.2024.mk" each

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -136,7 +137,7 @@ bool JQotBufferReader::read(JQotBuffer& store) {
     readSection(store, store.tasks(), d.task(), sectionCount(d.task().name(), kMaxTasks),
                 [this](JItem& item) { readTask(item); });
 
-    logAction(store, kMsgReadingPreferences);
+    logAction(store, kMsgReadingPreferencesProgress);
     const JItemDescriptor& generic = *d.genericPreference();
     JItemList& preferences = store.preferences();
     preferences.clear();

@@ -23,29 +23,6 @@ class JItem;
 class JQotBuffer;
 class MarkbookDescriptors;
 
-// Catalogue numbers of the markbook file format.
-inline constexpr int kMsgMagicPlain = 18144;       // "QO-Tally File Format 2.0"
-inline constexpr int kMsgMagicEncoded = 18145;     // "QO-Tally File FormatE2.0"
-inline constexpr int kMsgMagicOldPlain = 18146;    // "QOLVN File Format 1.0"
-inline constexpr int kMsgMagicOldEncoded = 18147;  // "QOLVN File FormatE1.0"
-inline constexpr int kMsgInvalidMagic = 18148;     // "Invalid markbook ID"
-inline constexpr int kMsgReadingClasses = 18149;
-inline constexpr int kMsgReadingStudents = 18150;
-inline constexpr int kMsgReadingTasks = 18151;
-inline constexpr int kMsgReadingPreferences = 18152;
-inline constexpr int kMsgReadingDeleted = 18153;
-inline constexpr int kMsgReadingOutcomes = 18154;
-inline constexpr int kMsgRead = 18155;  // "Read..."
-inline constexpr int kMsgPatchStart = 18156;
-inline constexpr int kMsgPatchDone = 18157;
-inline constexpr int kMsgInitStart = 18158;
-inline constexpr int kMsgInitDone = 18159;
-inline constexpr int kMsgReadComplete = 18160;
-inline constexpr int kMsgBadCount = 18171;      // "JQotBufferReader.readItemCount reports ... <$>"
-inline constexpr int kMsgBadItem = 18172;       // "JQotFileReader.readItem reports ... <#,$>"
-inline constexpr int kMsgBeyondLimits = 20204;  // a section far larger than any markbook
-inline constexpr int kMsgDroppedPreferences = 20205;
-
 // A section that claims more than this many times a markbook's limit of its kind is refused
 // at its count line rather than read into memory.
 inline constexpr int32_t kBeyondLimitsFactor = 100;

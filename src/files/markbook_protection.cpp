@@ -2,6 +2,7 @@
 
 #include "dialogs/popups.h"
 #include "files/markbook_files.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "model/markbook_items.h"
@@ -56,13 +57,13 @@ bool protectMarkbook(MarkbookFiles& files, JQotBuffer& store, DialogPort& dialog
     // The question says plainly what protection is: a scrambled file, not encryption.
     Question question;
     question.messageNumber = kMsgProtectQuestion;
-    question.caption = formatMessage(kMsgApplicationTitle, {}, {message(kMsgConfirmWord)});
+    question.caption = formatMessage(kMsgApplicationTitle, {}, {message(kMsgConfirm)});
     question.text = message(kMsgProtectQuestion);
     question.detail = message(kMsgProtectionHelp);
     if (!dialogs.askQuestion(question)) return false;
     std::string first;
     std::string second;
-    if (!askPassword(dialogs, kMsgProtectCaption, kMsgEnterMarkbookPassword, first) ||
+    if (!askPassword(dialogs, kMsgProtectCaption, kMsgEnterPassword, first) ||
         !askPassword(dialogs, kMsgProtectCaption, kMsgReenterMarkbookPassword, second))
         return false;
     if (first != second) {

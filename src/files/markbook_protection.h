@@ -14,17 +14,7 @@ class DialogPort;
 class JQotBuffer;
 class MarkbookFiles;
 
-inline constexpr int kMsgProtectQuestion = 18232;  // "Do you want to protect this markbook ..."
-inline constexpr int kMsgProtectCaption = 18233;   // "File Protect"
-inline constexpr int kMsgEnterMarkbookPassword = 18234;    // "&Enter password"
-inline constexpr int kMsgReenterMarkbookPassword = 18235;  // "Re-&enter same password"
-inline constexpr int kMsgPasswordsDiffer = 18236;   // " The same password must be entered twice."
-inline constexpr int kMsgProtectedCaption = 18237;  // "Protected Markbook"
-inline constexpr int kMsgPleaseEnterPassword = 18238;  // "&Please enter the password"
-inline constexpr int kMsgPasswordIncorrect = 18239;    // " The password is incorrect."
 inline constexpr int kPasswordTries = 3;
-inline constexpr int kMsgProtectionHelp = 20811;   // "A markbook password is not encryption. ..."
-inline constexpr int kMsgPasswordControl = 20159;  // " A password may not hold a tab, ..."
 
 bool isProtected(const JQotBuffer& store);
 // A password is one field of a settings line: a tab would end it there and a line break would

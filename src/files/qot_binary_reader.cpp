@@ -5,6 +5,7 @@
 #include <set>
 
 #include "files/legacy_calculation.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "foundation/streams.h"
@@ -436,7 +437,7 @@ bool JQotBinaryReader::read(JQotBuffer& store) {
         store.classes().push(std::move(klass));
     });
 
-    log(kMsgReadingPreferences);
+    log(kMsgReadingPreferencesProgress);
     m_message = kMsgBadUserNames;
     readTrailer(store);
     complete(store);

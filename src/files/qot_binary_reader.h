@@ -9,9 +9,6 @@
 // the course and year. Integers are little-endian; a short string is a length byte and its
 // bytes; a long text an i16 length and its bytes; a weight a 6-byte real of the older format.
 //
-// A .qot file comes from elsewhere and may be damaged: every count, length and index is checked
-// against the bytes that remain and the markbook's limits before it is used, and whatever does
-// not fit raises JQotBinaryReaderException with the message of the section being read.
 
 #include <cstdint>
 #include <memory>
@@ -20,20 +17,11 @@
 #include <vector>
 
 #include "files/markbook_format.h"
+#include "foundation/message_ids.h"
 
 namespace qo {
 
 class JMkTaskItem;
-
-// Catalogue numbers of the legacy reader.
-inline constexpr int kMsgLegacyExtension = 18001;    // ".qot"
-inline constexpr int kMsgBadStudent = 18261;         // "JQotBinaryReader.readStudent ... #"
-inline constexpr int kMsgBadDeletedStudent = 18262;  // "...readDeletedStudent ... #"
-inline constexpr int kMsgBadTask = 18263;            // "...readTask ... #"
-inline constexpr int kMsgBadDeletedTask = 18264;     // "...readDeletedTask ... #"
-inline constexpr int kMsgBadClass = 18265;           // "...readClass ... #"
-inline constexpr int kMsgBadUserNames = 18266;       // "...readUserNames ... #"
-inline constexpr int kMsgCheckCalcClasses = 18285;   // " Please check the classes set ... $."
 
 // A legacy file that does not follow the layout; "#" in its message is the byte position.
 class JQotBinaryReaderException : public JException {

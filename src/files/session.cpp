@@ -7,6 +7,7 @@
 #include "calc/recalculation.h"
 #include "files/qot_binary_reader.h"
 #include "foundation/files.h"
+#include "foundation/message_ids.h"
 #include "foundation/output_file.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -14,7 +15,6 @@
 namespace qo {
 
 namespace {
-constexpr int kMsgLegacyTargetExists = 20158;  // " A markbook named $ exists already, so $ ..."
 
 FileWaits& chosen(FileWaits* given, std::unique_ptr<SystemFileWaits>& own) {
     if (given != nullptr) return *given;

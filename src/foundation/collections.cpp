@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 
@@ -11,18 +12,6 @@ namespace qo {
 
 namespace {
 
-constexpr int kMsgVectorElementAt = 18025;
-constexpr int kMsgVectorInsert = 18026;
-constexpr int kMsgVectorRemove = 18027;
-constexpr int kMsgVectorSet = 18028;
-constexpr int kMsgVectorLast = 18029;
-constexpr int kMsgInsertKey = 12360;
-constexpr int kMsgDeleteString = 12361;
-constexpr int kMsgInsertString = 12362;
-constexpr int kMsgKeyListBounds = 12365;
-constexpr int kMsgStringListFind = 12367;
-constexpr int kMsgStringListBounds = 12368;
-constexpr int kMsgRealListBounds = 12369;
 constexpr double kTolerance = 0.0001;
 
 [[noreturn]] void throwVectorIndex(int number, int index) {

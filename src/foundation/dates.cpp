@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 
 namespace qo {
 namespace {
-
-constexpr int kMsgInvalidDate = 18056;
 
 // Whole days since 1970-01-01 of a calendar date; months and days outside their range roll over
 // into the neighbouring ones.

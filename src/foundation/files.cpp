@@ -13,6 +13,7 @@
 #include <memory>
 #include <system_error>
 
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 

@@ -12,19 +12,6 @@
 
 namespace qo {
 
-// Catalogue numbers of the file layer.
-inline constexpr int kMsgFileError = 10000;      // "File error %d on %s"
-inline constexpr int kMsgFileInUse = 10005;      // "The file %s is in use, or is read only, ..."
-inline constexpr int kMsgDriveNotReady = 10021;  // "Drive not ready for %s"
-inline constexpr int kMsgDiskFull = 10112;       // "Disk full for %s"
-inline constexpr int kMsgSystemError = 10201;    // "System error: %s"
-inline constexpr int kMsgStreamError = 12014;    // " $: #"
-inline constexpr int kMsgFolderEntry = 12075;    // "$/$"
-inline constexpr int kMsgMkdirFailed = 12078;    // "JFile.mkdir security exception $, #"
-inline constexpr int kMsgDeleteFailed = 12084;   // "JFile.delete reports Security Exception $"
-inline constexpr int kMsgRenameFailed = 12371;   // "JFile.renameTo reports Security Exception $"
-inline constexpr int kMsgUnexpectedEnd = 18883;  // "Unexpected end of file on %s"
-
 // The codes the file messages key on. Other platform errors keep their own number.
 inline constexpr int32_t kOsErrorAccess = 5;      // in use, locked, read-only, a folder
 inline constexpr int32_t kOsErrorNotReady = 21;   // device or network share not answering

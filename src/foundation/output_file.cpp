@@ -14,6 +14,7 @@
 #include <random>
 
 #include "foundation/files.h"
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "foundation/trace_log.h"
 

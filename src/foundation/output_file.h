@@ -22,10 +22,6 @@
 
 namespace qo {
 
-inline constexpr int kMsgOutputIsFolder = 20170;   // "$ is a folder, not a file"
-inline constexpr int kMsgOutputNotAFile = 20171;   // "$ cannot be written: it is not a ..."
-inline constexpr int kMsgSameOutputFiles = 20172;  // " The outputs $ and $ are the same file: ..."
-
 // Where writing to the path lands: the path itself, or the file its links lead to (a link
 // relative to its folder counts from there). A link that leads nowhere answers where it points.
 std::string resolveLinks(const std::string& path);

@@ -7,24 +7,12 @@
 #include <limits>
 
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 
 namespace qo {
 
 namespace {
-
-constexpr int kMsgCharAt = 12273;
-constexpr int kMsgSubstring = 12277;
-constexpr int kMsgSubstringEnd = 12278;
-constexpr int kMsgSegmentSize = 12279;
-constexpr int kMsgNegativeSize = 12280;
-constexpr int kMsgSetCharAt = 12282;
-constexpr int kMsgSetLength = 12283;
-constexpr int kMsgIntValue = 12255;
-constexpr int kMsgRealValue = 12256;
-constexpr int kMsgValueOfClass = 12285;
-constexpr int kMsgValueOfClassD = 12286;
-constexpr int kMsgValueOfClassNull = 12287;
 
 // Before a digit is added the running value must stay below this, so nine digits always fit.
 constexpr int64_t kDigitGuard = 214748354;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/catalogue_data.h"
+#include "foundation/message_ids.h"
 
 namespace qo {
 

@@ -4,14 +4,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "foundation/message_ids.h"
 
 namespace qo {
-
-// Catalogue numbers used by the text layer itself.
-inline constexpr int kMsgYes = 13049;
-inline constexpr int kMsgNo = 13050;
-inline constexpr int kMsgMissingNumber = 13057;
-inline constexpr int kMsgPathTemplate = 12202;
 
 // Paths on this platform are joined with "/".
 inline constexpr char kPathSeparator = '/';

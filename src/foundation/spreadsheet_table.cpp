@@ -16,6 +16,7 @@
 #include "foundation/code_page.h"
 #include "foundation/exceptions.h"
 #include "foundation/lazy_library.h"
+#include "foundation/message_ids.h"
 #include "foundation/zip_archive.h"
 
 // clang-format off
@@ -769,7 +770,7 @@ private:
         }
         const int error = m_x.xmlParseChunk(m_parser, piece, static_cast<int>(size), last ? 1 : 0);
         if (m_outOfMemory) throw std::bad_alloc();
-        if (m_tooLarge) throw ReadFailure{kMsgSpreadsheetTooLarge};
+        if (m_tooLarge) throw ReadFailure{kMsgTooLargeToImport};
         if (error != 0 || m_refused) throw ReadFailure{kMsgSpreadsheetDamaged};
         m_finished = last;
     }
@@ -877,7 +878,7 @@ public:
             ++m_out.dropped;
             return;
         }
-        if (m_cells.size() >= kMaxCells) throw ReadFailure{kMsgSpreadsheetTooLarge};
+        if (m_cells.size() >= kMaxCells) throw ReadFailure{kMsgTooLargeToImport};
         const int64_t key = JTable::keyOf(static_cast<int>(row), static_cast<int>(column));
         m_inOrder = m_inOrder && (m_cells.empty() || m_cells.back().key < key);
         m_cells.push_back({key, std::move(text)});
@@ -916,7 +917,7 @@ bool partFound(ZipReader::Entry entry, bool required) {
             if (required) throw ReadFailure{kMsgSpreadsheetNoSheet};
             return false;
         case ZipReader::Entry::TooLarge:
-            throw ReadFailure{kMsgSpreadsheetTooLarge};
+            throw ReadFailure{kMsgTooLargeToImport};
         case ZipReader::Entry::Damaged:
             break;
     }
@@ -970,12 +971,12 @@ std::vector<std::string> xlsxSharedStrings(const XmlLibrary& x, std::string_view
         } else if (k == XmlStream::End) {
             if (s.is("t")) inText = false;
             if (s.is("si")) {
-                if (strings.size() >= kMaxCells) throw ReadFailure{kMsgSpreadsheetTooLarge};
+                if (strings.size() >= kMaxCells) throw ReadFailure{kMsgTooLargeToImport};
                 strings.push_back(current);
             }
         } else if (inText) {
             current += s.text();
-            if (current.size() > kMaxCellBytes) throw ReadFailure{kMsgSpreadsheetTooLarge};
+            if (current.size() > kMaxCellBytes) throw ReadFailure{kMsgTooLargeToImport};
         }
     }
     return strings;
@@ -1028,13 +1029,13 @@ std::vector<int> xlsxFormatDecimals(const XmlLibrary& x, std::string_view bytes)
         if (k == XmlStream::End && s.is("cellXfs")) inCellFormats = false;
         if (k != XmlStream::Start) continue;
         if (s.is("numFmt")) {
-            if (custom.size() >= kMaxCells) throw ReadFailure{kMsgSpreadsheetTooLarge};
+            if (custom.size() >= kMaxCells) throw ReadFailure{kMsgTooLargeToImport};
             custom.emplace_back(countOf(s.attribute("numFmtId"), -1, 1LL << 40),
                                 formatDecimals(s.attribute("formatCode").value_or("")));
         } else if (s.is("cellXfs")) {
             inCellFormats = !s.empty();
         } else if (inCellFormats && s.is("xf")) {
-            if (decimals.size() >= kMaxCells) throw ReadFailure{kMsgSpreadsheetTooLarge};
+            if (decimals.size() >= kMaxCells) throw ReadFailure{kMsgTooLargeToImport};
             const long long id = countOf(s.attribute("numFmtId"), 0, 1LL << 40);
             // The built-in formats 1 to 4: ‹0›, ‹0.00›, ‹#,##0›, ‹#,##0.00›.
             int d = id == 1 || id == 3 ? 0 : id == 2 || id == 4 ? 2 : -1;
@@ -1127,7 +1128,7 @@ void readXlsx(const XmlLibrary& x, ZipReader& zip, CellCollector& cells, int& re
         } else if (collect != Collect::None) {
             std::string& into = collect == Collect::Value ? value : inlineText;
             into += s.text();
-            if (into.size() > kMaxCellBytes) throw ReadFailure{kMsgSpreadsheetTooLarge};
+            if (into.size() > kMaxCellBytes) throw ReadFailure{kMsgTooLargeToImport};
         }
     }
 }
@@ -1139,7 +1140,7 @@ struct OdsCellText {
     int paragraphs = 0;
     void add(std::string_view s) {
         utf8 += s;
-        if (utf8.size() > kMaxCellBytes) throw ReadFailure{kMsgSpreadsheetTooLarge};
+        if (utf8.size() > kMaxCellBytes) throw ReadFailure{kMsgTooLargeToImport};
     }
 };
 
@@ -1246,7 +1247,7 @@ void readOds(const XmlLibrary& x, ZipReader& zip, CellCollector& cells, int& rep
                 const long long stop = std::min<long long>(column + repeat, cells.columnLimit());
                 for (long long c = column; c < stop; ++c) {
                     rowCells.emplace_back(c, text);
-                    if (rowCells.size() > kMaxCells) throw ReadFailure{kMsgSpreadsheetTooLarge};
+                    if (rowCells.size() > kMaxCells) throw ReadFailure{kMsgTooLargeToImport};
                 }
                 cells.drop(column + repeat - std::max(stop, column));
             }
@@ -1359,7 +1360,7 @@ SpreadsheetRead readSpreadsheet(std::string_view bytes, SpreadsheetFormat format
     } catch (const ReadFailure& failure) {
         throw JIOException(failure.message, {}, {path});
     } catch (const std::bad_alloc&) {
-        throw JIOException(kMsgSpreadsheetTooLarge, {}, {path});
+        throw JIOException(kMsgTooLargeToImport, {}, {path});
     }
     return out;
 }

@@ -12,11 +12,6 @@
 // sheet's own line breaks. The first row is bold and stays in view, and each column is as wide
 // as its longest text (within bounds).
 //
-// Reading fills a table as the CSV reader does: a number comes back as the text of its value
-// (at most 15 significant digits and 10 decimals, never an exponent), padded to the decimals
-// its format shows but never rounded by them; line breaks come back as CR LF, characters the
-// code page lacks as "?". Damaged, hostile or oversized files raise JIOException with a message
-// naming the file; the table is then not touched.
 
 #include <optional>
 #include <string>
@@ -27,12 +22,6 @@
 namespace qo {
 
 enum class SpreadsheetFormat { Xlsx, Ods };
-
-// Catalogue numbers.
-inline constexpr int kMsgSpreadsheetDamaged = 23420;   // " The file $ is damaged or is not ..."
-inline constexpr int kMsgSpreadsheetNoSheet = 23421;   // " The spreadsheet $ has no sheet ..."
-inline constexpr int kMsgSpreadsheetLibrary = 23422;   // " Spreadsheet files cannot be ...: $"
-inline constexpr int kMsgSpreadsheetTooLarge = 20301;  // " The file $ is too large to be ..."
 
 // The format a path names by its extension (ASCII case folded), or nothing.
 std::optional<SpreadsheetFormat> spreadsheetFormatOf(std::string_view path);

@@ -1,14 +1,11 @@
 #include "foundation/status.h"
 
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 
 namespace qo {
 
-namespace {
-constexpr int kMsgInformation = 13080;
-constexpr int kMsgImportant = 13081;
-constexpr int kMsgConfirm = 13082;
-}  // namespace
+namespace {}  // namespace
 
 void JDelphiStatus::showMessage(int number) {
     show(message(number));

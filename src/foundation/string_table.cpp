@@ -6,6 +6,7 @@
 
 #include "foundation/clipboard.h"
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "foundation/string_table_files.h"
@@ -14,10 +15,6 @@ namespace qo {
 
 namespace {
 
-constexpr int kMsgRemoveRow = 18034;      // "JTable.removeRow reports No Such Element %d"
-constexpr int kMsgRemoveColumn = 18035;   // "JTable.removeColumn reports No Such Element %d"
-constexpr int kMsgPutOutOfRange = 18884;  // row #, column #
-constexpr int kMsgWriteWord = 18030;      // "PFWrite"
 constexpr int kOpWriteRange = 602;
 constexpr int kDetectBytes = 255;
 

@@ -8,14 +8,13 @@
 #include <utility>
 
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 
 namespace qo {
 
 namespace {
 
-constexpr int kMsgReadWord = 18031;      // "PFRead"
-constexpr int kMsgCellsDropped = 18885;  // # cells of $ were left out ...
 constexpr int kOpRead = 604;
 constexpr int kOpOpen = 611;
 constexpr std::size_t kBufferSize = 32 * 1024;

@@ -3,14 +3,13 @@
 #include <utility>
 
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 
 namespace qo {
 
-namespace {
-constexpr int kMsgNoSuchToken = 18024;  // "... No Such Element %d", the position for %d
-}
+namespace {}
 
 JQOStringTokenizer::JQOStringTokenizer(std::string text, char separator)
     : m_text(std::move(text)), m_separator(separator) {}

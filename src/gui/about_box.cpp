@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "gui/app_icons.h"
 #include "gui/cp1252.h"
@@ -14,17 +15,6 @@ namespace qo::gui {
 
 namespace {
 
-constexpr int kMsgTitle = 17001;    // "QO-Tally"
-constexpr int kMsgRelease = 18887;  // "QO-Tally 2.0 for Linux"
-constexpr int kMsgCaption = 22811;  // "About $"
-constexpr int kMsgVersion = 22812;  // "Version $"
-constexpr int kMsgLicence = 22813;
-constexpr int kMsgLibraries = 22814;  // "It uses these libraries:"
-constexpr int kMsgQt = 22815;         // "Qt $ (...)"
-constexpr int kMsgLibzip = 22816;
-constexpr int kMsgJpeg = 22817;
-constexpr int kMsgZlib = 22818;
-
 QString filled(int number, const QString& value) {
     return fromCp1252(formatMessage(number, {}, {toCp1252(value)}));
 }
@@ -33,13 +23,13 @@ QString filled(int number, const QString& value) {
 
 AboutBox::AboutBox(QWidget* parent) : QMessageBox(parent) {
     setObjectName(QStringLiteral("aboutBox"));
-    const QString title = messageText(kMsgTitle);
-    setWindowTitle(filled(kMsgCaption, title));
+    const QString title = messageText(kMsgApplicationTitle);
+    setWindowTitle(filled(kMsgAboutCaption, title));
     setIconPixmap(applicationIcon().pixmap(64, 64));
     setTextFormat(Qt::RichText);
     setText(QStringLiteral("<h3>%1</h3><p>%2<br>%3</p>")
                 .arg(title.toHtmlEscaped(), filled(kMsgVersion, QStringLiteral(QO_VERSION)),
-                     messageText(kMsgRelease).toHtmlEscaped()));
+                     messageText(kMsgReleaseText).toHtmlEscaped()));
     // The versions are those of the libraries loaded now, not those the program was built
     // against, where the library can say.
     const QStringList libraries = {

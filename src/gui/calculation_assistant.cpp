@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
 #include "gui/dialog_grid.h"
@@ -23,14 +24,6 @@
 namespace qo::gui {
 
 namespace {
-
-constexpr int kMsgTitle = 18463;  // "Calculation Assistant"
-constexpr int kMsgNext = 15098;
-constexpr int kMsgFinish = 15150;
-constexpr int kMsgTaskHeading = 18464;
-constexpr int kMsgWeightHeading = 21111;
-constexpr int kMsgStandardise = 18272;
-constexpr int kMsgClassesHeading = 18395;  // "Calculation Classes"
 
 QLabel* wrapped(const QString& caption, QWidget* parent) {
     auto* label = new QLabel(caption, parent);
@@ -44,7 +37,7 @@ CalculationAssistantDialog::CalculationAssistantDialog(JQotBuffer& store, Questi
                                                        QWidget* parent)
     : QDialog(parent), m_assistant(store, questions) {
     setObjectName(QStringLiteral("calculationAssistant"));
-    setWindowTitle(messageText(kMsgTitle));
+    setWindowTitle(messageText(kMsgCalculationAssistantTitle));
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("pages"));
     TdialQOTCalculationHelper& a = m_assistant;
@@ -301,7 +294,7 @@ void CalculationAssistantDialog::showPage() {
     }
     m_pages->setCurrentIndex(static_cast<int>(a.page()));
     m_back->setEnabled(a.canGoBack());
-    m_next->setText(messageText(a.isLastPage() ? kMsgFinish : kMsgNext));
+    m_next->setText(messageText(a.isLastPage() ? kMsgFinish : kMsgAssistantNext));
     showStatus();
 }
 

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "calc/calc_base.h"
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
 #include "gui/dialog_grid.h"
@@ -27,37 +28,6 @@
 namespace qo::gui {
 
 namespace {
-
-constexpr int kMsgOk = 18218;
-constexpr int kMsgCancel = 18219;
-constexpr int kMsgKindsLabel = 21100;
-constexpr int kMsgTasksLabel = 21101;
-constexpr int kMsgAvailableLabel = 21102;
-constexpr int kMsgInclude = 21103;
-constexpr int kMsgRemove = 21104;
-constexpr int kMsgOptions = 21105;
-constexpr int kMsgClasses = 21106;
-constexpr int kMsgClear = 21107;
-constexpr int kMsgFreeze = 21108;
-constexpr int kMsgMean = 14372;
-constexpr int kMsgStdDev = 21109;
-constexpr int kMsgOtherClasses = 21110;
-constexpr int kMsgWeightHeading = 21111;
-constexpr int kMsgTaskHeading = 18464;
-constexpr int kMsgAppliedTo = 18404;
-constexpr int kMsgSelectClassInclude = 18405;
-constexpr int kMsgSelectClassRemove = 18406;
-constexpr int kMsgLinearWeighting = 18402;
-constexpr int kMsgRounded = 18408;
-constexpr int kMsgRankSeparately = 18409;
-constexpr int kMsgReverseRank = 18410;
-constexpr int kMsgStandardiseSeparately = 18411;
-constexpr int kMsgLowest = 18097;
-constexpr int kMsgHighest = 18098;
-constexpr int kMsgGrade = 18451;
-constexpr int kMsgNumber = 18502;
-constexpr int kMsgPercent = 18455;
-constexpr int kMsgCutoff = 18456;
 
 QPushButton* button(int caption, const char* name, QWidget* parent) {
     auto* b = new QPushButton(messageText(caption), parent);
@@ -186,10 +156,10 @@ CalcOptionsDialog::CalcOptionsDialog(TdialQOTCalcOptions& options, QWidget* pare
         addBox(page, kMsgLinearWeighting, w->linearEntry)->setVisible(w->showsLinear);
         connect(m_boxes[0], &QCheckBox::toggled, this, [this] { updateEnabled(); });
     } else if (auto* g = dynamic_cast<TdialQOTCalcGrades*>(&options)) {
-        const int value = g->kind() == kCalcGradeNumber    ? kMsgNumber
-                          : g->kind() == kCalcGradePercent ? kMsgPercent
-                                                           : kMsgCutoff;
-        buildGrid(page, TdialQOTCalcGrades::kRows, kMsgGrade, value);
+        const int value = g->kind() == kCalcGradeNumber    ? kMsgNumberHeading
+                          : g->kind() == kCalcGradePercent ? kMsgPercentHeading
+                                                           : kMsgCutoffHeading;
+        buildGrid(page, TdialQOTCalcGrades::kRows, kMsgGradeHeading, value);
         for (int row = 0; row < TdialQOTCalcGrades::kRows; ++row)
             for (int column = 0; column < 2; ++column)
                 m_grid->setItem(row, column,

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
 #include "gui/help_page.h"
@@ -12,9 +13,6 @@
 namespace qo::gui {
 
 namespace {
-
-constexpr int kMsgHelp = 18220;         // "&Help"
-constexpr int kMsgHelpCaption = 13117;  // "Help"
 
 std::string s_helpFile;
 std::function<const JItem*()> s_printer;
@@ -27,7 +25,7 @@ void setDialogHelp(const std::string& helpFile, std::function<const JItem*()> pr
 }
 
 QPushButton* makeHelpButton(const QString& topic, QWidget* dialog) {
-    auto* button = new QPushButton(fromCp1252(message(kMsgHelp)), dialog);
+    auto* button = new QPushButton(fromCp1252(message(kMsgMenuHelp)), dialog);
     button->setObjectName(QStringLiteral("help"));
     button->setAutoDefault(false);
     button->setProperty("helpTopic", topic);

@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
 #include "gui/toolkit_dialogs.h"
@@ -20,9 +21,6 @@
 namespace qo::gui {
 
 namespace {
-
-constexpr int kMsgNext = 15098;    // "&Next >"
-constexpr int kMsgFinish = 15150;  // "&Finish"
 
 QString text(const std::string& bytes) {
     return fromCp1252(bytes);
@@ -213,7 +211,7 @@ void EstimateAssistantDialog::showPage() {
         m_details->setPlainText(summary);
     }
     m_back->setEnabled(m_assistant.canGoBack());
-    m_next->setText(text(message(m_assistant.isLastPage() ? kMsgFinish : kMsgNext)));
+    m_next->setText(text(message(m_assistant.isLastPage() ? kMsgFinish : kMsgAssistantNext)));
     m_status->setText(text(m_assistant.statusText()));
 }
 

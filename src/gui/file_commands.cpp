@@ -17,6 +17,7 @@
 #include "files/markbook_files.h"
 #include "files/markbook_protection.h"
 #include "foundation/files.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
@@ -30,17 +31,6 @@
 namespace qo::gui {
 
 namespace {
-
-constexpr int kMsgMenuExit = 18895;
-constexpr int kMsgMenuRecent = 18905;
-constexpr int kMsgMenuExport = 18906;
-constexpr int kMsgMenuAdvanced = 18939;
-constexpr int kMsgMenuImport = 18984;
-constexpr int kMsgImportFilter = 18987;
-constexpr int kMsgRecentNone = 18725;       // "<none>"
-constexpr int kMsgMarkbookPattern = 18729;  // "*.mk"
-constexpr int kMsgKeepMarkbook = 18185;     // "Do you want to keep the open markbook? ..."
-constexpr int kMsgProtectionHelp = 20811;
 
 const char* const kMarkbookFilter = "Markbooks (*.mk)|*.mk|All files (*)|*";
 // Open also reads the legacy markbooks, which are then saved as ".mk".

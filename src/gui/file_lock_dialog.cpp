@@ -5,18 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
 
 namespace qo::gui {
-
-namespace {
-
-constexpr int kMsgOk = 18218;
-constexpr int kMsgCancel = 18219;
-constexpr int kMsgHelp = 18220;
-
-}  // namespace
 
 FileLockDialog::FileLockDialog(TdialQOTFileLock& lock, QWidget* parent)
     : QDialog(parent), m_lock(lock) {
@@ -40,7 +33,7 @@ FileLockDialog::FileLockDialog(TdialQOTFileLock& lock, QWidget* parent)
     m_ok->setDefault(true);
     auto* cancel = new QPushButton(fromCp1252(message(kMsgCancel)), this);
     cancel->setObjectName(QStringLiteral("cancel"));
-    auto* help = new QPushButton(fromCp1252(message(kMsgHelp)), this);
+    auto* help = new QPushButton(fromCp1252(message(kMsgMenuHelp)), this);
     help->setObjectName(QStringLiteral("help"));
     help->setVisible(!lock.helpHidden());
     help->setEnabled(!lock.helpHidden());

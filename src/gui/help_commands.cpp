@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/clipboard.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
@@ -24,8 +25,6 @@
 namespace qo::gui {
 
 namespace {
-
-constexpr int kMsgNoPrinterService = 22523;  // " There is no printer to print the help on."
 
 using HelpPageCommand = TmainQOT32::HelpPageCommand;
 

@@ -10,21 +10,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "gui/app_icons.h"
 #include "gui/cp1252.h"
 #include "gui/page_pane.h"
 
 namespace qo::gui {
-
-namespace {
-
-constexpr int kMsgPageOfPages = 22520;  // "Page # of #"
-constexpr int kMsgFindLabel = 22521;    // "Find:"
-constexpr int kMsgTopicsName = 22962;   // "Help topics"
-constexpr int kMsgPagesName = 22963;    // "Help pages"
-
-}  // namespace
 
 HelpPage::HelpPage(QWidget* parent)
     : QWidget(parent),

@@ -17,6 +17,7 @@
 #include "files/legacy_markbooks.h"
 #include "foundation/dates.h"
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "gui/app_icons.h"
@@ -38,43 +39,10 @@ namespace qo::gui {
 
 namespace {
 
-// Menu captions.
-constexpr int kMsgMenuCopyOnly = 18923;
-constexpr int kMsgMenuDelete = 18927;
-constexpr int kMsgMenuDecimalPlaces = 18928;
-constexpr int kMsgMenuGender = 18932;
-constexpr int kMsgMenuNote = 18935;
-constexpr int kMsgMenuAdvanced = 18939;
-constexpr int kMsgMenuMove = 18947;
-constexpr int kMsgMenuSortStudents = 18963;
-constexpr int kMsgMenuSplitScreen = 18970;
-constexpr int kMsgMenuEditStudentNames = 18977;
-constexpr int kMsgMenuEditTaskNames = 18978;
-constexpr int kMsgMenuNewStudent = 18979;
-constexpr int kMsgMenuNewTask = 18980;
-constexpr int kMsgMenuLeft = 18981;
-constexpr int kMsgMenuCentre = 18982;
-constexpr int kMsgMenuRight = 18983;
-constexpr int kMsgPlacesZero = 18762;  // "0 Decimal places"
-constexpr int kMsgPlacesOne = 18929;   // "1 Decimal place" … "3 Decimal places"
-constexpr int kMsgPlacesFour = 18763;  // "4 Decimal place"
-
-constexpr int kMsgMenuNewCalculation = 18767;       // "New calculation..."
-constexpr int kMsgFindCaption = 18779;              // "Find Student"
-constexpr int kMsgFindLabel = 18780;                // "&Enter student name, or part of"
-constexpr int kMsgWidthCaption = 18997;             // caption, label; then the task width's pair
-constexpr int kMsgYearCaption = 19001;              // caption, label; then the course's pair
-constexpr int kMsgPrintNameWidthCaption = 22706;    // caption, then label
-constexpr int kMsgPrintColumnCountCaption = 22708;  // caption, then label
-constexpr int kMsgRollWeeksCaption = 22710;         // caption, then label
-constexpr int kMsgRollStartCaption = 22712;         // caption, then label
-constexpr int kMsgBackupFolderCaption = 22714;      // caption, then label
-constexpr int kMsgNotADate = 22716;                 // " $ is not a date: ..."
 constexpr int kMaximumNamePercent = 200;
 constexpr int kMaximumPrintColumns = 40;
 constexpr int kMaximumRollWeeks = 53;
 constexpr int kMaximumColumnChars = 99;
-constexpr int kMsgQotFilter = 20704;
 
 // The Sort students items in menu order, which the toolbar's sort buttons share.
 struct SortItem {
@@ -562,7 +530,7 @@ void TmainQOT32::editDelete() {
 void TmainQOT32::findStudent(bool again) {
     if (!again || m_findText.empty()) {
         JInputPopup input(m_dialogs);
-        input.prepare(message(kMsgFindCaption), message(kMsgFindLabel), 0, m_findText);
+        input.prepare(message(kMsgFindCaption), message(kMsgFindStudentLabel), 0, m_findText);
         if (!input.run()) return;
         m_findText = input.result();
         if (m_findText.empty()) return;

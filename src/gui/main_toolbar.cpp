@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "foundation/message_ids.h"
 #include "gui/app_icons.h"
 #include "gui/cp1252.h"
 #include "gui/main_window.h"
@@ -16,9 +17,6 @@
 namespace qo::gui {
 
 namespace {
-
-constexpr int kMsgHintPrintMarks = 22835;  // "Print the marks"
-constexpr int kMsgHintPrintAll = 22836;    // "Print all pages of the print preview"
 
 // A button for a menu item: the command table's row gives its icon and hint, but for the
 // print preview's items, which name theirs here.

@@ -26,6 +26,7 @@
 #include "foundation/clipboard.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "foundation/trace_log.h"
@@ -51,33 +52,6 @@
 namespace qo::gui {
 
 namespace {
-
-constexpr int kMsgTabAllStudents = 18719;   // " All Students "
-constexpr int kMsgTabClass = 18720;         // " $ "
-constexpr int kMsgTabClassTeacher = 18721;  // " $ $ "
-constexpr int kMsgTabOutcomes = 18722;
-constexpr int kMsgTabPreview = 18723;
-constexpr int kMsgTabHelp = 18724;
-constexpr int kMsgTitle = 18727;          // "QO-Tally - $"
-constexpr int kMsgTitleUntitled = 18728;  // "QO-Tally - Untitled"
-constexpr int kMsgCrashLog = 18718;       // "$/QOTALLY2.LOG"
-constexpr int kMsgUnhandledException = 18059;
-constexpr int kMsgAddress = 18060;
-constexpr int kMsgInternalError = 16555;
-constexpr int kMsgMenuFile = 18894;
-constexpr int kMsgMenuView = 18896;
-constexpr int kMsgMenuAllStudents = 18897;
-constexpr int kMsgMenuOutcomes = 18208;
-constexpr int kMsgMenuPreview = 18898;
-constexpr int kMsgMenuHelp = 18220;
-constexpr int kMsgMenuNew = 18900;
-constexpr int kMsgMenuEdit = 18917;
-constexpr int kMsgMenuUndo = 18918;
-constexpr int kMsgMenuAction = 18943;
-constexpr int kMsgMenuTools = 18959;
-constexpr int kMsgMenuOptions = 18988;
-constexpr int kMsgMenuPrint = 22000;
-constexpr int kMsgPreferenceFile = 18717;  // "$/qotally2.cfg"
 
 // What the window acts on (the others stay muted until their pages exist).
 constexpr uint32_t kWindowKinds = 2 | 4 | 8 | 32 | 64 | 128 | 256 | 512 | 1024 | 2048 | 4096 | 8192;
@@ -525,7 +499,7 @@ QString TmainQOT32::titleText() const {
     const std::string& path = m_store->fileName();
     if (path.empty()) return messageText(kMsgTitleUntitled);
     // The path is the file system's, not markbook text: only the template crosses the table.
-    const std::string templ = message(kMsgTitle);
+    const std::string templ = message(kMsgWindowTitle);
     const auto mark = templ.find('$');
     if (mark == std::string::npos) return fromCp1252(templ);
     return fromCp1252(templ.substr(0, mark)) + fromPath(path) + fromCp1252(templ.substr(mark + 1));

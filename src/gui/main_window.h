@@ -63,14 +63,6 @@ class PreviewCommands;
 class QtFileLockPort;
 class StatusLine;
 
-// The titles of the file dialogs, which are also the keys under which the preference file
-// remembers each dialog's folder.
-inline constexpr int kMsgOpenDialogTitle = 20000;      // "Open Markbook"
-inline constexpr int kMsgSaveDialogTitle = 20001;      // "Save Markbook As"
-inline constexpr int kMsgImportDialogTitle = 20002;    // "Import File"
-inline constexpr int kMsgUpdateDialogTitle = 20003;    // "Update Markbooks From File"
-inline constexpr int kMsgSettingsNotWritable = 20004;  // " The settings folder $ cannot be ..."
-
 class TmainQOT32 : public QMainWindow {
     Q_OBJECT
 public:

@@ -18,6 +18,7 @@
 #include <QToolTip>
 
 #include "foundation/clipboard.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "gui/cp1252.h"
 #include "gui/grid_colours.h"
@@ -44,9 +45,6 @@ private:
 constexpr int kBorderGrip = 3;  // pixels either side of a column border that start a resize
 constexpr int kMinimumColumnWidth = 8;
 constexpr int kNoteCorner = 8;  // the note mark's triangle at a cell's top right
-
-constexpr int kMsgGridName = 22960;         // "Marks grid"
-constexpr int kMsgGridDescription = 22964;  // "The students and their results, ..."
 
 const QColor kTagColour(0xD0, 0x20, 0x20);
 const QColor kCalcColour(0x20, 0x60, 0xC0);
@@ -106,8 +104,8 @@ MarksGrid::MarksGrid(JQotBuffer& store, DialogPort& dialogs, QWidget* parent)
       m_store(store),
       m_tool(std::make_unique<JQotUITool>(store, dialogs, JClipboard::instance())) {
     setObjectName(QStringLiteral("marksGrid"));
-    setAccessibleName(messageText(kMsgGridName));
-    setAccessibleDescription(messageText(kMsgGridDescription));
+    setAccessibleName(messageText(kMsgMarksGridName));
+    setAccessibleDescription(messageText(kMsgMarksGridDescription));
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     rebuild(true);
 }

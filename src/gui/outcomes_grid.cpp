@@ -13,6 +13,7 @@
 #include <QToolTip>
 
 #include "editing/outcome_grid.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "gui/cp1252.h"
 #include "gui/grid_colours.h"
@@ -27,9 +28,6 @@ constexpr int kInset = 2;
 // Column widths in average characters: tag, number, code, name, level; tasks after.
 constexpr int kLeadingWidths[] = {2, 3, 9, 28, 9};
 constexpr int kTaskWidth = 8;
-
-constexpr int kMsgGridName = 22961;         // "Outcomes grid"
-constexpr int kMsgGridDescription = 22965;  // "The learning outcomes and the levels ..."
 
 const QColor kTagColour(0xD0, 0x20, 0x20);
 const QColor kLinkColour(0x20, 0x80, 0x30);
@@ -77,8 +75,8 @@ void drawTagPicture(QPainter& painter, const QRect& box) {
 OutcomesGrid::OutcomesGrid(JQotBuffer& store, JQotOutcomeGridUI& model, QWidget* parent)
     : CellGrid(QStringLiteral("outcomesGridEditor"), parent), m_store(store), m_model(model) {
     setObjectName(QStringLiteral("outcomesGrid"));
-    setAccessibleName(messageText(kMsgGridName));
-    setAccessibleDescription(messageText(kMsgGridDescription));
+    setAccessibleName(messageText(kMsgOutcomesGridName));
+    setAccessibleDescription(messageText(kMsgOutcomesGridDescription));
     rebuild(true);
 }
 

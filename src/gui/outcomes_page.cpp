@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "editing/outcome_grid.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "gui/app_icons.h"
@@ -22,10 +23,6 @@
 namespace qo::gui {
 
 namespace {
-
-constexpr int kMsgMenuNote = 18935;     // "&Note"
-constexpr int kMsgHintCutoffs = 18611;  // "Edit descriptor cut-offs"
-constexpr int kMsgHintCalculation = 21112;
 
 QMenu* submenuTitled(QMenu* menu, const QString& title) {
     for (QAction* a : menu->actions())

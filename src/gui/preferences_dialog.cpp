@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "foundation/status.h"
 #include "gui/cp1252.h"
@@ -20,8 +21,6 @@ namespace qo::gui {
 
 namespace {
 
-constexpr int kMsgOk = 18218;
-constexpr int kMsgCancel = 18219;
 constexpr int kNodeRole = Qt::UserRole;
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/popups.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/output_file.h"
 #include "foundation/qo_string.h"
@@ -41,31 +42,6 @@
 namespace qo::gui {
 
 namespace {
-
-// Captions.
-constexpr int kMsgMarksWith = 22002;
-constexpr int kMsgNotes = 22013;
-constexpr int kMsgGraphs = 22018;
-constexpr int kMsgFont = 22025;
-constexpr int kMsgPrinter = 22029;
-constexpr int kMsgPortrait = 22038;
-constexpr int kMsgColumns = 22039;
-constexpr int kMsgNames = 22040;
-constexpr int kMsgAuto = 22041;
-constexpr int kMsgPageOf = 22042;     // "Page # of #"
-constexpr int kMsgPdfTitle = 22043;   // "Print to PDF File"
-constexpr int kMsgPdfFilter = 22044;  // "PDF documents (*.pdf)|*.pdf|All files (*)|*"
-constexpr int kMsgLandscape = 18667;
-constexpr int kMsgNoPrinter = 18664;
-// Messages.
-constexpr int kMsgJobTitle = 16046;  // "QOT Information"
-constexpr int kMsgJobRefused = 22051;
-constexpr int kMsgPagesPrinted = 22052;
-constexpr int kMsgPagesWritten = 22053;
-constexpr int kMsgPdfNotWritten = 22054;
-constexpr int kMsgNoPrinterChosen = 22055;
-constexpr int kMsgTracePreview = 18675;  // "JQotPreview.printAll-A"
-constexpr int kMsgTraceControl = 18676;  // "JPrinterControl.create-A"
 
 // Logged command names.
 
@@ -580,7 +556,7 @@ bool PreviewCommands::printPages(bool currentOnly) {
     trace(kMsgTraceControl, 'A');
     m_service->setLandscape(printer.hasBits(kPrinterFlags, kPrinterLandscape));
     std::string error;
-    std::unique_ptr<JPrintJob> job = m_service->openJob(message(kMsgJobTitle), error);
+    std::unique_ptr<JPrintJob> job = m_service->openJob(message(kMsgPrintJobTitle), error);
     if (!job) {
         trace(kMsgTraceControl, 'E');
         m_store.hub().showError(formatMessage(kMsgJobRefused, {}, {printer.name()}));
@@ -635,7 +611,7 @@ bool PreviewCommands::printToPdf(const std::string& chosen) {
     try {
         OutputFile file(path);
         std::string failure;
-        PdfPrintJob job(message(kMsgJobTitle), printer.getInt(kPrinterWidth),
+        PdfPrintJob job(message(kMsgPrintJobTitle), printer.getInt(kPrinterWidth),
                         printer.getInt(kPrinterHeight),
                         printer.hasBits(kPrinterFlags, kPrinterLandscape), 300,
                         [&file, &failure](std::string_view bytes) {

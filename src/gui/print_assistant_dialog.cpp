@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
 #include "gui/toolkit_dialogs.h"
@@ -23,9 +24,6 @@
 namespace qo::gui {
 
 namespace {
-
-constexpr int kMsgNext = 15098;    // "&Next >"
-constexpr int kMsgFinish = 15150;  // "&Finish"
 
 QString text(const std::string& bytes) {
     return fromCp1252(bytes);
@@ -212,7 +210,7 @@ void TdialQOTPrintHelper::showPage() {
     m_pages->setCurrentIndex(static_cast<int>(a.page()));
     m_title->setText(text(PrintAssistant::pageTitle(a.page())));
     m_back->setEnabled(a.canGoBack());
-    m_next->setText(text(message(a.isLastPage() ? kMsgFinish : kMsgNext)));
+    m_next->setText(text(message(a.isLastPage() ? kMsgFinish : kMsgAssistantNext)));
     m_status->setText(text(a.statusText()));
 }
 

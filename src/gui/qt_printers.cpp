@@ -6,15 +6,14 @@
 #include <QPrinterInfo>
 
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
 #include "render/qt_surface.h"
 
 namespace qo::gui {
 
-namespace {
-constexpr int kMsgJobRefused = 22051;  // " The printer $ did not accept the print job."
-}  // namespace
+namespace {}  // namespace
 
 QtPrinterService::QtPrinterService() : m_queues(QPrinterInfo::availablePrinterNames()) {
     m_current = static_cast<int>(m_queues.indexOf(QPrinterInfo::defaultPrinterName()));

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/clipboard.h"
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
 #include "gui/dialog_help.h"
@@ -22,25 +23,6 @@
 namespace qo::gui {
 
 namespace {
-
-constexpr int kMsgCopy = 18817;
-constexpr int kMsgSpelling = 18823;
-constexpr int kMsgReportBox = 18822;
-constexpr int kMsgCheckSpelling = 18870;
-constexpr int kMsgAddWordMenu = 18871;
-constexpr int kMsgIgnoreWordMenu = 18872;
-constexpr int kMsgNoSuggestions = 18873;
-constexpr int kMsgCut = 18874;
-constexpr int kMsgPaste = 18875;
-constexpr int kMsgSpellBox = 18876;
-constexpr int kMsgSpellChecker = 18877;
-constexpr int kMsgTextContext = 18878;
-constexpr int kMsgReplace = 18879;
-constexpr int kMsgIgnore = 18880;
-constexpr int kMsgAddWord = 18881;
-constexpr int kMsgClose = 18882;
-constexpr int kMsgCategories = 21306;
-constexpr int kMsgStatements = 21307;
 
 QString text(int number) {
     return fromCp1252(message(number));

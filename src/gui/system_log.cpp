@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/folders.h"
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
 #include "gui/dialog_help.h"
@@ -20,20 +21,10 @@
 
 namespace qo::gui {
 
-namespace {
-
-constexpr int kMsgCaption = 18802;  // "Error Log"
-constexpr int kMsgLabel = 18803;    // "&Messages"
-constexpr int kMsgCopy = 18817;     // "&Copy"
-constexpr int kMsgTitle = 17001;    // "QO-Tally"
-constexpr int kMsgRelease = 18887;  // the release text
-
-}  // namespace
-
 SystemLogDialog::SystemLogDialog(const std::vector<SystemLogLine>& lines, QWidget* parent)
     : QDialog(parent), m_text(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("systemLogDialog"));
-    setWindowTitle(messageText(kMsgCaption));
+    setWindowTitle(messageText(kMsgErrorLogCaption));
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(messageText(kMsgLabel), this);
     label->setBuddy(m_text);
@@ -63,8 +54,8 @@ SystemLogDialog::SystemLogDialog(const std::vector<SystemLogLine>& lines, QWidge
 
 void TmainQOT32::showSystemLog() {
     SystemLogFacts facts;
-    facts.title = message(kMsgTitle);
-    facts.release = message(kMsgRelease);
+    facts.title = message(kMsgApplicationTitle);
+    facts.release = message(kMsgReleaseText);
     facts.now = JDate::now();
     facts.markbook = m_store->fileName();
     facts.userName = loginName();

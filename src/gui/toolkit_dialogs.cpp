@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/clipboard.h"
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
 #include "gui/dialog_grid.h"
@@ -25,17 +26,6 @@
 namespace qo::gui {
 
 namespace {
-
-constexpr int kMsgAssistantBack = 18366;  // "< &Back"
-constexpr int kMsgAssistantNext = 15098;  // "&Next >"
-constexpr int kMsgAssistantCancel = 18219;
-
-constexpr int kMsgOk = 18218;
-constexpr int kMsgCancel = 18219;
-constexpr int kMsgCopy = 18817;
-constexpr int kMsgFolderButton = 18818;
-constexpr int kMsgUp = 18820;
-constexpr int kMsgDown = 18821;
 
 // The '#' the password entry shows for every character.
 constexpr char kPasswordStyle[] = "QLineEdit { lineedit-password-character: 35; }";
@@ -483,7 +473,7 @@ AssistantFrame buildAssistantFrame(QDialog& dialog, QWidget* title, QWidget* pag
     frame.next = new QPushButton(messageText(kMsgAssistantNext), &dialog);
     frame.next->setObjectName(QStringLiteral("next"));
     frame.next->setDefault(true);
-    auto* cancel = new QPushButton(messageText(kMsgAssistantCancel), &dialog);
+    auto* cancel = new QPushButton(messageText(kMsgCancel), &dialog);
     cancel->setObjectName(QStringLiteral("cancel"));
     QPushButton* help = makeHelpButton(helpTopic, &dialog);
     QObject::connect(frame.back, &QPushButton::clicked, &dialog, std::move(back));

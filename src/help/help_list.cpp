@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 
@@ -202,7 +203,7 @@ std::string tipCaption(std::string_view text) {
 }
 
 HelpTreeNode buildHelpTree(const JHelpList& help) {
-    HelpTreeNode root{message(kMsgHelpRoot), -1, {}};
+    HelpTreeNode root{message(kMsgHelpCaption), -1, {}};
     const std::string tips = message(kMsgTipSection);
     for (int i = 0; i < help.count(); ++i) {
         const JItem& topic = *help.topic(i);

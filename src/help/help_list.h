@@ -32,17 +32,6 @@ inline constexpr int kTopicText = 4;
 // Topic flag: the tip shown at start-up.
 inline constexpr int32_t kTopicShownAtStart = 2;
 
-// Catalogue numbers of the help.
-inline constexpr int kMsgHelpFileName = 12529;
-inline constexpr int kMsgTipSection = 13133;
-inline constexpr int kMsgTipName = 13134;
-inline constexpr int kMsgTipText = 12392;
-inline constexpr int kMsgTipDivider = 12393;
-inline constexpr int kMsgHelpRoot = 13117;
-inline constexpr int kMsgHelpMissing = 16552;
-inline constexpr int kMsgFindEmpty = 16553;
-inline constexpr int kMsgFindNotFound = 16554;
-
 class JHelpList {
 public:
     // Picks a whole number from lo to hi, both included.

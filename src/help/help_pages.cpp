@@ -1,6 +1,7 @@
 #include "help/help_pages.h"
 
 #include "foundation/clipboard.h"
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "foundation/string_table.h"
 #include "pages/paragraphs.h"

@@ -14,10 +14,6 @@ namespace qo {
 
 class JClipboard;
 
-inline constexpr int kMsgHelpHeader = 12426;      // " \x02$ Help\x02$"
-inline constexpr int kMsgHelpFooter = 12429;      // "$\x02 \x02#"
-inline constexpr int kMsgHelpPrintTitle = 17016;  // "QO-Tally Help"
-
 // " " on the left, " Help" in the centre, the section on the right.
 class JHelpHeaderRendererFactory : public JHeaderRendererFactory {
 public:

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 
@@ -12,12 +13,6 @@ namespace {
 constexpr std::array<int, kCalcKindCount> kKeywordMessages = {
     18267, 18268, 18269, 18270, 18278, 18271, 18272, 18273, 18274, 18275, 18276, 18277, 18283,
     18279, 18280, 18282, 18281, 18298, 18299, 18300, 18302, 18304, 18306, 18308, 18310};
-
-constexpr int kMsgCalcMarker = 18073;
-constexpr int kMsgClassMarker = 18312;
-constexpr int kMsgTaskMarker = 18313;
-constexpr int kMsgStrArgMarker = 18314;
-constexpr int kMsgValArgMarker = 18315;
 
 const std::array<std::string, kCalcSectionCount>& markers() {
     static const std::array<std::string, kCalcSectionCount> m = {

@@ -3,21 +3,13 @@
 #include <algorithm>
 
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 
 namespace qo {
 
 namespace {
 
-constexpr int kMsgCreate = 18065;
-constexpr int kMsgPop = 18066;
-constexpr int kMsgPopFirst = 18067;
-constexpr int kMsgAt = 18068;
-constexpr int kMsgIndexOf = 18069;
-constexpr int kMsgKeyItem = 18070;
-constexpr int kMsgSort = 18071;
-constexpr int kMsgSortByValue = 18002;
-constexpr int kMsgSortDescending = 18072;
 constexpr int kMaxListSize = 536870908;
 
 }  // namespace

@@ -6,23 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "model/preference_list.h"
 
 namespace qo {
 
 namespace {
-
-// Catalogue texts of the preference items.
-constexpr int kMsgPreference = 12081;
-constexpr int kMsgUnknownStudent = 18133;
-constexpr int kMsgUnknownTask = 18134;
-constexpr int kMsgAllStudents = 15191;
-constexpr int kMsgKey = 18036;
-constexpr int kMsgName = 18037;
-constexpr int kMsgFlags = 18039;
-constexpr int kMsgIntA = 18040;  // Int A..D: 18040..18043; Str A..D: 18044..18047
-constexpr int kMsgStrA = 18044;
 
 // Builds a descriptor table row by row.
 class Fields {

@@ -1,5 +1,6 @@
 #include "model/outcome_levels.h"
 
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "model/item.h"
 #include "model/markbook_items.h"
@@ -8,8 +9,6 @@
 namespace qo {
 
 namespace {
-
-constexpr int kMsgNotAvailable = 14129;  // "n.a."
 
 // A cut-off's value: empty is 0; other text follows the result grammar. Text that is no number
 // gives -1 as the real conversion would, so it never stops a percentage from reaching the

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "model/item.h"
@@ -10,19 +11,6 @@
 #include "model/markbook_items.h"
 
 namespace qo {
-
-namespace {
-
-constexpr int kMsgKeyTemplate = 12020;  // "$.$"
-constexpr int kMsgRemovalSet = 12203;   // the characters dropped from names in keys
-constexpr int kMsgPreference = 12081;   // "preference"
-constexpr int kMsgPreferenceName = 18038;
-constexpr int kMsgKey = 18036;
-constexpr int kMsgName = 18037;
-constexpr int kMsgFlags = 18039;
-constexpr int kMsgIntA = 18040;  // Int A..Int D are 18040..18043, Str A..Str D 18044..18047
-
-}  // namespace
 
 std::unique_ptr<JItemDescriptor> createGenericPreferenceDescriptor() {
     std::vector<std::string> names{message(kMsgKey), message(kMsgName), message(kMsgFlags)};

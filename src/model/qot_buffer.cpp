@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/insertion_order.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -19,33 +20,6 @@
 namespace qo {
 
 namespace {
-
-constexpr int kMsgSID = 12236;
-constexpr int kMsgPreferred = 12234;
-constexpr int kMsgDuplicateCreateID = 18135;
-constexpr int kMsgClassHasStudents = 18136;
-constexpr int kMsgTaskUsed = 18137;
-constexpr int kMsgTaskLocked = 18138;
-constexpr int kMsgTooLarge = 18139;
-constexpr int kMsgCannotFind = 18140;
-constexpr int kMsgDuplicateTask = 18141;
-constexpr int kMsgDuplicateOutcome = 18142;
-constexpr int kMsgOutcomeLikeTask = 18143;
-constexpr int kMsgMaxStudents = 18735;
-constexpr int kMsgMaxTasks = 18737;
-constexpr int kMsgMaxClasses = 18738;
-constexpr int kMsgMaxOutcomes = 18741;
-constexpr int kMsgOverStudents = 20200;
-constexpr int kMsgOverClasses = 20201;
-constexpr int kMsgOverOutcomes = 20202;
-constexpr int kMsgCounterWrapped = 20206;
-constexpr int kMsgTaskKeyMoved = 20207;
-constexpr int kMsgNotACopy = 18247;       // " The $ markbook is not a copy of the open markbook."
-constexpr int kMsgCopyProtected = 18248;  // " The $ markbook is protected."
-constexpr int kMsgCopyStudentsLeft = 20812;  // " These students of the copy $ are not in ..."
-constexpr int kMsgCopyTasksLeft = 20813;     // " These tasks of the copy $ are not in ..."
-
-constexpr int kMsgTaskKeyNoRoom = 20208;
 
 // Initial list sizes; the lists grow beyond them, the limits are kept by the store.
 constexpr int kStudentListSize = 1023;
@@ -119,7 +93,7 @@ JQotBuffer::JQotBuffer(JNotifyView& hub, const JPreferenceList* appPreferences,
     m_currentStudent = m_unknownStudent.get();
     m_currentTask = m_unknownTask.get();
     m_currentClass = m_allStudents.get();
-    m_captionSID = message(kMsgSID);
+    m_captionSID = message(kMsgUniversalSID);
     m_captionPreferred = message(kMsgPreferred);
     ensurePreferenceItems();
 }
@@ -280,7 +254,7 @@ bool JQotBuffer::refuseAtLimit(const JItemList& list, int limit, int messageNumb
 }
 
 JMkStudentItem* JQotBuffer::newStudent() {
-    if (refuseAtLimit(*m_students, kMaxStudents, kMsgMaxStudents)) return nullptr;
+    if (refuseAtLimit(*m_students, kMaxStudents, kMsgStudentLimit)) return nullptr;
     int32_t classKey = m_currentClass->key();
     if (viewsAllStudents()) {
         if (m_classes->isEmpty()) {
@@ -313,7 +287,7 @@ JMkStudentItem* JQotBuffer::newStudent() {
 }
 
 JMkTaskItem* JQotBuffer::newTask() {
-    if (refuseAtLimit(*m_tasks, kMaxTasks, kMsgMaxTasks)) return nullptr;
+    if (refuseAtLimit(*m_tasks, kMaxTasks, kMsgTaskLimit)) return nullptr;
     auto item = createMarkbookItem(m_descriptors->task());
     auto* task = static_cast<JMkTaskItem*>(item.get());
     task->setInt(kTaskKey, m_tasks->newKey());
@@ -341,7 +315,7 @@ JMkTaskItem* JQotBuffer::newTask() {
 }
 
 JMkClassItem* JQotBuffer::newClass() {
-    if (refuseAtLimit(*m_classes, kMaxClasses, kMsgMaxClasses)) return nullptr;
+    if (refuseAtLimit(*m_classes, kMaxClasses, kMsgClassLimit)) return nullptr;
     auto item = createMarkbookItem(m_descriptors->klass());
     auto* klass = static_cast<JMkClassItem*>(item.get());
     klass->setInt(kClassKey, m_classes->newKey());
@@ -358,7 +332,7 @@ JMkClassItem* JQotBuffer::newClass() {
 }
 
 JMkOutcomeItem* JQotBuffer::newOutcome() {
-    if (refuseAtLimit(*m_outcomes, kMaxOutcomes, kMsgMaxOutcomes)) return nullptr;
+    if (refuseAtLimit(*m_outcomes, kMaxOutcomes, kMsgOutcomeLimit)) return nullptr;
     auto item = createMarkbookItem(m_descriptors->outcome());
     auto* outcome = static_cast<JMkOutcomeItem*>(item.get());
     outcome->setInt(kOutcomeKey, m_outcomes->newKey());
@@ -404,7 +378,7 @@ void JQotBuffer::deleteStudent(JItem& student) {
 JItem* JQotBuffer::undeleteStudent(const JItem& deleted) {
     JItem* found = m_deleted->findInt(kStudentCreateID, deleted.getInt(kStudentCreateID));
     if (found == nullptr) return nullptr;
-    if (refuseAtLimit(*m_students, kMaxStudents, kMsgMaxStudents)) return nullptr;
+    if (refuseAtLimit(*m_students, kMaxStudents, kMsgStudentLimit)) return nullptr;
     std::unique_ptr<JItem> owned = m_deleted->take(found);
     // Its old key may have been given to a student created since.
     owned->setInt(kStudentKey, m_students->newKey());

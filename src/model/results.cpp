@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "model/item.h"
 #include "model/item_list.h"
@@ -14,9 +15,6 @@
 namespace qo {
 
 namespace {
-
-constexpr int kMsgOverMaximum = 18076;
-constexpr int kMsgNotApplicable = 18075;  // "N/A"
 
 // The conversion's guard: before a digit is added to the whole part, a value this large means
 // the text cannot be converted.

@@ -1,5 +1,6 @@
 #include "model/undo_list.h"
 
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "model/item.h"
@@ -8,12 +9,6 @@
 namespace qo {
 
 namespace {
-
-constexpr int kMsgBeginNew = 18600;  // then Delete, Edit
-constexpr int kMsgNew = 18603;       // then Delete, Edit
-constexpr int kMsgUndoEdited = 18606;
-constexpr int kMsgUndoDeleted = 18607;
-constexpr int kMsgUndoNew = 18608;
 
 int actionOffset(int32_t action) {
     if (action == kUndoDeleted) return 1;

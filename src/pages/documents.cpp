@@ -3,16 +3,12 @@
 #include <algorithm>
 
 #include "foundation/dates.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 
 namespace qo {
-namespace {
-constexpr int kMsgPageLimit = 20500;
-constexpr int kMsgNoProgress = 20501;
-constexpr int kMsgSizeLimit = 20502;
-constexpr int kMsgStopped = 20504;
-}  // namespace
+namespace {}  // namespace
 
 // ---- factories ----
 

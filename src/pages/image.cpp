@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "pages/surface.h"
@@ -15,7 +16,6 @@
 namespace qo {
 namespace {
 
-constexpr int kMsgUnreadablePicture = 20503;
 // A picture larger than this many pixels is refused rather than allocated.
 constexpr int64_t kMaxPixels = 64 * 1024 * 1024;
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "foundation/dates.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -18,13 +19,6 @@
 
 namespace qo {
 namespace {
-constexpr int kMsgFormattingPage = 12427;  // " Formatting page #..."
-constexpr int kMsgBlank = 12428;           // " "
-constexpr int kMsgPagePrefix = 12430;      // "Page "
-constexpr int kMsgCannotInitialise = 13125;
-constexpr int kMsgMakingPreview = 16537;
-constexpr int kMsgAssistantPreview = 16527;
-constexpr int kMsgNoReportMaker = 22050;  // " This report cannot be made in this version."
 constexpr int kPrinterCapacity = 30;
 
 std::unique_ptr<JItemDescriptor> printerDescriptor() {

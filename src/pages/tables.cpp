@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "pages/text_fit.h"

@@ -41,7 +41,6 @@ inline constexpr char kCaptionBlock = '\x05';
 // than a page runs on, and its continued part starts with its first row again, the first cell
 // saying "... (continued)".
 inline constexpr char kRowBlockStart = '\x06';
-inline constexpr int kMsgContinued = 23544;  // "$ (continued)"
 
 // The most columns a table keeps; further widths are ignored.
 inline constexpr int kMaxTableColumns = 1024;

@@ -6,6 +6,7 @@
 
 #include "calc/recalculation.h"
 #include "calc/statistics.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -17,32 +18,6 @@
 
 namespace qo {
 namespace {
-
-constexpr int kMsgDistribution = 15208;  // the histogram record
-constexpr int kMsgComparison = 15209;    // the bar chart record
-constexpr int kMsgScatter = 15210;       // the scatter record
-constexpr int kMsgProgress = 15211;      // the sideways bar record
-constexpr int kMsgKey = 14337;           // a key record
-constexpr int kMsgIntField = 12344;      // "\t#"
-constexpr int kMsgTextField = 12345;     // "\t$"
-constexpr int kMsgMarker = 12508;        // "\tExtra:$:#"
-constexpr int kMsgMean = 15153;
-constexpr int kMsgMedian = 15154;
-constexpr int kMsgAllStudents = 15191;
-constexpr int kMsgLowest = 15204;
-constexpr int kMsgMeanResult = 15205;
-constexpr int kMsgMedianResult = 15206;
-constexpr int kMsgHighest = 15207;
-constexpr int kMsgStudentResult = 15212;
-constexpr int kMsgNoMaximum = 22400;       // "$ has no maximum above 0, ..."
-constexpr int kMsgNoClasses = 22401;       // "There are no classes to compare."
-constexpr int kMsgClassNoResults = 22402;  // "$ has no results on $."
-constexpr int kMsgNoResults = 22403;       // "There are no results on $ to show."
-constexpr int kMsgOneResult = 22404;       // "Only one student has a result on $."
-constexpr int kMsgNoTask = 22405;
-constexpr int kMsgNoStudent = 22406;
-constexpr int kMsgReportCut = 21500;
-constexpr int kMsgNoComparison = 23545;
 
 // Sideways bar charts: the y labels sit half a division lower and the plot moves right by its
 // own left offset, so long task names have room.
@@ -116,7 +91,7 @@ bool JQOTGraphMaker::usableMaximum(JMkTaskItem& task, JParagraphBuffer& buffer) 
 
 void JQOTGraphMaker::addKey(JParagraphBuffer& buffer, const std::string& label,
                             const std::string& colour) {
-    buffer.addParagraph(formatMessage(kMsgKey, {0}, {graphText(label), colour}));
+    buffer.addParagraph(formatMessage(kMsgKeyControl, {0}, {graphText(label), colour}));
 }
 
 // ---- class comparison ----
@@ -127,7 +102,7 @@ void JMkClassComparisonGraph::writeBody(JParagraphBuffer& buffer) {
     const char* const* set = colours() ? kOn : kOff;
     const int32_t classCount = m_store.classes().count();
     const std::vector<JMkTaskItem*> tasks = chosenTasks();
-    if (tasks.empty()) buffer.addText(message(kMsgNoTask));
+    if (tasks.empty()) buffer.addText(message(kMsgNoTaskToDraw));
     for (JMkTaskItem* task : tasks) {
         startGraph(buffer);
         if (taskHasNoAverage(*task)) {
@@ -168,7 +143,7 @@ void JMkClassComparisonGraph::writeBody(JParagraphBuffer& buffer) {
         for (const std::string& name : empty)
             buffer.addText(formatMessage(kMsgClassNoResults, {}, {name, task->name()}));
         buffer.addParagraph(record);
-        const int keys[] = {kMsgLowest, kMsgMeanResult, kMsgMedianResult, kMsgHighest};
+        const int keys[] = {kMsgLowestResult, kMsgMeanResult, kMsgMedianResult, kMsgHighestResult};
         for (int i = 0; i < 4; ++i) addKey(buffer, message(keys[i]), set[i]);
     }
 }
@@ -214,7 +189,7 @@ FrequencyAxis frequencyAxis(int peak) {
 void JMkClassDistributionGraph::writeBody(JParagraphBuffer& buffer) {
     const std::string barColour = colours() ? "GraphBlue" : "Silver";
     const std::vector<JMkTaskItem*> tasks = chosenTasks();
-    if (tasks.empty()) buffer.addText(message(kMsgNoTask));
+    if (tasks.empty()) buffer.addText(message(kMsgNoTaskToDraw));
     for (JMkTaskItem* task : tasks) {
         startGraph(buffer);
         m_store.computeStatistics(true, std::vector<JItem*>{task});
@@ -253,7 +228,7 @@ void JMkClassDistributionGraph::writeBody(JParagraphBuffer& buffer) {
         for (int32_t count : counts) appendInt(record, count);
         if (usable && !values.empty()) {
             record += formatMessage(kMsgMarker, {percentOf(task->getReal(kTaskMean), *task)},
-                                    {message(kMsgMean)});
+                                    {message(kMsgGraphMean)});
             record += formatMessage(kMsgMarker, {percentOf(task->getReal(kTaskMedian), *task)},
                                     {message(kMsgMedian)});
         }
@@ -269,7 +244,7 @@ void JMkClassScatterGraph::writeBody(JParagraphBuffer& buffer) {
     const int32_t classCount = m_store.classes().count();
     const int32_t groups = detailed ? classCount : 1;
     const std::vector<JMkTaskItem*> tasks = chosenTasks();
-    if (tasks.empty()) buffer.addText(message(kMsgNoTask));
+    if (tasks.empty()) buffer.addText(message(kMsgNoTaskToDraw));
     for (JMkTaskItem* task : tasks) {
         startGraph(buffer);
         if (groups == 0) buffer.addText(message(kMsgNoClasses));
@@ -328,8 +303,8 @@ struct ProgressFrame {
 // The chosen tasks and students, or a sentence saying which is missing.
 bool progressFrame(const std::vector<JMkTaskItem*>& tasks, const std::vector<JItem*>& students,
                    JParagraphBuffer& buffer) {
-    if (tasks.empty()) buffer.addText(message(kMsgNoTask));
-    if (students.empty()) buffer.addText(message(kMsgNoStudent));
+    if (tasks.empty()) buffer.addText(message(kMsgNoTaskToDraw));
+    if (students.empty()) buffer.addText(message(kMsgNoStudentToChart));
     return !tasks.empty() && !students.empty();
 }
 

@@ -5,6 +5,7 @@
 
 #include "calc/grading.h"
 #include "calc/recalculation.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -20,14 +21,6 @@
 
 namespace qo {
 namespace {
-
-constexpr int kMsgClassTitle = 14156;           // "$, $ $."
-constexpr int kMsgCourseTitle = 14157;          // "$, $."
-constexpr int kMsgTeacherClass = 14514;         // "$, $"
-constexpr int kMsgOutcomeNotAvailable = 14129;  // "n.a."
-constexpr int kMsgRankOf = 15434;               // "Rank $"
-constexpr int kMsgDebugTitle = 18689;
-constexpr int kMsgDebugAfterPreview = 18690;
 
 // The template lines.
 constexpr int kLineWidths = 15390;
@@ -46,8 +39,6 @@ constexpr int kLineRow = 15399;
 
 constexpr int kMaxRowStrings = 255;
 constexpr int kMostAutomaticColumns = 40;
-constexpr int kMsgColumnsLeftOut = 23540;
-constexpr int kMsgNoTaskTagged = 23541;
 
 std::vector<int> captionLines() {
     return {kLineStudent, kLineID, kLineBlank, kLineBlank + 1, kLineBlank + 2};
@@ -96,7 +87,7 @@ int32_t alignmentOf(const JItem* task) {
 
 std::string outcomeLevelText(JQotBuffer& store, const JItem& outcome, const JItem& student) {
     const double percent = outcomePercentage(outcome, student, store.taskItems());
-    if (percent <= -0.0001) return message(kMsgOutcomeNotAvailable);
+    if (percent <= -0.0001) return message(kMsgNotAvailable);
     const std::string names = store.preferenceText(kPrefDescriptors, kPrefStrA);
     const std::string cutoffs = store.preferenceText(kPrefDescriptorCutoffs, kPrefStrA);
     return store.levelCache().levelName(percent, names,

@@ -6,6 +6,7 @@
 
 #include "calc/grading.h"
 #include "calc/recalculation.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -19,35 +20,6 @@
 
 namespace qo {
 namespace {
-
-constexpr int kMsgText = 14410;          // "~$"
-constexpr int kMsgClassTeacher = 14411;  // "~$, $ $."
-constexpr int kMsgYearCourse = 14412;    // "~$, $."
-constexpr int kMsgNoStudentChosen = 23542;
-constexpr int kMsgItemName = 14407;        // "!$"
-constexpr int kMsgStudentNameID = 14408;   // "!$, $"
-constexpr int kMsgNoNote = 14409;          // "<No note>"
-constexpr int kMsgOutcomeRow = 14290;      // ">$\t$"
-constexpr int kMsgOutcomeStudent = 14291;  // "!$"
-constexpr int kMsgOutcomeHeading = 15422;  // ".Outcome....\tLevel...."
-constexpr int kMsgDetailRow = 14287;       // ">$\t$\t$\t$"
-constexpr int kMsgDetailStudent = 14288;   // "!$"
-constexpr int kMsgDetailHeading = 15421;   // ".Code...\tName...\tOutcome...\tLevel..."
-constexpr int kMsgNoOutcome = 15423;       // "<No outcome>"
-constexpr int kMsgReportTitle = 15157;     // "!Student Report for $ $"
-constexpr int kMsgStudentNote = 15158;     // "!Student Note:"
-constexpr int kMsgReportComment = 15159;   // "!Report Comment:"
-constexpr int kMsgStudentHeading = 14526;  // "^$ - $"
-constexpr int kMsgTaskHeading = 14524;     // six columns
-constexpr int kMsgTaskHeadingAlt = 14534;  // four columns
-constexpr int kMsgTaskRow = 14525;         // numeric, with mean and rank
-constexpr int kMsgTaskRowAlt = 14535;      // numeric, alternate
-constexpr int kMsgRankRow = 14533;         // a rank task's text over its maximum
-constexpr int kMsgTextRow = 14532;         // a result that is no number
-constexpr int kMsgReportOutcomeHeading = 14529;
-constexpr int kMsgReportOutcomeRow = 14530;  // "|$\t$"
-constexpr int kMsgTeacher = 14531;           // "\"Teacher: $ $"
-constexpr int kMsgReportCut = 21500;
 
 bool studentTagged(const JItem& s) {
     return s.hasBits(kStudentFlags, kStudentTagged);
@@ -352,7 +324,8 @@ void JMkStudentInstantReportParagraph::writeBody(JParagraphBuffer& buffer) {
         for (std::size_t i = 0; i < facts.size(); ++i) {
             const TaskFacts& f = facts[i];
             const JMkTaskItem& task = *f.task;
-            if (i == 0) buffer.addText(message(alternate() ? kMsgTaskHeadingAlt : kMsgTaskHeading));
+            if (i == 0)
+                buffer.addText(message(alternate() ? kMsgTaskHeadingAlt : kMsgStudentTableHeading));
             const std::string_view result = resultText(*student, task);
             JResultFlags flags;
             const double value = decodeResultText(result, flags);

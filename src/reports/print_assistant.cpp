@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "calc/statistics.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "model/item.h"
@@ -15,17 +16,6 @@
 
 namespace qo {
 namespace {
-
-constexpr int kMsgTitle = 18691;  // "Print Assistant"
-constexpr int kMsgIntroductionTitle = 18465;
-constexpr int kMsgOptionsTitle = 18444;
-constexpr int kMsgNoClassesNext = 18375;  // "N&o, I will specify the classes next."
-constexpr int kMsgNoStudent = 16519;
-constexpr int kMsgNoTask = 16520;
-constexpr int kMsgNoClass = 16523;
-constexpr int kMsgNoSortTask = 16525;
-constexpr int kMsgIntroduction = 22301;  // to 22313, one text per page
-constexpr int kMsgNoGraphs = 22314;
 
 constexpr int32_t kSortBits = 1 | 2 | 4 | 8 | 16;
 
@@ -46,7 +36,7 @@ PrintAssistant::PrintAssistant(JQotBuffer& store)
 }
 
 std::string PrintAssistant::title() {
-    return message(kMsgTitle);
+    return message(kMsgPrintAssistantTitle);
 }
 
 std::string PrintAssistant::pageTitle(PrintPage page) {
@@ -66,7 +56,7 @@ std::string PrintAssistant::pageTitle(PrintPage page) {
 }
 
 std::string PrintAssistant::pageText(PrintPage page) {
-    return message(kMsgIntroduction + index(page));
+    return message(kMsgPrintIntroduction + index(page));
 }
 
 std::vector<std::string> PrintAssistant::pageChoices(PrintPage page) {
@@ -112,17 +102,17 @@ bool PrintAssistant::check() {
     int refusal = 0;
     switch (page()) {
         case PrintPage::Students:
-            if (none(studentChosen)) refusal = kMsgNoStudent;
+            if (none(studentChosen)) refusal = kMsgSelectStudent;
             break;
         case PrintPage::Tasks:
-            if (none(taskChosen)) refusal = kMsgNoTask;
+            if (none(taskChosen)) refusal = kMsgSelectTask;
             break;
         case PrintPage::SortTask:
             if (sortTask < 0 || sortTask >= static_cast<int>(m_sortTasks.size()))
                 refusal = kMsgNoSortTask;
             break;
         case PrintPage::Classes:
-            if (none(classChosen)) refusal = kMsgNoClass;
+            if (none(classChosen)) refusal = kMsgSelectClass;
             break;
         default:
             break;

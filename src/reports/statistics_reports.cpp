@@ -8,6 +8,7 @@
 #include "calc/statistics.h"
 #include "foundation/dates.h"
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -21,19 +22,11 @@
 namespace qo {
 namespace {
 
-constexpr int kMsgWeekNumber = 14214;     // "WK #"
-constexpr int kMsgCaptionResult = 14368;  // "Result" ... "High" (14376)
-constexpr int kMsgBadStartDate = 15030;
-constexpr int kMsgClassRoll = 15420;    // "Class Roll"
-constexpr int kMsgTaskMaximum = 15451;  // "$ ($)"
-constexpr int kMsgLessonsLeftOut = 22300;
-
 constexpr int kLinesStatistics = 15334;         // to 15340
 constexpr int kLinesStudentStatistics = 15348;  // to 15354
 constexpr int kLinesRoll = 15380;               // to 15389
 constexpr int kLinesOutcomes = 15390;           // to 15399
 constexpr int kCaptionLines = 6;
-constexpr int kMsgNoClassForRoll = 23543;  // the outcome and task names take all six
 
 constexpr int kMaxRowStrings = 255;
 constexpr int32_t kLessonFlags = 0x4406;

@@ -12,10 +12,6 @@ namespace qo {
 
 class PopupPort;
 
-inline constexpr int kMsgAdministratorCaption = 18746;  // "Administrator Check"
-inline constexpr int kMsgEnterPassword = 18234;         // "&Enter password"
-inline constexpr int kMsgAdministratorWrong = 18747;    // " The administrator password is ..."
-
 enum class AdministratorAnswer { Passed, Refused, Cancelled };
 
 // Whether the entry (as typed; it is upper-cased here) opens a markbook with this number.

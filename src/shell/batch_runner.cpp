@@ -7,6 +7,7 @@
 #include "exchange/apply_table.h"
 #include "exchange/exports.h"
 #include "files/session.h"
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "shell/command_line.h"
 

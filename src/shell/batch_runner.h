@@ -1,13 +1,5 @@
 #pragma once
 
-// The batch switches: "/x" exports the markbook named on the command line, "/u" updates its
-// results from a table file and saves it, "/i" imports a table file: into the empty markbook
-// (one new markbook per course, beside the table) or into the named one, which is then saved. A
-// batch run shows no window and asks nobody: questions get the command line's fixed answers,
-// every message goes to the report sink, and the answer is the exit status (0 success,
-// 1 failure, 2 usage). A switch acts only once the markbook has opened; when it does not, the
-// run ends with status 1 and no file is written.
-
 #include <functional>
 #include <string>
 
@@ -18,8 +10,6 @@ class FileWaits;
 class JQotBuffer;
 class MarkbookFiles;
 struct CommandLine;
-
-inline constexpr int kMsgSwitchNotAvailable = 18907;  // " The switch $ is not available ..."
 
 // What a table action works with: the opened markbook and its file procedures, the fixed
 // answers to its questions and the waits of any other markbook it opens.

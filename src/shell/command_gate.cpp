@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dialogs/popups.h"
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 
 namespace qo {

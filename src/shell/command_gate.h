@@ -38,25 +38,6 @@ inline constexpr uint32_t kGateNewOutcome = 0x100000;
 inline constexpr uint32_t kGateOutcome = 0x200000;  // the Outcomes page with a current outcome
 inline constexpr uint32_t kGateHelpPages = 0x800000;
 
-// Catalogue numbers of the gate.
-inline constexpr int kMsgPleaseWait = 18733;
-inline constexpr int kMsgMarkbookMustBeOpen = 18734;
-inline constexpr int kMsgStudentLimit = 18735;
-inline constexpr int kMsgClassForNewStudent = 18736;
-inline constexpr int kMsgTaskLimit = 18737;
-inline constexpr int kMsgClassLimit = 18738;
-inline constexpr int kMsgOutcomesPageForNew = 18739;
-inline constexpr int kMsgOutcomesPageForEdit = 18740;
-inline constexpr int kMsgOutcomeLimit = 18741;
-inline constexpr int kMsgNeedsStudent = 18742;
-inline constexpr int kMsgNeedsTask = 18743;
-inline constexpr int kMsgNeedsClass = 18744;
-inline constexpr int kMsgNeedsOutcome = 18745;
-inline constexpr int kMsgActionCancelled = 18256;
-inline constexpr int kMsgConfirmDeletion = 18254;    // "Confirm Deletion"
-inline constexpr int kMsgDeletePrompt = 18726;       // "&Enter the word DELETE to delete the items"
-inline constexpr int kMsgNewOutcomeCommand = 18209;  // "New|Outcome"
-
 // What the gate looks at.
 struct GateState {
     bool hasStore = true;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 

@@ -18,10 +18,6 @@
 
 namespace qo {
 
-inline constexpr int kMsgMarkbookMissing = 18891;  // " The markbook $ does not exist."
-inline constexpr int kMsgSwitchNeedsMarkbook = 18892;
-inline constexpr int kMsgSwitchNeedsFile = 18893;
-
 // Exit statuses of a run that ends at the command line.
 inline constexpr int kStartReady = 0;
 inline constexpr int kStartFailure = 1;

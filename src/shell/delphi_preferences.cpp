@@ -1,6 +1,7 @@
 #include "shell/delphi_preferences.h"
 
 #include "dialogs/popups.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "model/item.h"
@@ -10,11 +11,6 @@
 namespace qo {
 
 namespace {
-
-constexpr int kMsgApplicationGroup = 12346;  // "Application"
-constexpr int kMsgRecentGroup1 = 12536;      // "MRU1"
-constexpr int kMsgRecentGroup2 = 12537;      // "MRU2"
-constexpr int kMsgRecentCaption = 12538;     // "&# $"
 
 constexpr int32_t kWindowMaximised = 1;
 

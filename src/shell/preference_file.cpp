@@ -7,6 +7,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
 #include "foundation/folders.h"
+#include "foundation/message_ids.h"
 #include "foundation/output_file.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
@@ -18,12 +19,6 @@
 namespace qo {
 
 namespace {
-
-constexpr int kMsgPreferenceFileName = 18004;  // "qotally2.cfg"
-constexpr int kMsgEnteringRead = 18049;
-constexpr int kMsgReadingPreferences = 18050;
-constexpr int kMsgCaughtException = 18051;
-constexpr int kMsgLeavingRead = 18052;
 
 bool holdsLineBreak(std::string_view text) {
     for (char c : text) {

@@ -5,6 +5,7 @@
 
 #include "dialogs/popups.h"
 #include "files/markbook_files.h"
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "foundation/streams.h"
 #include "foundation/trace_log.h"

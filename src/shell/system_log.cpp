@@ -5,26 +5,12 @@
 
 #include <cstdlib>
 
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 
 namespace qo {
 
 namespace {
-
-constexpr int kMsgEmptyPath = 18804;     // "<empty>"
-constexpr int kMsgEmptyLine = 18805;     // "empty"
-constexpr int kMsgParameter = 18806;     // "Parameter #: $"
-constexpr int kMsgNoParameters = 18807;  // "No Parameters"
-constexpr int kMsgDateTime = 22801;      // "Date and time: $ $"
-constexpr int kMsgMarkbook = 22802;
-constexpr int kMsgUserName = 22803;
-constexpr int kMsgAdministrator = 22804;
-constexpr int kMsgCommandLine = 22805;
-constexpr int kMsgProgramFolder = 22806;
-constexpr int kMsgDataFolder = 22807;
-constexpr int kMsgSettingsFolder = 22808;
-constexpr int kMsgTemporaryFolder = 22809;
-constexpr int kMsgActionLog = 22810;
 
 // The arguments as a shell would take them back: one with a blank is quoted.
 std::string joinArguments(const std::vector<std::string>& arguments) {

@@ -8,6 +8,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
+#include "foundation/message_ids.h"
 #include "foundation/output_file.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"

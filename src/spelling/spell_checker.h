@@ -18,18 +18,6 @@ namespace qo {
 
 class JDelphiStatus;
 
-inline constexpr int kMsgDictionaryFile = 12502;        // "$/QOWORDS.DCT"
-inline constexpr int kMsgCustomDictionaryFile = 12530;  // "$/custom.dct"
-inline constexpr int kMsgNoDictionary = 13108;          // " Cannot find the dictionary: ..."
-inline constexpr int kMsgEmptyDictionary = 13109;       // " Cannot spell check, no words ..."
-inline constexpr int kMsgNoErrors = 13110;              // " No errors in # words."
-inline constexpr int kMsgOneError = 13111;              // " # possible error in # words."
-inline constexpr int kMsgSomeErrors = 13112;            // " # possible errors in # words."
-inline constexpr int kMsgDictionaryUnreadable = 21300;  // " Cannot read the dictionary $: $"
-inline constexpr int kMsgDictionaryTooLarge = 21301;
-inline constexpr int kMsgCustomUnreadable = 21302;  // " Cannot read the user dictionary $: $"
-inline constexpr int kMsgCustomUnwritten = 21303;   // " Cannot save the user dictionary $: $"
-
 // The shipped British list holds about 74,000 words; the room is kept well above it so that
 // no word of a list we ship is ever left out. A larger list is read up to this many words and
 // the rest is reported, never dropped in silence.

@@ -18,6 +18,7 @@
 #include "calc/calc_base.h"
 #include "calc/recalculation.h"
 #include "files/markbook_format.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"

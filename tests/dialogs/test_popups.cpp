@@ -10,6 +10,7 @@
 #include "dialogs/fixed_answers.h"
 #include "dialogs/popups.h"
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/status.h"
 
 namespace qo {

@@ -12,6 +12,7 @@
 #include "editing/markbook_copies.h"
 #include "files/markbook_fixture.h"
 #include "files/markbook_protection.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "model/markbook_items.h"
 #include "model/results.h"

@@ -17,6 +17,7 @@
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
 #include "foundation/files.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "foundation/message_ids.h"
 #include "markbook_fixture.h"
 
 namespace qo {

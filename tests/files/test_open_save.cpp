@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "foundation/message_ids.h"
 #include "markbook_fixture.h"
 
 namespace qo {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/markbook_protection.h"
+#include "foundation/message_ids.h"
 #include "markbook_fixture.h"
 #include "model/markbook_items.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "foundation/spreadsheet_table.h"
 #include "foundation/zip_archive.h"
@@ -276,17 +277,17 @@ TEST(SpreadsheetTable, DamagedAndHostileFilesAreRefusedWithAMessage) {
         {"entity bomb", SpreadsheetFormat::Ods,
          archive({{"content.xml", kXml + bomb + "<a>&lol3;</a>"}}), kMsgSpreadsheetDamaged},
         {"zip bomb", SpreadsheetFormat::Ods, archive({{"content.xml", zeros}}),
-         kMsgSpreadsheetTooLarge},
+         kMsgTooLargeToImport},
         {"repeated rows", SpreadsheetFormat::Ods,
          odsWith("<table:table><table:table-row table:number-rows-repeated=\"8000000\">"
                  "<table:table-cell><text:p>x</text:p></table:table-cell></table:table-row>"
                  "</table:table>"),
-         kMsgSpreadsheetTooLarge},
+         kMsgTooLargeToImport},
         {"endless blanks", SpreadsheetFormat::Ods,
          odsWith("<table:table><table:table-row><table:table-cell><text:p><text:s "
                  "text:c=\"99999999999\"/></text:p></table:table-cell></table:table-row>"
                  "</table:table>"),
-         kMsgSpreadsheetTooLarge},
+         kMsgTooLargeToImport},
     };
     for (const auto& c : cases) EXPECT_EQ(failureOf(c.bytes, c.format), c.message) << c.what;
     EXPECT_FALSE(message(kMsgSpreadsheetDamaged).empty());

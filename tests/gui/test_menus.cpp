@@ -26,6 +26,7 @@
 #include "files/legacy_writer.h"
 #include "files/markbook_fixture.h"
 #include "files/markbook_protection.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "gui/about_box.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "help/help_list.h"
 

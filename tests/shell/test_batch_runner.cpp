@@ -15,6 +15,7 @@
 #include "exchange/exports.h"
 #include "files/markbook_fixture.h"
 #include "foundation/files.h"
+#include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "model/results.h"
 #include "shell/batch_runner.h"

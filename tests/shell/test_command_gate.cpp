@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dialogs/fixed_answers.h"
+#include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "shell/administrator_check.h"
 #include "shell/command_gate.h"

@@ -13,6 +13,7 @@
 #include "dialogs/popups.h"
 #include "files/markbook_files.h"
 #include "foundation/folders.h"
+#include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/output_file.h"
 #include "foundation/resource_strings.h"
@@ -24,9 +25,6 @@
 #include "shell/start_up.h"
 
 namespace {
-
-// The copyright and licence line of --version, the About box's own.
-constexpr int kMsgLicence = 22813;
 
 // Qt needs a display for its windows; without one, say so plainly instead of aborting.
 bool displayAvailable() {
@@ -70,7 +68,7 @@ bool answeredInformation(int argc, char* argv[]) {
     if (argc != 2) return false;
     const std::string option = argv[1];
     if (option == "--version") {
-        std::printf("qotally %s\n%s\n", QO_VERSION, qo::message(kMsgLicence).c_str());
+        std::printf("qotally %s\n%s\n", QO_VERSION, qo::message(qo::kMsgLicence).c_str());
         return true;
     }
     if (option == "--help") {
