@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "dialogs/fixed_answers.h"
 #include "files/markbook_files.h"
 #include "files/markbook_format.h"
 #include "foundation/notify_view.h"
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
+#include "popups/fixed_answers.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <fstream>
 #include <string>
 
-#include "dialogs/fixed_answers.h"
 #include "exchange/apply_table.h"
 #include "files/markbook_files.h"
 #include "foundation/notify_view.h"
 #include "model/qot_buffer.h"
+#include "popups/fixed_answers.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "calc/recalculation.h"
-#include "dialogs/fixed_answers.h"
 #include "editing/cell_model.h"
 #include "editing/qot_ui_tool.h"
 #include "foundation/clipboard.h"
 #include "foundation/notify_view.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
+#include "popups/fixed_answers.h"
 
 namespace qo::bench {
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
 #include "files/session.h"
@@ -15,6 +14,7 @@
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
+#include "popups/fixed_answers.h"
 
 namespace qo::cli {
 

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "calc/calc_base.h"
-#include "calc/calculation_dialog.h"
 #include "calc/recalculation.h"
 #include "cli/commands.h"
-#include "dialogs/fixed_answers.h"
+#include "dialogs/calculation_dialog.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
 #include "files/session.h"
@@ -24,6 +23,7 @@
 #include "foundation/status.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
+#include "popups/fixed_answers.h"
 
 namespace qo::cli {
 

@@ -11,7 +11,6 @@
 #include "calc/estimates.h"
 #include "calc/recalculation.h"
 #include "cli/commands.h"
-#include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
 #include "files/session.h"
@@ -21,6 +20,7 @@
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
+#include "popups/fixed_answers.h"
 
 namespace qo::cli {
 

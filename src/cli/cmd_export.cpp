@@ -10,7 +10,6 @@
 
 #include "calc/recalculation.h"
 #include "cli/commands.h"
-#include "dialogs/fixed_answers.h"
 #include "exchange/exports.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
@@ -18,6 +17,7 @@
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
 #include "model/qot_buffer.h"
+#include "popups/fixed_answers.h"
 
 namespace qo::cli {
 

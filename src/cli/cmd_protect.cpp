@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
 #include "files/markbook_protection.h"
@@ -23,6 +22,7 @@
 #include "foundation/resource_strings.h"
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
+#include "popups/fixed_answers.h"
 #include "shell/administrator_check.h"
 
 namespace qo::cli {

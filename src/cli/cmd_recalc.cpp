@@ -7,7 +7,6 @@
 
 #include "calc/recalculation.h"
 #include "cli/commands.h"
-#include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
 #include "files/session.h"
@@ -16,6 +15,7 @@
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
+#include "popups/fixed_answers.h"
 
 namespace qo::cli {
 

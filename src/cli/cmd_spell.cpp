@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
 #include "files/session.h"
@@ -21,6 +20,7 @@
 #include "foundation/status.h"
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
+#include "popups/fixed_answers.h"
 #include "shell/start_up.h"
 #include "spelling/spell_checker.h"
 

@@ -9,7 +9,6 @@
 #include "calc/recalculation.h"
 #include "calc/statistics.h"
 #include "cli/commands.h"
-#include "dialogs/fixed_answers.h"
 #include "exchange/export_file.h"
 #include "exchange/exports.h"
 #include "files/hub_messages.h"
@@ -20,6 +19,7 @@
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
+#include "popups/fixed_answers.h"
 
 namespace qo::cli {
 

@@ -9,7 +9,6 @@
 #include <optional>
 #include <vector>
 
-#include "dialogs/popups.h"
 #include "exchange/exports.h"
 #include "files/markbook_files.h"
 #include "files/markbook_format.h"
@@ -21,6 +20,7 @@
 #include "model/markbook_items.h"
 #include "model/preference_list.h"
 #include "model/qot_buffer.h"
+#include "popups/popups.h"
 
 namespace qo {
 

@@ -3,25 +3,21 @@
 #include <algorithm>
 #include <vector>
 
-#include "dialogs/popups.h"
+#include "exchange/export_tables.h"
 #include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
-#include "model/markbook_course.h"
 #include "model/outcome_levels.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
+#include "popups/popups.h"
 
 namespace qo {
 
 namespace {
 
 constexpr int kCutoffSlots = 30;
-// "Class", "Family", "Given", "Year", "Course", "SID", "Code", "Outcome Heading", "Percent",
-// "Level", "Outcome"
-constexpr int kOutcomeResultsHeader[] = {12223, 12225, 12226, 12232, 12233, 12236,
-                                         18594, 18595, 18455, 18596, 18597};
 
 // The outcome percentage over the linked tasks, -1 when nothing counted.
 double percentageOf(const JQotBuffer& store, const JItem& outcome, const JItem& student) {
@@ -263,43 +259,11 @@ std::string cutoffText(const JTable& table) {
 }
 
 JStringTable outcomeResultsTable(JQotBuffer& store) {
-    JStringTable table;
-    int column = 0;
-    for (int number : kOutcomeResultsHeader) table.put(0, column++, message(number));
-
     std::vector<JItem*> students;
     for (JItem* s : store.view())
         if (s->hasBits(kStudentFlags, kStudentTagged)) students.push_back(s);
     if (students.empty()) students.assign(store.view().begin(), store.view().end());
-    std::vector<JItem*> outcomes;
-    for (JItem* o : store.outcomes())
-        if (o->hasBits(kOutcomeFlags, kOutcomeTagged)) outcomes.push_back(o);
-    if (outcomes.empty()) outcomes.assign(store.outcomes().begin(), store.outcomes().end());
-
-    const std::string year = markbookYear(store);
-    const std::string course = markbookCourse(store);
-    const std::vector<JMkTaskItem*> tasks = store.taskItems();
-    int row = 1;
-    for (JItem* s : students) {
-        const JItem* klass = store.classes().findKey(s->getInt(kStudentClassKey));
-        for (JItem* o : outcomes) {
-            const double percent = outcomePercentage(*o, *s, tasks);
-            const bool counted = percent > -kResultTolerance;
-            table.put(row, 0, klass != nullptr ? klass->name() : std::string());
-            table.put(row, 1, s->getValue(kStudentFamily));
-            table.put(row, 2, s->getValue(kStudentGiven));
-            table.put(row, 3, year);
-            table.put(row, 4, course);
-            table.put(row, 5, s->getValue(kStudentID));
-            table.put(row, 6, o->getValue(kOutcomeCode));
-            table.put(row, 7, o->name());
-            table.put(row, 8, counted ? roundDecimals(realToText(percent), 0) : std::string());
-            table.put(row, 9, counted ? levelOf(store, *o, percent) : std::string());
-            table.put(row, 10, o->getValue(kOutcomeNote));
-            ++row;
-        }
-    }
-    return table;
+    return buildOutcomeResultsTable(store, students);
 }
 
 }  // namespace qo

@@ -8,9 +8,6 @@
 #include "calc/estimates.h"
 #include "calc/recalculation.h"
 #include "calc/statistics.h"
-#include "dialogs/popups.h"
-#include "dialogs/report_comment.h"
-#include "dialogs/spell_boxes.h"
 #include "exchange/apply_table.h"
 #include "exchange/export_tables.h"
 #include "foundation/clipboard.h"
@@ -22,6 +19,9 @@
 #include "foundation/string_table.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
+#include "popups/popups.h"
+#include "popups/report_comment.h"
+#include "popups/spell_boxes.h"
 
 namespace qo {
 

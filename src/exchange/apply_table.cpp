@@ -6,7 +6,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "dialogs/popups.h"
 #include "exchange/importers.h"
 #include "exchange/universal_table.h"
 #include "files/markbook_files.h"
@@ -19,6 +18,7 @@
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
+#include "popups/popups.h"
 
 namespace qo {
 

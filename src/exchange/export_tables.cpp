@@ -232,6 +232,66 @@ JStringTable buildUniversalTable(JQotBuffer& store) {
     return table;
 }
 
+// ---- the outcome results table ----
+
+JStringTable buildOutcomeResultsTable(JQotBuffer& store, const std::vector<JItem*>& students) {
+    // "Class", "Family", "Given", "Year", "Course", "SID", "Code", "Outcome Heading", "Percent",
+    // "Level", "Outcome"
+    static constexpr int kHeader[] = {kMsgUniversalClass,
+                                      kMsgFamily,
+                                      kMsgGiven,
+                                      kMsgYearHeading,
+                                      kMsgCourseHeading,
+                                      kMsgUniversalSID,
+                                      kMsgCode,
+                                      kMsgOutcomeNameHeading,
+                                      kMsgPercentHeading,
+                                      kMsgLevel,
+                                      kMsgOutcomeNoteHeading};
+    JStringTable table;
+    int column = 0;
+    for (int number : kHeader) table.put(0, column++, message(number));
+
+    const std::vector<JItem*> outcomes = exportedOutcomes(store, true);
+    const std::string year = markbookYear(store);
+    const std::string course = markbookCourse(store);
+    const std::string levelNames = store.preferenceText(kPrefDescriptors, kPrefStrA);
+    const std::string markbookCutoffs = store.preferenceText(kPrefDescriptorCutoffs, kPrefStrA);
+    const std::vector<JMkTaskItem*> tasks = store.taskItems();
+    OutcomePercentages outcomePercent(outcomes, tasks);
+    int row = 1;
+    for (const JItem* s : students) {
+        const JItem* klass = classOf(store, *s);
+        outcomePercent.setStudent(*s);
+        for (std::size_t i = 0; i < outcomes.size(); ++i) {
+            const JItem& o = *outcomes[i];
+            const double percent = outcomePercent.percentage(i);
+            const bool counted = percent > -kResultTolerance;
+            table.put(row, 0, classText(klass, kClassName));
+            table.put(row, 1, s->getValue(kStudentFamily));
+            table.put(row, 2, s->getValue(kStudentGiven));
+            table.put(row, 3, year);
+            table.put(row, 4, course);
+            table.put(row, 5, s->getValue(kStudentID));
+            table.put(row, 6, o.getValue(kOutcomeCode));
+            table.put(row, 7, o.name());
+            if (counted) {
+                table.put(row, 8, roundDecimals(realToText(percent), 0));
+                table.put(
+                    row, 9,
+                    store.levelCache().levelName(
+                        percent, levelNames, OutcomeLevelCache::cutoffsFor(o, markbookCutoffs)));
+            } else {
+                table.put(row, 8, std::string());
+                table.put(row, 9, std::string());
+            }
+            table.put(row, 10, o.getValue(kOutcomeNote));
+            ++row;
+        }
+    }
+    return table;
+}
+
 // ---- the outcome table ----
 
 JStringTable buildOutcomeTable(const JQotBuffer& store) {

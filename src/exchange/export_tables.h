@@ -38,6 +38,12 @@ JStringTable buildUniversalTable(JQotBuffer& store);
 // outcome name, its position among the exported outcomes from 1, its note.
 JStringTable buildOutcomeTable(const JQotBuffer& store);
 
+// The table Copy puts on the clipboard while the Outcomes page is shown: a heading row, then a
+// row per given student (in the order given) and exported outcome (all of them when none is
+// marked): class, names, year, course, ID, the outcome's code and name, the student's outcome
+// percentage to a whole number and its level (both empty when nothing counts), the outcome's note.
+JStringTable buildOutcomeResultsTable(JQotBuffer& store, const std::vector<JItem*>& students);
+
 // The field names of a report schema: its first line split at TAB (none for an empty text).
 std::vector<std::string> schemaFields(std::string_view schemaText);
 

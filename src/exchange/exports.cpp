@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "dialogs/popups.h"
 #include "exchange/export_tables.h"
 #include "foundation/exceptions.h"
 #include "foundation/files.h"
@@ -14,6 +13,7 @@
 #include "foundation/spreadsheet_table.h"
 #include "foundation/string_table_files.h"
 #include "model/qot_buffer.h"
+#include "popups/popups.h"
 
 namespace qo {
 

@@ -1,6 +1,5 @@
 #include "files/legacy_markbooks.h"
 
-#include "dialogs/popups.h"
 #include "files/markbook_files.h"
 #include "files/markbook_format.h"
 #include "files/qot_binary_reader.h"
@@ -11,6 +10,7 @@
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "model/qot_buffer.h"
+#include "popups/popups.h"
 
 namespace qo {
 

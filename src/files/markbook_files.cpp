@@ -11,7 +11,6 @@
 #include <system_error>
 #include <thread>
 
-#include "dialogs/popups.h"
 #include "files/markbook_format.h"
 #include "files/qot_binary_reader.h"
 #include "foundation/files.h"
@@ -25,6 +24,7 @@
 #include "model/markbook_items.h"
 #include "model/preference_list.h"
 #include "model/qot_buffer.h"
+#include "popups/popups.h"
 
 namespace qo {
 

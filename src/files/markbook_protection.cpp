@@ -1,12 +1,12 @@
 #include "files/markbook_protection.h"
 
-#include "dialogs/popups.h"
 #include "files/markbook_files.h"
 #include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/resource_strings.h"
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
+#include "popups/popups.h"
 
 namespace qo {
 

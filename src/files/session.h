@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
 #include "foundation/folders.h"
 #include "foundation/notify_view.h"
 #include "model/qot_buffer.h"
+#include "popups/fixed_answers.h"
 
 namespace qo {
 

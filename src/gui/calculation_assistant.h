@@ -10,7 +10,7 @@
 
 #include <QDialog>
 
-#include "calc/calculation_assistant.h"
+#include "dialogs/calculation_assistant.h"
 
 class QButtonGroup;
 class QLabel;

@@ -11,7 +11,7 @@
 
 #include <QDialog>
 
-#include "calc/calculation_dialog.h"
+#include "dialogs/calculation_dialog.h"
 #include "gui/dialog_grid.h"
 #include "gui/toolkit_dialogs.h"
 

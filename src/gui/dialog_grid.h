@@ -11,7 +11,7 @@
 
 #include <QTableWidget>
 
-#include "calc/calculation_dialog.h"
+#include "dialogs/calculation_dialog.h"
 
 class QAbstractButton;
 

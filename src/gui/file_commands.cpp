@@ -9,8 +9,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "dialogs/popups.h"
-#include "editing/file_lock.h"
+#include "dialogs/file_lock.h"
 #include "editing/markbook_copies.h"
 #include "exchange/apply_table.h"
 #include "exchange/exports.h"
@@ -24,6 +23,7 @@
 #include "gui/file_lock_dialog.h"
 #include "gui/main_window.h"
 #include "model/qot_buffer.h"
+#include "popups/popups.h"
 #include "shell/delphi_preferences.h"
 #include "shell/preference_file.h"
 #include "shell/start_up.h"

@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-#include "editing/file_lock.h"
+#include "dialogs/file_lock.h"
 
 class QCheckBox;
 class QPushButton;

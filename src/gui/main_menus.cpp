@@ -11,8 +11,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 
-#include "calc/calculation_dialog.h"
-#include "dialogs/popups.h"
+#include "dialogs/calculation_dialog.h"
 #include "exchange/apply_table.h"
 #include "files/legacy_markbooks.h"
 #include "foundation/dates.h"
@@ -33,6 +32,7 @@
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
 #include "pages/printing.h"
+#include "popups/popups.h"
 #include "shell/delphi_preferences.h"
 
 namespace qo::gui {

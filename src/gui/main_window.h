@@ -16,11 +16,11 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "dialogs/popups.h"
 #include "foundation/clock.h"
 #include "foundation/status.h"
 #include "gui/marks_grid.h"
 #include "gui/qt_dialog_port.h"
+#include "popups/popups.h"
 #include "shell/command_gate.h"
 #include "shell/command_line.h"
 #include "shell/command_runner.h"

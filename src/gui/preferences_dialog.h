@@ -10,7 +10,7 @@
 
 #include <QDialog>
 
-#include "calc/preferences_dialog.h"
+#include "dialogs/preferences_dialog.h"
 #include "gui/dialog_grid.h"
 
 class QLabel;

@@ -13,7 +13,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "dialogs/popups.h"
 #include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/output_file.h"
@@ -30,6 +29,7 @@
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
 #include "pages/printing.h"
+#include "popups/popups.h"
 #include "render/pdf_canvas.h"
 #include "reports/graph_reports.h"
 #include "reports/paragraph_reports.h"

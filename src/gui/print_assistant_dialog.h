@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-#include "reports/print_assistant.h"
+#include "dialogs/print_assistant.h"
 
 class QButtonGroup;
 class QCheckBox;

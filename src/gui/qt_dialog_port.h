@@ -9,8 +9,8 @@
 
 #include <QStringList>
 
-#include "dialogs/popups.h"
 #include "gui/qt_clipboard.h"
+#include "popups/popups.h"
 
 class QWidget;
 

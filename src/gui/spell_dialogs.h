@@ -11,9 +11,9 @@
 #include <QDialog>
 #include <QTextEdit>
 
-#include "dialogs/report_comment.h"
-#include "dialogs/spell_boxes.h"
 #include "gui/toolkit_dialogs.h"
+#include "popups/report_comment.h"
+#include "popups/spell_boxes.h"
 
 class QComboBox;
 class QLabel;

@@ -16,9 +16,9 @@
 #include <QListWidget>
 #include <QTimer>
 
-#include "dialogs/popups.h"
 #include "foundation/status.h"
 #include "gui/dialog_grid.h"
+#include "popups/popups.h"
 
 class QComboBox;
 class QLabel;

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "dialogs/popups.h"
 #include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
+#include "popups/popups.h"
 
 namespace qo {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "dialogs/popups.h"
 #include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
+#include "popups/popups.h"
 
 namespace qo {
 

@@ -1,12 +1,12 @@
 #include "shell/delphi_preferences.h"
 
-#include "dialogs/popups.h"
 #include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
 #include "model/item.h"
 #include "model/markbook_items.h"
 #include "model/preference_list.h"
+#include "popups/popups.h"
 
 namespace qo {
 

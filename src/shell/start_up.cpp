@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "dialogs/popups.h"
 #include "files/markbook_files.h"
 #include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"
 #include "foundation/streams.h"
 #include "foundation/trace_log.h"
 #include "help/help_list.h"
+#include "popups/popups.h"
 #include "shell/delphi_preferences.h"
 #include "spelling/spell_checker.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/file_lock.h"
+#include "dialogs/file_lock.h"
 #include "editing/markbook_copies.h"
 #include "files/markbook_fixture.h"
 #include "files/markbook_protection.h"

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/fixed_answers.h"
 #include "exchange/apply_table.h"
 #include "exchange/importers.h"
 #include "files/hub_messages.h"
@@ -22,6 +21,7 @@
 #include "model/qot_buffer.h"
 #include "model/results.h"
 #include "model/stored_text.h"
+#include "popups/fixed_answers.h"
 #include "test_support.h"
 
 namespace qo {

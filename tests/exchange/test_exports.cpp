@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/fixed_answers.h"
 #include "exchange/export_file.h"
 #include "exchange/export_tables.h"
 #include "exchange/exports.h"
@@ -23,6 +22,7 @@
 #include "model/qot_buffer.h"
 #include "model/results.h"
 #include "model/stored_text.h"
+#include "popups/fixed_answers.h"
 #include "test_support.h"
 
 namespace qo {

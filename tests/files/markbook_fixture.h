@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/fixed_answers.h"
 #include "files/hub_messages.h"
 #include "files/markbook_files.h"
 #include "files/markbook_format.h"
@@ -15,6 +14,7 @@
 #include "foundation/notify_view.h"
 #include "model/qot_buffer.h"
 #include "model/stored_text.h"
+#include "popups/fixed_answers.h"
 #include "test_support.h"
 
 namespace qo::test {

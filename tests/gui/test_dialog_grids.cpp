@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include "calc/calculation_dialog.h"
+#include "dialogs/calculation_dialog.h"
 #include "grid_typing.h"
 #include "gui/calculation_dialog.h"
 #include "model/calculation_text.h"

@@ -18,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include "dialogs/popups.h"
 #include "foundation/clipboard.h"
 #include "foundation/status.h"
 #include "gui/cp1252.h"
@@ -28,6 +27,7 @@
 #include "gui/qt_dialog_port.h"
 #include "gui/status_line.h"
 #include "gui/toolkit_dialogs.h"
+#include "popups/popups.h"
 
 using namespace qo;
 using namespace qo::gui;

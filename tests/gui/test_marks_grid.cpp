@@ -7,12 +7,12 @@
 #include <QLineEdit>
 #include <QPainter>
 
-#include "dialogs/fixed_answers.h"
 #include "foundation/notify_view.h"
 #include "gui/cp1252.h"
 #include "gui/marks_grid.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
+#include "popups/fixed_answers.h"
 
 using namespace qo;
 using namespace qo::gui;

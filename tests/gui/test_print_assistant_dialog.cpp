@@ -10,13 +10,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "dialogs/print_assistant.h"
 #include "foundation/resource_strings.h"
 #include "gui/cp1252.h"
 #include "gui/print_assistant_dialog.h"
 #include "model/results.h"
 #include "pages/printing.h"
 #include "render/qt_surface.h"
-#include "reports/print_assistant.h"
 #include "sample_window.h"
 
 using namespace qo;

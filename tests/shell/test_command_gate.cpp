@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/fixed_answers.h"
 #include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
+#include "popups/fixed_answers.h"
 #include "shell/administrator_check.h"
 #include "shell/command_gate.h"
 

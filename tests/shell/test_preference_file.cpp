@@ -7,9 +7,9 @@
 #include <iterator>
 #include <string>
 
-#include "dialogs/popups.h"
 #include "model/item.h"
 #include "model/markbook_items.h"
+#include "popups/popups.h"
 #include "shell/delphi_preferences.h"
 #include "shell/preference_file.h"
 #include "test_support.h"

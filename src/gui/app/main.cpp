@@ -10,7 +10,6 @@
 
 #include <QApplication>
 
-#include "dialogs/popups.h"
 #include "files/markbook_files.h"
 #include "foundation/folders.h"
 #include "foundation/message_ids.h"
@@ -20,6 +19,7 @@
 #include "foundation/trace_log.h"
 #include "gui/app_icons.h"
 #include "gui/main_window.h"
+#include "popups/popups.h"
 #include "shell/batch_runner.h"
 #include "shell/command_line.h"
 #include "shell/start_up.h"

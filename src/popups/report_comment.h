@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogs/spell_boxes.h"
+#include "popups/spell_boxes.h"
 
 namespace qo {
 

@@ -1,6 +1,5 @@
-#include "editing/file_lock.h"
+#include "dialogs/file_lock.h"
 
-#include "dialogs/popups.h"
 #include "files/markbook_files.h"
 #include "files/markbook_protection.h"
 #include "foundation/message_ids.h"
@@ -9,6 +8,7 @@
 #include "foundation/resource_strings.h"
 #include "model/markbook_items.h"
 #include "model/qot_buffer.h"
+#include "popups/popups.h"
 
 namespace qo {
 

@@ -1,4 +1,4 @@
-#include "calc/preferences_dialog.h"
+#include "dialogs/preferences_dialog.h"
 
 #include <cmath>
 

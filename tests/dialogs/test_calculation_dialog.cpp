@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "calc/calc_fixture.h"
-#include "calc/calculation_dialog.h"
-#include "dialogs/fixed_answers.h"
+#include "dialogs/calculation_dialog.h"
 #include "foundation/resource_strings.h"
 #include "foundation/status.h"
 #include "model/undo_list.h"
+#include "popups/fixed_answers.h"
 
 namespace qo::calctest {
 namespace {

@@ -1,12 +1,12 @@
-#include "dialogs/popups.h"
+#include "popups/popups.h"
 
 #include <utility>
 
-#include "dialogs/control_checks.h"
 #include "foundation/exceptions.h"
 #include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
+#include "popups/control_checks.h"
 
 namespace qo {
 

@@ -1,4 +1,4 @@
-#include "dialogs/report_comment.h"
+#include "popups/report_comment.h"
 
 #include <array>
 #include <filesystem>

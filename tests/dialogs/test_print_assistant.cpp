@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/print_assistant.h"
 #include "foundation/notify_view.h"
 #include "foundation/string_table.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
 #include "pages/printing.h"
-#include "reports/print_assistant.h"
 #include "reports/statistics_reports.h"
 
 namespace qo {

@@ -1,4 +1,4 @@
-#include "dialogs/spell_boxes.h"
+#include "popups/spell_boxes.h"
 
 #include <algorithm>
 

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "dialogs/fixed_answers.h"
-#include "dialogs/report_comment.h"
 #include "foundation/status.h"
+#include "popups/fixed_answers.h"
+#include "popups/report_comment.h"
 #include "test_support.h"
 
 namespace qo {

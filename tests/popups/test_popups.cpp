@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/fixed_answers.h"
-#include "dialogs/popups.h"
 #include "foundation/exceptions.h"
 #include "foundation/message_ids.h"
 #include "foundation/status.h"
+#include "popups/fixed_answers.h"
+#include "popups/popups.h"
 
 namespace qo {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "calc/calc_fixture.h"
-#include "calc/preferences_dialog.h"
+#include "dialogs/preferences_dialog.h"
 #include "foundation/resource_strings.h"
 #include "foundation/status.h"
 #include "model/preference_list.h"

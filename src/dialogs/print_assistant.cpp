@@ -1,4 +1,4 @@
-#include "reports/print_assistant.h"
+#include "dialogs/print_assistant.h"
 
 #include <algorithm>
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/control_checks.h"
-#include "dialogs/popups.h"
 #include "foundation/clipboard.h"
 #include "foundation/notify_view.h"
 #include "foundation/status.h"
+#include "popups/control_checks.h"
+#include "popups/popups.h"
 
 namespace qo {
 namespace {

@@ -1,4 +1,4 @@
-#include "dialogs/control_checks.h"
+#include "popups/control_checks.h"
 
 #include <cstdlib>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/popups.h"
+#include "popups/popups.h"
 
 namespace qo {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/popups.h"
+#include "popups/popups.h"
 #include "spelling/spell_checker.h"
 
 namespace qo {

@@ -1,14 +1,14 @@
-#include "dialogs/boxes.h"
+#include "popups/boxes.h"
 
 #include <utility>
 
-#include "dialogs/control_checks.h"
-#include "dialogs/dialog_ports.h"
 #include "foundation/clipboard.h"
 #include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
 #include "foundation/qo_string.h"
 #include "foundation/resource_strings.h"
+#include "popups/control_checks.h"
+#include "popups/dialog_ports.h"
 
 namespace qo {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/boxes.h"
-#include "dialogs/dialog_ports.h"
+#include "popups/boxes.h"
+#include "popups/dialog_ports.h"
 
 namespace qo {
 

@@ -1,14 +1,12 @@
-#include "calc/calculation_assistant.h"
+#include "dialogs/calculation_assistant.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "calc/calc_base.h"
-#include "calc/calculation_dialog.h"
 #include "calc/token_builders.h"
-#include "dialogs/control_checks.h"
-#include "dialogs/popups.h"
+#include "dialogs/calculation_dialog.h"
 #include "foundation/exceptions.h"
 #include "foundation/message_ids.h"
 #include "foundation/qo_string.h"
@@ -18,6 +16,8 @@
 #include "model/qot_buffer.h"
 #include "model/results.h"
 #include "model/undo_list.h"
+#include "popups/control_checks.h"
+#include "popups/popups.h"
 
 namespace qo {
 

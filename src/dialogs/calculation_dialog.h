@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/popups.h"
+#include "popups/popups.h"
 
 namespace qo {
 

@@ -1,4 +1,4 @@
-#include "calc/calculation_dialog.h"
+#include "dialogs/calculation_dialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,6 @@
 
 #include "calc/calc_base.h"
 #include "calc/token_builders.h"
-#include "dialogs/control_checks.h"
 #include "foundation/exceptions.h"
 #include "foundation/message_ids.h"
 #include "foundation/notify_view.h"
@@ -16,6 +15,7 @@
 #include "model/calculation_text.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
+#include "popups/control_checks.h"
 
 namespace qo {
 

@@ -1,4 +1,4 @@
-#include "dialogs/dialog_ports.h"
+#include "popups/dialog_ports.h"
 
 #include "foundation/message_ids.h"
 #include "foundation/resource_strings.h"

@@ -1,6 +1,6 @@
-#include "dialogs/fixed_answers.h"
+#include "popups/fixed_answers.h"
 
-#include "dialogs/report_comment.h"
+#include "popups/report_comment.h"
 
 #include <utility>
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "calc/calc_fixture.h"
-#include "calc/calculation_assistant.h"
-#include "dialogs/fixed_answers.h"
+#include "dialogs/calculation_assistant.h"
 #include "foundation/resource_strings.h"
+#include "popups/fixed_answers.h"
 
 namespace qo::calctest {
 namespace {
