@@ -133,7 +133,7 @@ TEST_F(CliPrint, WritesTableElementsAndPdfWithoutSavingTheMarkbook) {
     EXPECT_NE(text.find("7A, Teacher Given Teacher Family.\t"),
               std::string::npos);  // the class title
     EXPECT_NE(text.find("Student\tTest 1\tRank Test 1\t \r\n"), std::string::npos);
-    EXPECT_NE(text.find("1\t7A\tBrown\tKim\t\t30\t1\t \r\n"), std::string::npos);
+    EXPECT_NE(text.find("1\tBrown\tKim\t\t30\t1\t \r\n"), std::string::npos);
     const std::string records = readBytes(elements);
     ASSERT_EQ(records.rfind("PAGE 1\n", 0), 0u);
     const std::string first = records.substr(7, records.find('\n', 7) - 7);
@@ -178,7 +178,7 @@ TEST_F(CliPrint, OutputsAreWrittenWhereTheyLeadOrRefusedBeforeAnythingIsWritten)
     // Should the program not have opened the pipe, the reader is let go all the same.
     if (const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); unblock >= 0)
         ::close(unblock);
-    EXPECT_NE(piped.get().find("1\t7A\tBrown\tKim"), std::string::npos);
+    EXPECT_NE(piped.get().find("1\tBrown\tKim"), std::string::npos);
     ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 

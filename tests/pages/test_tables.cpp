@@ -3,16 +3,21 @@
 // and the converter that turns a report's items into the content text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/exceptions.h"
 #include "foundation/resource_strings.h"
+#include "foundation/string_table.h"
 #include "model/item.h"
 #include "model/item_descriptor.h"
 #include "model/item_list.h"
 #include "page_fixture.h"
+#include "pages/recording_canvas.h"
 #include "pages/table_text.h"
 #include "pages/tables.h"
 
@@ -133,6 +138,20 @@ TEST(TableLayout, AColumnShrinksAsOneSoItsFiguresLineUp) {
     EXPECT_EQ(style(8), "BodyRight 6pt");
     EXPECT_EQ(style(6), "BodyRight");
     EXPECT_EQ(style(9), "BodyRight");
+}
+
+TEST(TableLayout, AColumnOfNoWidthIsNoColumnOfTheTableText) {
+    TableDoc t;
+    t.render(
+        "Marks\x01"
+        "ColumnWidths\t40\t0\t30\x02"
+        "Name\tStudent\tMark\x01"
+        "Ann\t \t17");
+    JTable table;
+    t.doc.pageAt(0)->exportTo(table);
+    EXPECT_EQ(table.get(1, 1), "Mark");
+    EXPECT_EQ(table.get(2, 1), "17");
+    EXPECT_FALSE(table.hasCell(1, 2));
 }
 
 TEST(TableLayout, MultiLineTitleIsOneFrame) {

@@ -269,8 +269,8 @@ TEST_F(MarksReport, SeparateItemsGiveEachClassItsOwnPagesAndRestoreTheView) {
         preview.pages().pageAt(page)->exportTo(t);
         std::string num, avg, unsatAvg;
         for (int r = 0; r < t.rowCount(); ++r) {
-            if (t.get(r, 0) == "Num.") num = t.get(r, 5);
-            if (t.get(r, 0) == "Avg.") avg = t.get(r, 5), unsatAvg = t.get(r, 6);
+            if (t.get(r, 0) == "Num.") num = t.get(r, 3);
+            if (t.get(r, 0) == "Avg.") avg = t.get(r, 3), unsatAvg = t.get(r, 4);
         }
         EXPECT_EQ(num, "1") << page;
         EXPECT_EQ(avg, page == 0 ? "10.00" : "20.00") << page;

@@ -196,8 +196,8 @@ TEST_F(StatisticsReports, ClassRollOfAllStudentsGivesEveryClassItsPagesSortedByN
     EXPECT_EQ(first.get(3, 0), "7A, Ann Lee.");
     int adams = -1, young = -1;
     for (int r = 0; r < first.rowCount(); ++r) {
-        if (first.get(r, 2) == "Adams") adams = r;
-        if (first.get(r, 2) == "Young") young = r;
+        if (first.get(r, 1) == "Adams") adams = r;
+        if (first.get(r, 1) == "Young") young = r;
     }
     EXPECT_GE(adams, 0);
     EXPECT_GT(young, adams);
