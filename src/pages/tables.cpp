@@ -409,9 +409,11 @@ int32_t textRoom(const JPageElement& e) {
 }
 
 // Every body cell of a column of figures on the page in one size, the one its widest text needs,
-// so the figures line up and none is smaller than its neighbours; a text still too wide at the
-// smallest size is left to the drawing, which shows a number as "#" marks. A column of names
-// keeps each name as large as it fits: one long name does not make the whole roll small.
+// so the figures line up and none is smaller than its neighbours. A column of figures, or of
+// short codes only ("N/A", "Abs", a grade) set right or centred, holds results: each of its cells
+// is shown whole or, still too wide at the smallest size, as "#" marks, whether it is a number or
+// not. A column of names keeps each name as large as it fits: one long name does not make the whole
+// roll small.
 void fitColumns(JGraphicsPage& page, std::vector<std::unique_ptr<JPageElement>>& elements,
                 std::size_t first) {
     struct Column {
@@ -423,6 +425,7 @@ void fitColumns(JGraphicsPage& page, std::vector<std::unique_ptr<JPageElement>>&
         std::string_view widestText;
         std::vector<JPageElement*> cells;
         bool figures = false;
+        bool codes = true;
     };
     std::vector<Column> columns;
     JTextStyles& styles = page.textStyles();
@@ -439,10 +442,11 @@ void fitColumns(JGraphicsPage& page, std::vector<std::unique_ptr<JPageElement>>&
         if (c == columns.end())
             c = columns.insert(
                 columns.end(),
-                Column{e.bounds.left, e.bounds.right, e.textStyle, textRoom(e), 0, {}, {}, false});
+                Column{e.bounds.left, e.bounds.right, e.textStyle, textRoom(e), 0, {}, {}});
         c->cells.push_back(&e);
-        if (e.text->empty()) continue;
+        if (isBlank(*e.text)) continue;
         c->figures = c->figures || readsAsNumber(*e.text);
+        c->codes = c->codes && readsAsCode(*e.text);
         const int32_t width = page.textWidth(*e.textStyle, *e.text);
         if (width > c->widest) {
             c->widest = width;
@@ -450,20 +454,22 @@ void fitColumns(JGraphicsPage& page, std::vector<std::unique_ptr<JPageElement>>&
         }
     }
     for (const Column& c : columns) {
-        if (!c.figures || c.widest <= c.room || c.room <= 0) continue;
+        if (c.widest <= c.room || c.room <= 0) continue;
         const JTextStyle base = *styles.find(*c.style);
+        const bool aligned = (base.textFlags & (kTextRight | kTextCentre)) != 0;
+        if (!c.figures && !(c.codes && aligned)) continue;
         // From the size the widths scale to, down until the widest text fits.
         int32_t size = std::max<int32_t>(
             kSmallestFitPoints, static_cast<int32_t>(int64_t{base.font.size} * c.room / c.widest));
         std::string name;
+        size = std::min(size, base.font.size);
         for (;; --size) {
-            if (size >= base.font.size) break;
             name = *c.style + ' ' + std::to_string(size) + "pt";
             if (styles.find(name) == nullptr)
-                styles.defineTextStyle(name, base.font.name, base.font.style, size, base.textFlags);
+                styles.defineTextStyle(name, base.font.name, base.font.style, size,
+                                       base.textFlags | kTextWhole);
             if (size <= kSmallestFitPoints || page.textWidth(name, c.widestText) <= c.room) break;
         }
-        if (size >= base.font.size) continue;
         for (JPageElement* e : c.cells) e->textStyle = name;
     }
 }

@@ -154,6 +154,45 @@ TEST(TableLayout, AColumnOfNoWidthIsNoColumnOfTheTableText) {
     EXPECT_FALSE(table.hasCell(1, 2));
 }
 
+// Results in very narrow columns, figures with texts or codes alone: every cell is drawn whole or
+// as "#" marks, never in part; a column of names is still clipped, not marked.
+TEST(TableLayout, AResultTooWideAtTheSmallestSizeIsMarksWhateverItsText) {
+    RecordingCanvas canvas{255};  // one unit is one pixel
+    JGraphics graphics{canvas};
+    JRendererFlags flags{1};
+    JGenericTableRendererFactory factory{&flags};
+    JRenderGraphicsPages doc(&graphics);
+    const std::vector<std::string> marks = {"45", "N/A", "Abs", "N0", "e62.0", "!45", "7"};
+    const std::vector<std::string> grades = {"A", "B+", "N/A", "Abs", "C-", "A", "B"};
+    std::string text =
+        "T\x01"
+        "ColumnWidths\t40\t1\t1\x02"
+        "ColumnFlags\t6\t16390\t8198\x02"
+        "N\tM\tG\x01";
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        text += "Fitzgerald-Hargreaves\t" + marks[i] + '\t' + grades[i] + '\x02';
+    doc.renderAll(text, 1, factory, nullptr, nullptr);
+    canvas.clearLog();
+    doc.pageAt(0)->paint();
+    // The canvas logs a text whole and clips it to its box: a text wider than its box is cut.
+    int32_t height = 0, marked = 0;
+    for (const std::string& line : canvas.log()) {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "font") words >> word >> height;
+        if (word != "text") continue;
+        int32_t x = 0, y = 0, width = 0;
+        words >> x >> y >> width;
+        const std::size_t quote = line.find('\'');
+        const std::string drawn = line.substr(quote + 1, line.size() - quote - 2);
+        if (drawn == "Fitzgerald-Hargreaves") continue;
+        if (drawn.find_first_not_of('#') == std::string::npos) ++marked;
+        EXPECT_LE(static_cast<int32_t>(drawn.size()) * std::abs(height) / 2, width) << drawn;
+    }
+    EXPECT_EQ(marked, 8);  // all but "7", "A", "B+", "C-" and "B"
+}
+
 TEST(TableLayout, MultiLineTitleIsOneFrame) {
     TableDoc t;
     t.render(
