@@ -246,6 +246,8 @@ TEST_F(CliPrint, AReportSaysWhatItLeavesOutOrWhyItIsEmpty) {
         {"--report marks", "No task is tagged", "\t30\t", "Brown\tKim"},
         {"--report marks --option task='Test 1' --option task=Total --option columns=1",
          "room for 1 of the 2 chosen columns", "Total", "Test 1"},
+        {"--report marks --option task='Test 1' --option columns=40 --option split",
+         "columns asked for", "#", "Test 1"},
         {"--report outcomes --option alternate", "There is no student to report on", "Brown",
          "There is no student to report on"},
     };

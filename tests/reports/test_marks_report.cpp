@@ -127,6 +127,32 @@ TEST_F(MarksReport, ColumnLayoutFollowsTaskCountOrientationAndOptions) {
     }
 }
 
+// Forty columns asked for on a split page: a column of marks to one decimal out of 100 keeps the
+// width "100.0" needs at the smallest size (five figures of about 1.2 mm and the indent), and the
+// blank columns for hand entry give way, rather than the marks printing as "#".
+TEST_F(MarksReport, AColumnOfFiguresKeepsTheWidthItsFiguresNeed) {
+    addStudent(addClass("7A"), "Brown");
+    JMkTaskItem* total = addTask("Weighted Total");
+    setTaskMaximumText(*total, "100");
+    total->setInt(kTaskDecimalPlaces, 1);
+    addTask("Test");
+    store->setPreferenceInt(kPrefClassRoll, kPrefIntD, 40);
+    const struct {
+        int32_t options;
+        double tableUnits;
+        double names;  // the names' share is not taken below this
+    } cases[] = {{0, 1900, 24}, {kOptionSplitPage, 950, 24}, {kOptionLandscape, 2770, 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::vector<std::string> widths = cells(lines(c.options).at(0));
+        EXPECT_GE(std::stod(widths[6]) * c.tableUnits / 100, 67.9);
+        EXPECT_GE(std::stod(widths[3]) + std::stod(widths[4]), c.names - 1e-6);
+        if (c.options == kOptionSplitPage) {
+            EXPECT_LT(widths.size(), 46u);
+        }
+    }
+}
+
 TEST_F(MarksReport, HeadingSpellsNamesWordByWordWithRankAndStatistics) {
     addStudent(addClass("7A"), "Brown");
     JMkTaskItem* exam = addTask("Term 1 Examination Paper Two Extra Words");
