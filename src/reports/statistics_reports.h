@@ -201,12 +201,12 @@ protected:
     }
 };
 
-class JMkClassRollTableRendererFactory : public JPaginateRendererFactory {
+class JMkClassRollTableRendererFactory : public JGenericTableRendererFactory {
 public:
-    using JPaginateRendererFactory::JPaginateRendererFactory;
+    using JGenericTableRendererFactory::JGenericTableRendererFactory;
     std::unique_ptr<JPaginateRenderer> newRenderer(JGraphicsPage& /*page*/,
                                                    PageText text) override {
-        return std::make_unique<JClassRollTableRenderer>(std::move(text));
+        return shared(std::make_unique<JClassRollTableRenderer>(std::move(text)));
     }
 };
 

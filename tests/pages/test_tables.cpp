@@ -140,6 +140,26 @@ TEST(TableLayout, AColumnShrinksAsOneSoItsFiguresLineUp) {
     EXPECT_EQ(style(9), "BodyRight");
 }
 
+TEST(TableLayout, AColumnKeepsItsSizeOnEveryPageOfTheTable) {
+    TableDoc t;
+    std::string text =
+        "Marks\x01"
+        "ColumnWidths\t50\t5\x02"
+        "ColumnFlags\t6\t16390\x02"
+        "Name\tMark\x01"
+        "Ann\t123456789";
+    for (int i = 0; i < 150; ++i)
+        text +=
+            "\x02"
+            "Bob\t1";
+    t.render(text);
+    ASSERT_GE(t.doc.pageCount(), 3);
+    // The long figure is on the first page only; the last page's figures take its size too.
+    const JPageRenderer& last = t.doc.pageAt(t.doc.pageCount() - 1)->rendererAt(0);
+    EXPECT_EQ(last.elementAt(last.elementCount() - 1)->text, "1");
+    EXPECT_EQ(last.elementAt(last.elementCount() - 1)->textStyle, "BodyRight 6pt");
+}
+
 TEST(TableLayout, AColumnOfNoWidthIsNoColumnOfTheTableText) {
     TableDoc t;
     t.render(
