@@ -301,8 +301,10 @@ int figureCharacters(const MarksColumn& c, int students) {
     if (c.kind != MarksColumn::Kind::Task) return 0;
     const JItem& task = *c.item;
     if (calculationKind(task.getValue(kTaskCalculationArgs)) == kCalcRank) return rank;
-    if (taskHasNoAverage(task)) return 3;
-    const double maximum = std::max(0.0, task.getReal(kTaskMaximum));
+    const double maximum = task.getReal(kTaskMaximum);
+    // Grades, and a task without a maximum (typed grades or codes): "N/A", as wide as four
+    // figures.
+    if (taskHasNoAverage(task) || !(maximum > 0)) return 4;
     const int decimals = taskDecimalPlaces(task);
     const int whole = digitCount(static_cast<int64_t>(std::min(maximum, 1e9)));
     return whole + (decimals > 0 ? decimals + 1 : 0);
