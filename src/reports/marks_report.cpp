@@ -278,7 +278,7 @@ void JTableTemplateMarks::prepare(JQotBuffer* context, int32_t flags) {
     JTableTemplateMarkUniversal::prepare(context, flags);
     m_asked = std::max(0, context->preferenceInt(kPrefClassRoll, kPrefIntD));
     m_columns.resize(static_cast<std::size_t>(std::max(taskColumns, 0)));
-    if ((flags & kOptionAlternate) == 0) widenForFigures(*context, flags);
+    if ((flags & kOptionAlternate) == 0) widenForFigures(*context, flags, m_columns);
 }
 
 namespace {
@@ -316,15 +316,16 @@ int figureCharacters(const MarksColumn& c, int students) {
 // would print as "#" marks from top to bottom. The width comes first from the blank columns for
 // hand entry after the chosen ones, then from the names down to a share they stay readable in,
 // and last the later chosen columns are left out (and the sheet says so).
-void JTableTemplateMarks::widenForFigures(JQotBuffer& store, int32_t flags) {
+void JTableTemplateMarkUniversal::widenForFigures(JQotBuffer& store, int32_t flags,
+                                                  std::vector<MarksColumn>& columns) {
     const double area =
         ((flags & kOptionLandscape) != 0 ? kLandscapeAreaUnits : kPortraitAreaUnits) /
         ((flags & kOptionSplitPage) != 0 ? 2 : 1);
     const int students = store.students().count();
-    columnWidths.assign(m_columns.size(), taskWidth);
+    columnWidths.assign(columns.size(), taskWidth);
     double extra = 0;
-    for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        const int characters = figureCharacters(m_columns[i], students);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int characters = figureCharacters(columns[i], students);
         if (characters == 0) continue;
         const double needed = (kFloorCharacterUnits * characters + kCellPaddingUnits) * 100 / area;
         if (needed <= taskWidth) continue;
@@ -335,13 +336,13 @@ void JTableTemplateMarks::widenForFigures(JQotBuffer& store, int32_t flags) {
         columnWidths.clear();
         return;
     }
-    const auto dropLast = [this, &extra] {
+    const auto dropLast = [this, &extra, &columns] {
         extra -= columnWidths.back();
         columnWidths.pop_back();
-        m_columns.pop_back();
+        columns.pop_back();
         --taskColumns;
     };
-    while (extra > 0 && !m_columns.empty() && m_columns.back().kind == MarksColumn::Kind::Blank)
+    while (extra > 0 && !columns.empty() && columns.back().kind == MarksColumn::Kind::Blank)
         dropLast();
     const double names = nameWidthFamily + nameWidthGiven;
     const double taken = std::clamp(extra, 0.0, std::max(0.0, names - kNarrowestNamesPercent));
@@ -350,7 +351,7 @@ void JTableTemplateMarks::widenForFigures(JQotBuffer& store, int32_t flags) {
         nameWidthGiven -= taken * nameWidthGiven / names;
         extra -= taken;
     }
-    while (extra > 0 && m_columns.size() > 1) dropLast();
+    while (extra > 0 && columns.size() > 1) dropLast();
     // What dropping a column freed beyond the need goes back to the names.
     if (extra < 0) {
         nameWidthFamily -= extra / 2;

@@ -55,6 +55,9 @@ protected:
     std::string widthsLine(JQotBuffer* context, int32_t flags, int number) override;
     virtual int columnCountWanted() const = 0;
     virtual bool detailedLayout(int32_t flags) const { return (flags & kOptionDetailed) != 0; }
+    // Widens the columns of figures among these (the columns after the fixed ones) to what their
+    // widest figure needs; may leave out the last ones.
+    void widenForFigures(JQotBuffer& store, int32_t flags, std::vector<MarksColumn>& columns);
 };
 
 class JTableTemplateMarks : public JTableTemplateMarkUniversal {
@@ -88,9 +91,6 @@ protected:
     int m_wanted = 0;
     int m_chosen = 0;
     int m_asked = 0;
-
-private:
-    void widenForFigures(JQotBuffer& store, int32_t flags);
 };
 
 class JTableTemplateMarksDetail : public JTableTemplateMarks {

@@ -27,6 +27,7 @@ constexpr int kMsgBadStartDate = 15030;
 constexpr int kMsgClassRoll = 15420;    // "Class Roll"
 constexpr int kMsgTaskMaximum = 15451;  // "$ ($)"
 constexpr int kMsgLessonsLeftOut = 22300;
+constexpr int kMsgColumnsLeftOut = 23540;
 
 constexpr int kLinesStatistics = 15334;         // to 15340
 constexpr int kLinesStudentStatistics = 15348;  // to 15354
@@ -169,6 +170,7 @@ void JTableTemplateStudentOutcomes::prepare(JQotBuffer* context, int32_t flags) 
     m_wanted = static_cast<int>(m_columns.size());
     JTableTemplateMarkUniversal::prepare(context, flags);
     m_columns.resize(static_cast<std::size_t>(std::max(taskColumns, 0)));
+    if ((flags & kOptionAlternate) == 0) widenForFigures(*context, flags, m_columns);
 }
 
 std::string JTableTemplateStudentOutcomes::flagsLine(JQotBuffer* /*context*/, int32_t /*flags*/,
@@ -595,10 +597,17 @@ void makeOutcomesReport(JQotBuffer& store, JQotPreview& preview, int namePercent
     }
     recalculateAll(store);
     preview.setLastReportKind(kReportOutcomes);
-    finishReport(store, preview,
-                 std::make_unique<JMkStudentOutcomesTableParameters>(&preview.flags(), store,
-                                                                     &store.currentClass()),
-                 false);
+    auto parameters = std::make_unique<JMkStudentOutcomesTableParameters>(&preview.flags(), store,
+                                                                          &store.currentClass());
+    // A chosen column the page has no room for is named, never dropped without a word.
+    if (auto* layout = dynamic_cast<JTableTemplateStudentOutcomes*>(parameters->getTemplate())) {
+        layout->lineCount();
+        const int shown = static_cast<int>(layout->columns().size());
+        if (layout->columnsChosen() > shown)
+            store.hub().showError(
+                formatMessage(kMsgColumnsLeftOut, {shown, layout->columnsChosen()}));
+    }
+    finishReport(store, preview, std::move(parameters), false);
 }
 
 void makeClassRollReport(JQotBuffer& store, JQotPreview& preview, int namePercentIndex) {

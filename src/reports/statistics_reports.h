@@ -61,6 +61,8 @@ public:
     // The outcomes (the tagged ones, or all when none is tagged), then the tagged tasks: the
     // order of the columns after the fixed ones, as many as the page has.
     const std::vector<MarksColumn>& columns() const { return m_columns; }
+    // How many columns the tags chose; more than columns() when the page is short.
+    int columnsChosen() const { return m_wanted; }
 
 protected:
     int columnCountWanted() const override { return m_wanted; }
