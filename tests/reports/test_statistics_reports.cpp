@@ -328,6 +328,13 @@ TEST_F(StatisticsReports, OutcomesTableCaptionsOutcomesThenTaggedTasks) {
     const auto m = lines(more);
     ASSERT_EQ(m[1].size(), 6u + 11u);
     EXPECT_EQ(m[8][15], "\x05Task 7 (50)");
+
+    // Forty columns on a split page: the task to one decimal keeps the width "50.0" needs at the
+    // smallest size (four figures of about 1.2 mm and the indent, of a half page), not 1.05%.
+    store.setPreferenceInt(kPrefClassRoll, kPrefIntD, 40);
+    preview.flags().setBits(kOptionSplitPage);
+    JMkStudentOutcomesTableParameters split(&preview.flags(), store, &store.allStudents());
+    EXPECT_GE(std::stod(lines(split)[0][8]) * 950 / 100, 55.9);
 }
 
 TEST_F(StatisticsReports, RegisteredCommandsRunEachReportAgain) {
