@@ -231,9 +231,11 @@ void JTableTemplateRoll::prepare(JQotBuffer* context, int32_t flags) {
     const double fixed = numberWidth + classWidth + idWidth;
 
     // More lessons than the page holds at the narrowest width would squeeze the names below
-    // nothing: whole weeks are left out from the end, and the teacher is told.
-    const auto room =
-        static_cast<int64_t>(std::floor((100 - fixed - 2 * kRollMinNameWidth) / kRollMinDayWidth));
+    // nothing: whole weeks are left out from the end, and the teacher is told. The narrowest
+    // widths are of a whole page: a split page's roll is half as wide.
+    const double half = (flags & kOptionSplitPage) != 0 ? 2 : 1;
+    const auto room = static_cast<int64_t>(
+        std::floor((100 - fixed - 2 * kRollMinNameWidth * half) / (kRollMinDayWidth * half)));
     weeksShown = weeksWanted;
     if (wanted > room) {
         weeksShown = static_cast<int32_t>(room / lessonsPerWeek);

@@ -240,6 +240,8 @@ TEST_F(CliPrint, AReportSaysWhatItLeavesOutOrWhyItIsEmpty) {
         // The names keep a readable width: whole weeks go instead.
         {"--report class-roll --option view=7A --option weeks=300",
          "room for 75 of the 1500 lessons", "WK 16\t", "WK 15\t"},
+        {"--report class-roll --option view=7A --option weeks=10 --option split",
+         "room for 25 of the 50 lessons", "WK 6\t", "WK 5\t"},
         {"--report class-roll --option view=7A --option start=soon",
          "format dd/mm/yyyy with this separator /", "/14\t", "Class Roll"},
         // The sheet for hand entry stays, but the teacher is told why it has no marks.
