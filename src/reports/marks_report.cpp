@@ -307,7 +307,10 @@ int figureCharacters(const MarksColumn& c, int students) {
     if (taskHasNoAverage(task) || !(maximum > 0)) return 4;
     const int decimals = taskDecimalPlaces(task);
     const int whole = digitCount(static_cast<int64_t>(std::min(maximum, 1e9)));
-    return whole + (decimals > 0 ? decimals + 1 : 0);
+    const int figures = whole + (decimals > 0 ? decimals + 1 : 0);
+    // A calculated task says "N/A" where it has nothing to calculate from.
+    const bool calculated = calculationKind(task.getValue(kTaskCalculationArgs)) != kCalcNone;
+    return calculated ? std::max(figures, 4) : figures;
 }
 
 }  // namespace
