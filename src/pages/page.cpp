@@ -161,7 +161,9 @@ void JGraphicsPage::exportTo(JTable& table) {
     std::vector<Entry> entries;
     std::size_t order = 0;
     for (JPageElement* e = firstElement(); e != nullptr; e = nextElement()) {
-        if (e->kind == kKindPicture) continue;
+        // A cell of no width is not on the paper (a column the report left out): as a column of
+        // the table it would sit at the place of the next one.
+        if (e->kind == kKindPicture || (e->text && e->bounds.width() == 0)) continue;
         entries.push_back({int64_t{e->bounds.top} * 32767 + e->bounds.left, order++, e});
     }
     // Ties at the same position keep their drawing order, one after the other.

@@ -307,7 +307,7 @@ int32_t JGraphicsSurface::fittingSize(const std::string& text, const Box& box, s
             }
         };
         // The height as the canvas lays the lines out, not an estimate of it.
-        const int32_t flags = m_textFlags & ~(kTextCaption | kTextFit);
+        const int32_t flags = m_textFlags & ~(kTextCaption | kTextFit | kTextWhole);
         const auto fitsBox = [&] {
             return m_graphics->measureText(shown, box.x, box.y, box.width, box.height, flags) <=
                    box.height;
@@ -334,7 +334,7 @@ void JGraphicsSurface::drawText(const std::string* text, int32_t left, int32_t t
                                 int32_t bottom) {
     if (m_graphics == nullptr || text == nullptr) return;
     const Box b = textBox(left, top, right, bottom);
-    const int32_t flags = m_textFlags & ~(kTextCaption | kTextFit);
+    const int32_t flags = m_textFlags & ~(kTextCaption | kTextFit | kTextWhole);
     const bool fitted = m_font && (m_textFlags & kTextSideways) == 0 &&
                         ((m_textFlags & kTextCaption) != 0 ||
                          ((m_textFlags & kTextFit) != 0 && (m_textFlags & kTextSingleLine) != 0 &&
@@ -346,8 +346,9 @@ void JGraphicsSurface::drawText(const std::string* text, int32_t left, int32_t t
     std::string shown;
     const int32_t size = fittingSize(*text, b, shown);
     if ((m_textFlags & kTextCaption) == 0 && size <= kSmallestFitPoints &&
-        m_graphics->stringWidth(shown) > b.width && readsAsNumber(shown)) {
-        // Past the floor a number is never shown cut: marks say it is there.
+        m_graphics->stringWidth(shown) > b.width &&
+        ((m_textFlags & kTextWhole) != 0 || readsAsNumber(shown))) {
+        // Past the floor a number or a result is never shown cut: marks say it is there.
         shown =
             hashMarks(b.width, [this](std::string_view t) { return m_graphics->stringWidth(t); });
     }

@@ -35,6 +35,9 @@ inline constexpr int32_t kTextCaption = 0x1000000;
 // A table cell: a single line too wide for the box is drawn smaller, down to the floor size, and
 // a number that still does not fit as "#" marks (the captions fit themselves too).
 inline constexpr int32_t kTextFit = 0x2000000;
+// With kTextFit: whatever the text, it is shown whole or as "#" marks (a cell of a column of
+// results, where "N/A" cut to "N/" reads as something else).
+inline constexpr int32_t kTextWhole = 0x4000000;
 
 // The one surface flag: every line one device pixel wide.
 inline constexpr int32_t kSurfaceThinLines = 0x10000;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "foundation/exceptions.h"
 #include "foundation/message_ids.h"
@@ -402,74 +403,129 @@ namespace {
 
 // The width a cell's text has to fit in, as the element draws it: indented from the left, or
 // from the right for right-aligned cells, not at all when centred.
-int32_t textRoom(const JPageElement& e) {
-    const int32_t left =
-        (e.flags & (kNoIndent | kIndentRight)) != 0 ? e.bounds.left : e.bounds.left + 10;
-    const int32_t right = (e.flags & kIndentRight) != 0 ? e.bounds.right - 10 : e.bounds.right;
+int32_t textRoom(int32_t width, int32_t flags) {
+    const int32_t left = (flags & (kNoIndent | kIndentRight)) != 0 ? 0 : 10;
+    const int32_t right = (flags & kIndentRight) != 0 ? width - 10 : width;
     return right - left + 2;
 }
 
-// Every body cell of a column of figures on the page in one size, the one its widest text needs,
-// so the figures line up and none is smaller than its neighbours; a text still too wide at the
-// smallest size is left to the drawing, which shows a number as "#" marks. A column of names
-// keeps each name as large as it fits: one long name does not make the whole roll small.
-void fitColumns(JGraphicsPage& page, std::vector<std::unique_ptr<JPageElement>>& elements,
-                std::size_t first) {
+}  // namespace
+
+// Every body cell of a column of figures in one size through the whole table, the one the
+// widest text of all its rows needs, so the figures line up and a column reads the same on
+// every page. A column of figures, or of short codes only ("N/A", "Abs", a grade) set right or
+// centred, holds results: each of its cells is shown whole or, still too wide at the smallest
+// size, as "#" marks, whether it is a number or not. A column of names keeps each name as large
+// as it fits: one long name does not make the whole roll small.
+void TableFit::measure(JGraphicsPage& page, std::string_view tableTitle,
+                       const TableColumns& columns, std::string_view body) {
+    if (measured && title == tableTitle) return;
+    measured = true;
+    title = std::string(tableTitle);
+    styles.assign(static_cast<std::size_t>(columns.count()), Sized());
     struct Column {
-        int32_t left;
-        int32_t right;
-        StyleName style;
-        int32_t room;
-        int32_t widest = 0;
-        std::string_view widestText;
-        std::vector<JPageElement*> cells;
+        bool fitted = false;
         bool figures = false;
+        bool codes = true;
+        std::unordered_set<std::string_view> texts;
     };
-    std::vector<Column> columns;
-    JTextStyles& styles = page.textStyles();
-    for (std::size_t i = first; i < elements.size(); ++i) {
-        JPageElement& e = *elements[i];
-        if (!e.textStyle || !e.text) continue;
-        const JTextStyle* style = styles.find(*e.textStyle);
-        if (style == nullptr || (style->textFlags & kTextFit) == 0 ||
-            (style->textFlags & kTextSingleLine) == 0)
-            continue;
-        auto c = std::find_if(columns.begin(), columns.end(), [&](const Column& k) {
-            return k.left == e.bounds.left && k.right == e.bounds.right && k.style == e.textStyle;
-        });
-        if (c == columns.end())
-            c = columns.insert(
-                columns.end(),
-                Column{e.bounds.left, e.bounds.right, e.textStyle, textRoom(e), 0, {}, {}, false});
-        c->cells.push_back(&e);
-        if (e.text->empty()) continue;
-        c->figures = c->figures || readsAsNumber(*e.text);
-        const int32_t width = page.textWidth(*e.textStyle, *e.text);
-        if (width > c->widest) {
-            c->widest = width;
-            c->widestText = *e.text;
+    std::vector<Column> found(static_cast<std::size_t>(columns.count()));
+    JTextStyles& textStyles = page.textStyles();
+    for (int i = 0; i < columns.count(); ++i) {
+        const JTextStyle* style =
+            textStyles.find(*bodyCellStyle(columns.flags[static_cast<std::size_t>(i)]));
+        found[static_cast<std::size_t>(i)].fitted = style != nullptr &&
+                                                    (style->textFlags & kTextFit) != 0 &&
+                                                    (style->textFlags & kTextSingleLine) != 0;
+    }
+    LineCursor lines(body);
+    while (const auto next = lines.next()) {
+        std::string_view line = *next;
+        while (!line.empty() && line[0] == kRowBlockStart) line.remove_prefix(1);
+        std::size_t pos = 0;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const std::size_t end = line.find('\t', pos);
+            const std::string_view cell = line.substr(
+                pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+            Column& c = found[i];
+            if (c.fitted && !isBlank(cell) && c.texts.insert(cell).second) {
+                c.figures = c.figures || readsAsNumber(cell);
+                c.codes = c.codes && readsAsCode(cell);
+            }
+            if (end == std::string_view::npos) break;
+            pos = end + 1;
         }
     }
-    for (const Column& c : columns) {
-        if (!c.figures || c.widest <= c.room || c.room <= 0) continue;
-        const JTextStyle base = *styles.find(*c.style);
-        // From the size the widths scale to, down until the widest text fits.
-        int32_t size = std::max<int32_t>(
-            kSmallestFitPoints, static_cast<int32_t>(int64_t{base.font.size} * c.room / c.widest));
-        std::string name;
-        for (;; --size) {
-            if (size >= base.font.size) break;
-            name = *c.style + ' ' + std::to_string(size) + "pt";
-            if (styles.find(name) == nullptr)
-                styles.defineTextStyle(name, base.font.name, base.font.style, size, base.textFlags);
-            if (size <= kSmallestFitPoints || page.textWidth(name, c.widestText) <= c.room) break;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const Column& c = found[i];
+        if (!c.fitted || c.texts.empty()) continue;
+        const int32_t f = columns.flags[i];
+        const StyleName styleName = bodyCellStyle(f);
+        const JTextStyle base = *textStyles.find(*styleName);
+        const bool aligned = (base.textFlags & (kTextRight | kTextCentre)) != 0;
+        if (!c.figures && !(c.codes && aligned)) continue;
+        const int32_t room = textRoom(columns.widths[i], f);
+        int32_t widest = 0;
+        std::string_view widestText;
+        for (const std::string_view text : c.texts) {
+            const int32_t width = page.textWidth(*styleName, text);
+            if (width > widest) {
+                widest = width;
+                widestText = text;
+            }
         }
-        if (size >= base.font.size) continue;
-        for (JPageElement* e : c.cells) e->textStyle = name;
+        if (widest <= room || room <= 0) continue;
+        // From the size the widths scale to, down until the widest text fits.
+        int32_t size = std::min(
+            base.font.size,
+            std::max<int32_t>(kSmallestFitPoints,
+                              static_cast<int32_t>(int64_t{base.font.size} * room / widest)));
+        for (;; --size) {
+            std::string name = *styleName + ' ' + std::to_string(size) + "pt";
+            if (textStyles.find(name) == nullptr)
+                textStyles.defineTextStyle(name, base.font.name, base.font.style, size,
+                                           base.textFlags | kTextWhole);
+            const bool fits = page.textWidth(name, widestText) <= room;
+            styles[i] = {std::move(name), base.font.name, base.font.style, size,
+                         base.textFlags | kTextWhole};
+            if (size <= kSmallestFitPoints || fits) break;
+        }
     }
 }
 
-}  // namespace
+void TableFit::apply(JGraphicsPage& page, const TableColumns& columns, const JBounds& area,
+                     std::vector<std::unique_ptr<JPageElement>>& elements,
+                     std::size_t first) const {
+    if (styles.empty()) return;
+    JTextStyles& textStyles = page.textStyles();
+    std::vector<int32_t> lefts;
+    int64_t x = area.left;
+    for (const int32_t w : columns.widths) {
+        lefts.push_back(static_cast<int32_t>(std::min<int64_t>(x, 2147483647)));
+        x += w;
+    }
+    for (std::size_t k = first; k < elements.size(); ++k) {
+        JPageElement& e = *elements[k];
+        if (!e.textStyle || !e.text) continue;
+        const auto at = std::lower_bound(lefts.begin(), lefts.end(), e.bounds.left);
+        if (at == lefts.end() || *at != e.bounds.left) continue;
+        // Zero-width columns share a left edge: the last of them is the one with the width.
+        auto i = static_cast<std::size_t>(
+                     std::upper_bound(lefts.begin(), lefts.end(), e.bounds.left) - lefts.begin()) -
+                 1;
+        if (i >= styles.size() || styles[i].name.empty() || e.bounds.width() != columns.widths[i] ||
+            e.textStyle != bodyCellStyle(columns.flags[i]))
+            continue;
+        const Sized& sized = styles[i];
+        // Styles belong to a page: each page of the table defines the sizes it uses.
+        if (textStyles.find(sized.name) == nullptr)
+            textStyles.defineTextStyle(sized.name, sized.font, sized.fontStyle, sized.size,
+                                       sized.textFlags);
+        e.textStyle = sized.name;
+    }
+}
+
+namespace {}  // namespace
 
 void JTableRenderer::registerTextStyles(JGraphicsPage& page) {
     JElementRenderer::registerTextStyles(page);
@@ -511,8 +567,11 @@ void JGenericTableRenderer::paginate(JGraphicsPage& page, JBounds& area) {
     JGenericListBodySection section(m_elements, m_columns);
     section.sectionFlags = reportFlags;
     const std::size_t firstCell = m_elements.size();
+    const JBounds bodyArea = area;
+    if (!m_fit) m_fit = std::make_shared<TableFit>();
+    m_fit->measure(page, *title, m_columns, body->text);
     const auto left = section.layoutLines(page, area, body->text);
-    fitColumns(page, m_elements, firstCell);
+    m_fit->apply(page, m_columns, bodyArea, m_elements, firstCell);
     LineCursor rest(body->text.substr(left.restOffset));
     if (!rest.hasMore()) {
         m_carry = PageText();

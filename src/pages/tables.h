@@ -138,6 +138,27 @@ private:
     std::string m_continued;
 };
 
+// The text sizes of a table's columns of figures, chosen once from all the rows of the table
+// and kept for every page it runs over.
+struct TableFit {
+    struct Sized {
+        std::string name;  // empty: the column's cells keep their own style
+        std::string font;
+        int32_t fontStyle = 0;
+        int32_t size = 0;
+        int32_t textFlags = 0;
+    };
+    bool measured = false;
+    std::string title;          // the title record of the table measured
+    std::vector<Sized> styles;  // by column
+    // Chooses the sizes from the rows of the table under that title, unless chosen for it.
+    void measure(JGraphicsPage& page, std::string_view tableTitle, const TableColumns& columns,
+                 std::string_view body);
+    // Gives the body cells from `first` on the styles of their columns.
+    void apply(JGraphicsPage& page, const TableColumns& columns, const JBounds& area,
+               std::vector<std::unique_ptr<JPageElement>>& elements, std::size_t first) const;
+};
+
 class JTableRenderer : public JPaginateRenderer {
 public:
     using JPaginateRenderer::JPaginateRenderer;
@@ -152,6 +173,9 @@ class JGenericTableRenderer : public JTableRenderer {
 public:
     using JTableRenderer::JTableRenderer;
     void paginate(JGraphicsPage& page, JBounds& area) override;
+    // The sizes shared by the renderers of all the pages of one table; without it each page
+    // chooses from the rows it and the pages after it hold.
+    void shareFit(std::shared_ptr<TableFit> fit) { m_fit = std::move(fit); }
 
 protected:
     virtual std::unique_ptr<JPageSection> newTitleSection(
@@ -162,15 +186,29 @@ protected:
         std::vector<std::unique_ptr<JPageElement>>& elements) {
         return std::make_unique<JGenericListHeadingSection>(elements, m_columns);
     }
+
+private:
+    std::shared_ptr<TableFit> m_fit;
 };
 
+// Makes the renderers of one table's pages, sharing the sizes of its columns of figures.
 class JGenericTableRendererFactory : public JPaginateRendererFactory {
 public:
     using JPaginateRendererFactory::JPaginateRendererFactory;
     std::unique_ptr<JPaginateRenderer> newRenderer(JGraphicsPage& /*page*/,
                                                    PageText text) override {
-        return std::make_unique<JGenericTableRenderer>(std::move(text));
+        return shared(std::make_unique<JGenericTableRenderer>(std::move(text)));
     }
+
+protected:
+    template <class Renderer>
+    std::unique_ptr<Renderer> shared(std::unique_ptr<Renderer> renderer) {
+        renderer->shareFit(m_fit);
+        return renderer;
+    }
+
+private:
+    std::shared_ptr<TableFit> m_fit = std::make_shared<TableFit>();
 };
 
 }  // namespace qo

@@ -89,6 +89,18 @@ bool readsAsNumber(std::string_view text) {
     return digit;
 }
 
+bool readsAsCode(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return true;
+    const std::size_t last = text.find_last_not_of(' ');
+    int characters = 0;
+    for (std::size_t i = first; i <= last; ++i) {
+        if (text[i] == ' ') return false;
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++characters;
+    }
+    return characters <= 4;
+}
+
 std::string hashMarks(int32_t width, const TextWidthOf& widthOf) {
     std::string marks = "#";
     while (widthOf(marks + '#') <= width) marks += '#';

@@ -26,6 +26,10 @@ std::vector<std::string> wrapCaption(std::string_view text, int32_t width,
 // "e45"), which must be shown whole or not at all.
 bool readsAsNumber(std::string_view text);
 
+// Whether a cell text is blank or a short code (at most four characters, no blank inside): "N/A",
+// "Abs", a grade "B+".
+bool readsAsCode(std::string_view text);
+
 // As many "#" as fit in the width, at least one.
 std::string hashMarks(int32_t width, const TextWidthOf& widthOf);
 

@@ -40,6 +40,17 @@ constexpr int kLineRow = 15399;
 constexpr int kMaxRowStrings = 255;
 constexpr int kMostAutomaticColumns = 40;
 
+// What a column needs for its figures at the smallest size cells shrink to, in page units: a
+// character of a figure, and the cell's indent. The sheet is laid out in
+// percentages of the table's width before any page measures it, so the width is that of an A4
+// page's printable area (a Letter page is hardly wider), halved when the page is split.
+constexpr double kFloorCharacterUnits = 12;
+constexpr double kCellPaddingUnits = 8;
+constexpr double kPortraitAreaUnits = 1900;
+constexpr double kLandscapeAreaUnits = 2770;
+// The names keep at least this share of the table when task columns widen for their figures.
+constexpr double kNarrowestNamesPercent = 24;
+
 std::vector<int> captionLines() {
     return {kLineStudent, kLineID, kLineBlank, kLineBlank + 1, kLineBlank + 2};
 }
@@ -126,6 +137,7 @@ void JQotItemTableParameters::addTitle(std::string& buffer) {
 
 void JTableTemplateMarkUniversal::prepare(JQotBuffer* context, int32_t flags) {
     headingLine = 0;
+    columnWidths.clear();
     const bool landscape = (flags & kOptionLandscape) != 0;
     const int wanted = columnCountWanted();
     // Every chosen column is printed up to the most a page can take, narrower as there are more:
@@ -202,7 +214,10 @@ std::string JTableTemplateMarkUniversal::widthsLine(JQotBuffer* /*context*/, int
     std::string line = formatMessage(number, {},
                                      {width(numberWidth), width(classWidth), width(nameWidthFamily),
                                       width(nameWidthGiven), width(idWidth)});
-    for (int i = 0; i < taskColumns; ++i) line += '\t' + width(taskWidth);
+    for (int i = 0; i < taskColumns; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        line += '\t' + width(k < columnWidths.size() ? columnWidths[k] : taskWidth);
+    }
     return line;
 }
 
@@ -251,7 +266,90 @@ void JTableTemplateMarks::prepare(JQotBuffer* context, int32_t flags) {
         if (c.kind != MarksColumn::Kind::Outcome) ++m_wanted;
     m_chosen = static_cast<int>(m_columns.size());
     JTableTemplateMarkUniversal::prepare(context, flags);
+    m_asked = std::max(0, context->preferenceInt(kPrefClassRoll, kPrefIntD));
     m_columns.resize(static_cast<std::size_t>(std::max(taskColumns, 0)));
+    if ((flags & kOptionAlternate) == 0) widenForFigures(*context, flags, m_columns);
+}
+
+namespace {
+
+int digitCount(int64_t n) {
+    int digits = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// The characters of the widest figure a column shows: a mark up to its task's maximum with the
+// task's decimals, a rank "=1023" by the number of students, a grade or "N/A". A text a mark
+// column holds ("Abs") may still show as "#" marks; its figures may not.
+int figureCharacters(const MarksColumn& c, int students) {
+    const int rank = digitCount(students) + 1;
+    if (c.kind == MarksColumn::Kind::Rank) return rank;
+    if (c.kind != MarksColumn::Kind::Task) return 0;
+    const JItem& task = *c.item;
+    if (calculationKind(task.getValue(kTaskCalculationArgs)) == kCalcRank) return rank;
+    const double maximum = task.getReal(kTaskMaximum);
+    // Grades, and a task without a maximum (typed grades or codes): "N/A", as wide as four
+    // figures.
+    if (taskHasNoAverage(task) || !(maximum > 0)) return 4;
+    const int decimals = taskDecimalPlaces(task);
+    const int whole = digitCount(static_cast<int64_t>(std::min(maximum, 1e9)));
+    const int figures = whole + (decimals > 0 ? decimals + 1 : 0);
+    // A calculated task says "N/A" where it has nothing to calculate from.
+    const bool calculated = calculationKind(task.getValue(kTaskCalculationArgs)) != kCalcNone;
+    return calculated ? std::max(figures, 4) : figures;
+}
+
+}  // namespace
+
+// A column of figures is never narrower than its widest figure needs at the smallest size, or it
+// would print as "#" marks from top to bottom. The width comes first from the blank columns for
+// hand entry after the chosen ones, then from the names down to a share they stay readable in,
+// and last the later chosen columns are left out (and the sheet says so).
+void JTableTemplateMarkUniversal::widenForFigures(JQotBuffer& store, int32_t flags,
+                                                  std::vector<MarksColumn>& columns) {
+    const double area =
+        ((flags & kOptionLandscape) != 0 ? kLandscapeAreaUnits : kPortraitAreaUnits) /
+        ((flags & kOptionSplitPage) != 0 ? 2 : 1);
+    const int students = store.students().count();
+    columnWidths.assign(columns.size(), taskWidth);
+    double extra = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int characters = figureCharacters(columns[i], students);
+        if (characters == 0) continue;
+        const double needed = (kFloorCharacterUnits * characters + kCellPaddingUnits) * 100 / area;
+        if (needed <= taskWidth) continue;
+        columnWidths[i] = needed;
+        extra += needed - taskWidth;
+    }
+    if (extra <= 0) {
+        columnWidths.clear();
+        return;
+    }
+    const auto dropLast = [this, &extra, &columns] {
+        extra -= columnWidths.back();
+        columnWidths.pop_back();
+        columns.pop_back();
+        --taskColumns;
+    };
+    while (extra > 0 && !columns.empty() && columns.back().kind == MarksColumn::Kind::Blank)
+        dropLast();
+    const double names = nameWidthFamily + nameWidthGiven;
+    const double taken = std::clamp(extra, 0.0, std::max(0.0, names - kNarrowestNamesPercent));
+    if (taken > 0) {
+        nameWidthFamily -= taken * nameWidthFamily / names;
+        nameWidthGiven -= taken * nameWidthGiven / names;
+        extra -= taken;
+    }
+    while (extra > 0 && columns.size() > 1) dropLast();
+    // What dropping a column freed beyond the need goes back to the names.
+    if (extra < 0) {
+        nameWidthFamily -= extra / 2;
+        nameWidthGiven -= extra / 2;
+    }
 }
 
 std::string JTableTemplateMarks::flagsLine(JQotBuffer* context, int32_t /*flags*/, int number) {
@@ -471,6 +569,9 @@ void tellWhatIsNotPrinted(JQotBuffer& store, JMkClassItemTableParameters& parame
     const int shown = static_cast<int>(layout->columns().size());
     if (layout->columnsChosen() > shown)
         store.hub().showError(formatMessage(kMsgColumnsLeftOut, {shown, layout->columnsChosen()}));
+    else if (layout->columnsAsked() > layout->columnsPrinted())
+        store.hub().showError(formatMessage(kMsgColumnsAskedLeftOut,
+                                            {layout->columnsPrinted(), layout->columnsAsked()}));
 }
 
 }  // namespace

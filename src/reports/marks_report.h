@@ -47,12 +47,17 @@ public:
     int32_t headingLine = 0;
     double taskWidth = 0, numberWidth = 0, classWidth = 0, nameWidthFamily = 0, nameWidthGiven = 0,
            idWidth = 0;
+    // The width of each task column when they differ; empty when each is taskWidth.
+    std::vector<double> columnWidths;
 
 protected:
     void prepare(JQotBuffer* context, int32_t flags) override;
     std::string widthsLine(JQotBuffer* context, int32_t flags, int number) override;
     virtual int columnCountWanted() const = 0;
     virtual bool detailedLayout(int32_t flags) const { return (flags & kOptionDetailed) != 0; }
+    // Widens the columns of figures among these (the columns after the fixed ones) to what their
+    // widest figure needs; may leave out the last ones.
+    void widenForFigures(JQotBuffer& store, int32_t flags, std::vector<MarksColumn>& columns);
 };
 
 class JTableTemplateMarks : public JTableTemplateMarkUniversal {
@@ -66,6 +71,10 @@ public:
     const std::vector<MarksColumn>& columns() const { return m_columns; }
     // How many columns the tags and options chose; more than columns() when the page is short.
     int columnsChosen() const { return m_chosen; }
+    // The column count the teacher asked for (0: as many as chosen), and how many of those the
+    // page holds once the chosen columns are wide enough for their figures.
+    int columnsAsked() const { return m_asked; }
+    int columnsPrinted() const { return taskColumns; }
     // The tagged tasks in task order, the rank column after the rank task, then the tagged
     // outcomes: the order of the cells of every row.
     static std::vector<MarksColumn> contentColumns(JQotBuffer& store, bool rankColumn);
@@ -81,6 +90,7 @@ protected:
     std::vector<MarksColumn> m_columns;
     int m_wanted = 0;
     int m_chosen = 0;
+    int m_asked = 0;
 };
 
 class JTableTemplateMarksDetail : public JTableTemplateMarks {

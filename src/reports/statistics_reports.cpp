@@ -162,6 +162,7 @@ void JTableTemplateStudentOutcomes::prepare(JQotBuffer* context, int32_t flags) 
     m_wanted = static_cast<int>(m_columns.size());
     JTableTemplateMarkUniversal::prepare(context, flags);
     m_columns.resize(static_cast<std::size_t>(std::max(taskColumns, 0)));
+    if ((flags & kOptionAlternate) == 0) widenForFigures(*context, flags, m_columns);
 }
 
 std::string JTableTemplateStudentOutcomes::flagsLine(JQotBuffer* /*context*/, int32_t /*flags*/,
@@ -222,9 +223,11 @@ void JTableTemplateRoll::prepare(JQotBuffer* context, int32_t flags) {
     const double fixed = numberWidth + classWidth + idWidth;
 
     // More lessons than the page holds at the narrowest width would squeeze the names below
-    // nothing: whole weeks are left out from the end, and the teacher is told.
-    const auto room =
-        static_cast<int64_t>(std::floor((100 - fixed - 2 * kRollMinNameWidth) / kRollMinDayWidth));
+    // nothing: whole weeks are left out from the end, and the teacher is told. The narrowest
+    // widths are of a whole page: a split page's roll is half as wide.
+    const double half = (flags & kOptionSplitPage) != 0 ? 2 : 1;
+    const auto room = static_cast<int64_t>(
+        std::floor((100 - fixed - 2 * kRollMinNameWidth * half) / (kRollMinDayWidth * half)));
     weeksShown = weeksWanted;
     if (wanted > room) {
         weeksShown = static_cast<int32_t>(room / lessonsPerWeek);
@@ -588,10 +591,17 @@ void makeOutcomesReport(JQotBuffer& store, JQotPreview& preview, int namePercent
     }
     recalculateAll(store);
     preview.setLastReportKind(kReportOutcomes);
-    finishReport(store, preview,
-                 std::make_unique<JMkStudentOutcomesTableParameters>(&preview.flags(), store,
-                                                                     &store.currentClass()),
-                 false);
+    auto parameters = std::make_unique<JMkStudentOutcomesTableParameters>(&preview.flags(), store,
+                                                                          &store.currentClass());
+    // A chosen column the page has no room for is named, never dropped without a word.
+    if (auto* layout = dynamic_cast<JTableTemplateStudentOutcomes*>(parameters->getTemplate())) {
+        layout->lineCount();
+        const int shown = static_cast<int>(layout->columns().size());
+        if (layout->columnsChosen() > shown)
+            store.hub().showError(
+                formatMessage(kMsgColumnsLeftOut, {shown, layout->columnsChosen()}));
+    }
+    finishReport(store, preview, std::move(parameters), false);
 }
 
 void makeClassRollReport(JQotBuffer& store, JQotPreview& preview, int namePercentIndex) {

@@ -61,6 +61,8 @@ public:
     // The outcomes (the tagged ones, or all when none is tagged), then the tagged tasks: the
     // order of the columns after the fixed ones, as many as the page has.
     const std::vector<MarksColumn>& columns() const { return m_columns; }
+    // How many columns the tags chose; more than columns() when the page is short.
+    int columnsChosen() const { return m_wanted; }
 
 protected:
     int columnCountWanted() const override { return m_wanted; }
@@ -201,12 +203,12 @@ protected:
     }
 };
 
-class JMkClassRollTableRendererFactory : public JPaginateRendererFactory {
+class JMkClassRollTableRendererFactory : public JGenericTableRendererFactory {
 public:
-    using JPaginateRendererFactory::JPaginateRendererFactory;
+    using JGenericTableRendererFactory::JGenericTableRendererFactory;
     std::unique_ptr<JPaginateRenderer> newRenderer(JGraphicsPage& /*page*/,
                                                    PageText text) override {
-        return std::make_unique<JClassRollTableRenderer>(std::move(text));
+        return shared(std::make_unique<JClassRollTableRenderer>(std::move(text)));
     }
 };
 

@@ -133,7 +133,7 @@ TEST_F(CliPrint, WritesTableElementsAndPdfWithoutSavingTheMarkbook) {
     EXPECT_NE(text.find("7A, Teacher Given Teacher Family.\t"),
               std::string::npos);  // the class title
     EXPECT_NE(text.find("Student\tTest 1\tRank Test 1\t \r\n"), std::string::npos);
-    EXPECT_NE(text.find("1\t7A\tBrown\tKim\t\t30\t1\t \r\n"), std::string::npos);
+    EXPECT_NE(text.find("1\tBrown\tKim\t\t30\t1\t \r\n"), std::string::npos);
     const std::string records = readBytes(elements);
     ASSERT_EQ(records.rfind("PAGE 1\n", 0), 0u);
     const std::string first = records.substr(7, records.find('\n', 7) - 7);
@@ -178,7 +178,7 @@ TEST_F(CliPrint, OutputsAreWrittenWhereTheyLeadOrRefusedBeforeAnythingIsWritten)
     // Should the program not have opened the pipe, the reader is let go all the same.
     if (const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); unblock >= 0)
         ::close(unblock);
-    EXPECT_NE(piped.get().find("1\t7A\tBrown\tKim"), std::string::npos);
+    EXPECT_NE(piped.get().find("1\tBrown\tKim"), std::string::npos);
     ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 
@@ -240,12 +240,16 @@ TEST_F(CliPrint, AReportSaysWhatItLeavesOutOrWhyItIsEmpty) {
         // The names keep a readable width: whole weeks go instead.
         {"--report class-roll --option view=7A --option weeks=300",
          "room for 75 of the 1500 lessons", "WK 16\t", "WK 15\t"},
+        {"--report class-roll --option view=7A --option weeks=10 --option split",
+         "room for 25 of the 50 lessons", "WK 6\t", "WK 5\t"},
         {"--report class-roll --option view=7A --option start=soon",
          "format dd/mm/yyyy with this separator /", "/14\t", "Class Roll"},
         // The sheet for hand entry stays, but the teacher is told why it has no marks.
         {"--report marks", "No task is tagged", "\t30\t", "Brown\tKim"},
         {"--report marks --option task='Test 1' --option task=Total --option columns=1",
          "room for 1 of the 2 chosen columns", "Total", "Test 1"},
+        {"--report marks --option task='Test 1' --option columns=40 --option split",
+         "columns asked for", "#", "Test 1"},
         {"--report outcomes --option alternate", "There is no student to report on", "Brown",
          "There is no student to report on"},
     };

@@ -3,16 +3,21 @@
 // and the converter that turns a report's items into the content text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/exceptions.h"
 #include "foundation/resource_strings.h"
+#include "foundation/string_table.h"
 #include "model/item.h"
 #include "model/item_descriptor.h"
 #include "model/item_list.h"
 #include "page_fixture.h"
+#include "pages/recording_canvas.h"
 #include "pages/table_text.h"
 #include "pages/tables.h"
 
@@ -133,6 +138,79 @@ TEST(TableLayout, AColumnShrinksAsOneSoItsFiguresLineUp) {
     EXPECT_EQ(style(8), "BodyRight 6pt");
     EXPECT_EQ(style(6), "BodyRight");
     EXPECT_EQ(style(9), "BodyRight");
+}
+
+TEST(TableLayout, AColumnKeepsItsSizeOnEveryPageOfTheTable) {
+    TableDoc t;
+    std::string text =
+        "Marks\x01"
+        "ColumnWidths\t50\t5\x02"
+        "ColumnFlags\t6\t16390\x02"
+        "Name\tMark\x01"
+        "Ann\t123456789";
+    for (int i = 0; i < 150; ++i)
+        text +=
+            "\x02"
+            "Bob\t1";
+    t.render(text);
+    ASSERT_GE(t.doc.pageCount(), 3);
+    // The long figure is on the first page only; the last page's figures take its size too.
+    const JPageRenderer& last = t.doc.pageAt(t.doc.pageCount() - 1)->rendererAt(0);
+    EXPECT_EQ(last.elementAt(last.elementCount() - 1)->text, "1");
+    EXPECT_EQ(last.elementAt(last.elementCount() - 1)->textStyle, "BodyRight 6pt");
+}
+
+TEST(TableLayout, AColumnOfNoWidthIsNoColumnOfTheTableText) {
+    TableDoc t;
+    t.render(
+        "Marks\x01"
+        "ColumnWidths\t40\t0\t30\x02"
+        "Name\tStudent\tMark\x01"
+        "Ann\t \t17");
+    JTable table;
+    t.doc.pageAt(0)->exportTo(table);
+    EXPECT_EQ(table.get(1, 1), "Mark");
+    EXPECT_EQ(table.get(2, 1), "17");
+    EXPECT_FALSE(table.hasCell(1, 2));
+}
+
+// Results in very narrow columns, figures with texts or codes alone: every cell is drawn whole or
+// as "#" marks, never in part; a column of names is still clipped, not marked.
+TEST(TableLayout, AResultTooWideAtTheSmallestSizeIsMarksWhateverItsText) {
+    RecordingCanvas canvas{255};  // one unit is one pixel
+    JGraphics graphics{canvas};
+    JRendererFlags flags{1};
+    JGenericTableRendererFactory factory{&flags};
+    JRenderGraphicsPages doc(&graphics);
+    const std::vector<std::string> marks = {"45", "N/A", "Abs", "N0", "e62.0", "!45", "7"};
+    const std::vector<std::string> grades = {"A", "B+", "N/A", "Abs", "C-", "A", "B"};
+    std::string text =
+        "T\x01"
+        "ColumnWidths\t40\t1\t1\x02"
+        "ColumnFlags\t6\t16390\t8198\x02"
+        "N\tM\tG\x01";
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        text += "Fitzgerald-Hargreaves\t" + marks[i] + '\t' + grades[i] + '\x02';
+    doc.renderAll(text, 1, factory, nullptr, nullptr);
+    canvas.clearLog();
+    doc.pageAt(0)->paint();
+    // The canvas logs a text whole and clips it to its box: a text wider than its box is cut.
+    int32_t height = 0, marked = 0;
+    for (const std::string& line : canvas.log()) {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "font") words >> word >> height;
+        if (word != "text") continue;
+        int32_t x = 0, y = 0, width = 0;
+        words >> x >> y >> width;
+        const std::size_t quote = line.find('\'');
+        const std::string drawn = line.substr(quote + 1, line.size() - quote - 2);
+        if (drawn == "Fitzgerald-Hargreaves") continue;
+        if (drawn.find_first_not_of('#') == std::string::npos) ++marked;
+        EXPECT_LE(static_cast<int32_t>(drawn.size()) * std::abs(height) / 2, width) << drawn;
+    }
+    EXPECT_EQ(marked, 8);  // all but "7", "A", "B+", "C-" and "B"
 }
 
 TEST(TableLayout, MultiLineTitleIsOneFrame) {

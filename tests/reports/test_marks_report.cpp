@@ -127,6 +127,32 @@ TEST_F(MarksReport, ColumnLayoutFollowsTaskCountOrientationAndOptions) {
     }
 }
 
+// Forty columns asked for on a split page: a column of marks to one decimal out of 100 keeps the
+// width "100.0" needs at the smallest size (five figures of about 1.2 mm and the indent), and the
+// blank columns for hand entry give way, rather than the marks printing as "#".
+TEST_F(MarksReport, AColumnOfFiguresKeepsTheWidthItsFiguresNeed) {
+    addStudent(addClass("7A"), "Brown");
+    JMkTaskItem* total = addTask("Weighted Total");
+    setTaskMaximumText(*total, "100");
+    total->setInt(kTaskDecimalPlaces, 1);
+    addTask("Test");
+    store->setPreferenceInt(kPrefClassRoll, kPrefIntD, 40);
+    const struct {
+        int32_t options;
+        double tableUnits;
+        double names;  // the names' share is not taken below this
+    } cases[] = {{0, 1900, 24}, {kOptionSplitPage, 950, 24}, {kOptionLandscape, 2770, 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::vector<std::string> widths = cells(lines(c.options).at(0));
+        EXPECT_GE(std::stod(widths[6]) * c.tableUnits / 100, 67.9);
+        EXPECT_GE(std::stod(widths[3]) + std::stod(widths[4]), c.names - 1e-6);
+        if (c.options == kOptionSplitPage) {
+            EXPECT_LT(widths.size(), 46u);
+        }
+    }
+}
+
 TEST_F(MarksReport, HeadingSpellsNamesWordByWordWithRankAndStatistics) {
     addStudent(addClass("7A"), "Brown");
     JMkTaskItem* exam = addTask("Term 1 Examination Paper Two Extra Words");
@@ -269,8 +295,8 @@ TEST_F(MarksReport, SeparateItemsGiveEachClassItsOwnPagesAndRestoreTheView) {
         preview.pages().pageAt(page)->exportTo(t);
         std::string num, avg, unsatAvg;
         for (int r = 0; r < t.rowCount(); ++r) {
-            if (t.get(r, 0) == "Num.") num = t.get(r, 5);
-            if (t.get(r, 0) == "Avg.") avg = t.get(r, 5), unsatAvg = t.get(r, 6);
+            if (t.get(r, 0) == "Num.") num = t.get(r, 3);
+            if (t.get(r, 0) == "Avg.") avg = t.get(r, 3), unsatAvg = t.get(r, 4);
         }
         EXPECT_EQ(num, "1") << page;
         EXPECT_EQ(avg, page == 0 ? "10.00" : "20.00") << page;

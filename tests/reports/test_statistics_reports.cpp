@@ -196,8 +196,8 @@ TEST_F(StatisticsReports, ClassRollOfAllStudentsGivesEveryClassItsPagesSortedByN
     EXPECT_EQ(first.get(3, 0), "7A, Ann Lee.");
     int adams = -1, young = -1;
     for (int r = 0; r < first.rowCount(); ++r) {
-        if (first.get(r, 2) == "Adams") adams = r;
-        if (first.get(r, 2) == "Young") young = r;
+        if (first.get(r, 1) == "Adams") adams = r;
+        if (first.get(r, 1) == "Young") young = r;
     }
     EXPECT_GE(adams, 0);
     EXPECT_GT(young, adams);
@@ -328,6 +328,13 @@ TEST_F(StatisticsReports, OutcomesTableCaptionsOutcomesThenTaggedTasks) {
     const auto m = lines(more);
     ASSERT_EQ(m[1].size(), 6u + 11u);
     EXPECT_EQ(m[8][15], "\x05Task 7 (50)");
+
+    // Forty columns on a split page: the task to one decimal keeps the width "50.0" needs at the
+    // smallest size (four figures of about 1.2 mm and the indent, of a half page), not 1.05%.
+    store.setPreferenceInt(kPrefClassRoll, kPrefIntD, 40);
+    preview.flags().setBits(kOptionSplitPage);
+    JMkStudentOutcomesTableParameters split(&preview.flags(), store, &store.allStudents());
+    EXPECT_GE(std::stod(lines(split)[0][8]) * 950 / 100, 55.9);
 }
 
 TEST_F(StatisticsReports, RegisteredCommandsRunEachReportAgain) {
