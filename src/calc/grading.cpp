@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "foundation/insertion_order.h"
 #include "foundation/message_ids.h"
@@ -29,6 +31,32 @@ int letterPosition(char c) {
 double roundHalfEven(double value) {
     return std::nearbyint(value);
 }
+
+// The text of a position ("#" or "=#" with the number), made once per pattern and number: a
+// markbook ranks every student of every class for each of its Rank tasks, over and over the
+// same few numbers.
+class PositionTexts {
+public:
+    const std::string& text(const std::string& pattern, int rank) {
+        if (pattern != m_pattern) {
+            m_pattern = pattern;
+            m_texts.clear();
+        }
+        if (rank < 0) {
+            m_other = JResourceStrings::formatText(pattern, {rank}, {});
+            return m_other;
+        }
+        const auto at = static_cast<std::size_t>(rank);
+        if (at >= m_texts.size()) m_texts.resize(at + 1);
+        if (m_texts[at].empty()) m_texts[at] = JResourceStrings::formatText(pattern, {rank}, {});
+        return m_texts[at];
+    }
+
+private:
+    std::string m_pattern;
+    std::vector<std::string> m_texts;
+    std::string m_other;
+};
 
 }  // namespace
 
@@ -60,6 +88,8 @@ int rankViewByTask(JQotBuffer& store, JMkTaskItem& task, bool reverse) {
     // The texts of a position, taken from the catalogue once for the whole ranking.
     const std::string tiedText = message(kMsgRankTied);
     const std::string numberText = message(kMsgNumberOnly);
+    static PositionTexts tied;
+    static PositionTexts numbers;
     const std::string estimateText = message(kMsgEstimate);
     int rank = 0;
     int ties = 0;
@@ -79,7 +109,7 @@ int rankViewByTask(JQotBuffer& store, JMkTaskItem& task, bool reverse) {
         std::string text;
         if (hasPrevious && shown == previousText) {
             ++ties;
-            text = JResourceStrings::formatText(tiedText, {rank}, {});
+            text = tied.text(tiedText, rank);
             if (previous != nullptr) {
                 std::string again = text;
                 if (showEstimates && previous->estimate)
@@ -89,7 +119,7 @@ int rankViewByTask(JQotBuffer& store, JMkTaskItem& task, bool reverse) {
         } else {
             rank = rank + 1 + ties;
             ties = 0;
-            text = JResourceStrings::formatText(numberText, {rank}, {});
+            text = numbers.text(numberText, rank);
         }
         previousText = std::move(shown);
         hasPrevious = true;

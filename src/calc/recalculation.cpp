@@ -172,6 +172,10 @@ void evaluateInOrder(JQotBuffer& store, const std::function<bool(JMkTaskItem&)>&
     }
 }
 
+void recalculateForReport(JQotBuffer& store) {
+    if (!store.runRecalculation()) recalculateAll(store);
+}
+
 void installRecalculation(JQotBuffer& store) {
     // The hook owns the record of the last refresh, so it goes with the store.
     auto record = std::make_shared<RefreshRecord>();

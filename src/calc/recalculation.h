@@ -47,4 +47,9 @@ void evaluateInOrder(JQotBuffer& store, const std::function<bool(JMkTaskItem&)>&
 // time, then only what depends on what changed.
 void installRecalculation(JQotBuffer& store);
 
+// What a report does before it reads calculated results: the store's installed recalculation,
+// which leaves what recalculateAll leaves but redoes only what changed since it last ran (a
+// report made right after a refresh recalculates nothing), or recalculateAll without one.
+void recalculateForReport(JQotBuffer& store);
+
 }  // namespace qo

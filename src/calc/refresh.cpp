@@ -175,6 +175,15 @@ bool RefreshRecord::needsAllStatistics(const JQotBuffer& store) const {
     return false;
 }
 
+bool RefreshRecord::shownStudentsDiffer(const JQotBuffer& store) const {
+    if (static_cast<std::size_t>(store.view().count()) != m_view.size()) return true;
+    std::vector<uint64_t> now = serialsOf(store.view());
+    std::vector<uint64_t> then = m_view;
+    std::sort(now.begin(), now.end());
+    std::sort(then.begin(), then.end());
+    return now != then;
+}
+
 bool RefreshRecord::statisticsDiffer(const JQotBuffer& store, int taskIndex) const {
     return taskStatistics(*store.tasks().at(taskIndex)) !=
            m_taskStatistics[static_cast<std::size_t>(taskIndex)];
@@ -253,9 +262,12 @@ std::vector<std::string> refreshCalculations(JQotBuffer& store, RefreshRecord& r
         bool rankRan = false;
         bool weightRan = false;
         // A Rank writes its maximum, which clears the cached maximum; the statistics cache it
-        // again when a shown student's rank is no number. So with another view every Rank runs,
-        // as it would in a full recalculation.
+        // again when a shown student's rank is no number. So with other students shown every
+        // Rank runs, as it would in a full recalculation. The view's order is no input of a
+        // Rank (it ranks over views of its own), only of the statistics, whose sums follow it:
+        // a view sorted anew after the last refresh takes every task's statistics again.
         const bool viewChanged = record.needsAllStatistics(store);
+        const bool shownChanged = viewChanged && record.shownStudentsDiffer(store);
         const auto select = [&](JMkTaskItem& task) {
             JCalcBase* calc = calcEngineOf(task);
             if (!cyclesFound) {
@@ -271,7 +283,7 @@ std::vector<std::string> refreshCalculations(JQotBuffer& store, RefreshRecord& r
             }
             const bool rank = dynamic_cast<JCalcRank*>(calc) != nullptr;
             const bool weight = weightsShown && dynamic_cast<JCalcWeight*>(calc) != nullptr;
-            bool run = (rank && (rankRan || viewChanged)) || (weight && weightRan) ||
+            bool run = (rank && (rankRan || shownChanged)) || (weight && weightRan) ||
                        record.posted(task.serial()) || changes.resultsChanged(task.key()) ||
                        record.definitionDiffers(task) ||
                        std::find(cyclic.begin(), cyclic.end(), &task) != cyclic.end();

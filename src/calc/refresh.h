@@ -32,6 +32,8 @@ public:
     // Whether the statistics of every task must be taken again: the view or a student's gender
     // differs from the record.
     bool needsAllStatistics(const JQotBuffer& store) const;
+    // Whether the view holds other students than the record, whatever their order.
+    bool shownStudentsDiffer(const JQotBuffer& store) const;
     // Whether the task's statistics fields differ from the record (someone wrote over them).
     bool statisticsDiffer(const JQotBuffer& store, int taskIndex) const;
     // Whether the task's definition or its cached maximum differs from the record (or the task

@@ -442,6 +442,10 @@ int runPrint(const std::vector<std::string>& arguments) {
         preview.setPrinter(&printer);
         PrintChoices choices;
         if (applyOptions(parsed.options, store, preview, printer, choices)) {
+            // The view is built before the refresh, so that its recalculation counts over the
+            // students the report shows, and the report's own recalculation finds nothing left
+            // to redo but the statistics of the view in its sorted order.
+            store.rebuildView();
             store.refreshView();
             // Only the tags choose students, not the student the view stands on.
             store.setCurrentStudent(nullptr);

@@ -653,7 +653,9 @@ void buildScoreReport(JUniversalTableHelper& tools, const JStringTable& file, in
     }
 }
 
-void buildGeneral(JUniversalTableHelper& tools, const JStringTable& file, int columns) {
+// Takes the file's cells (the file is left with empty ones): the file is read for this table
+// alone, and the cells of a large one are not copied a second time.
+void buildGeneral(JUniversalTableHelper& tools, JStringTable& file, int columns) {
     JStringTable& table = tools.table();
     table.clear();
     // At most one cell for each of the file's, and usually about that many.
@@ -716,7 +718,7 @@ void buildGeneral(JUniversalTableHelper& tools, const JStringTable& file, int co
         const int last = std::min(file.lastColumnInRow(r), columns - 1);
         for (int k = 0; k <= last; ++k) {
             const int to = target(r, k);
-            if (to >= 0 && file.hasCell(r, k)) table.put(row, to, file.get(r, k));
+            if (to >= 0 && file.hasCell(r, k)) table.put(row, to, file.take(r, k));
         }
         // The course cleaned of its year, as every other layout has it: ‹Year 10 Science› of
         // ‹Year 10› is the course ‹Science›, not a markbook ‹Year 10 Year 10 Science›.
@@ -730,6 +732,11 @@ void buildGeneral(JUniversalTableHelper& tools, const JStringTable& file, int co
 }  // namespace
 
 bool buildFlexCsvTable(JUniversalTableHelper& tools, const JStringTable& file) {
+    JStringTable copy(file);
+    return buildFlexCsvTable(tools, std::move(copy));
+}
+
+bool buildFlexCsvTable(JUniversalTableHelper& tools, JStringTable&& file) {
     const int columns = std::min(file.columnCount(), kImportColumnLimit);
     if (columns >= 6 && startsWithIgnoreCase(trim(file.get(0, 0)), "Period") &&
         startsWithIgnoreCase(trim(file.get(0, 1)), "Name") &&
@@ -945,7 +952,7 @@ public:
         m_headed = findHeaderColumn(m_file, universalColumnName(kUniFamily)) >= 0 &&
                    findHeaderColumn(m_file, universalColumnName(kUniGiven)) >= 0;
         if (m_headed)
-            setClassList(buildFlexCsvTable(tools(), m_file));
+            setClassList(buildFlexCsvTable(tools(), std::move(m_file)));
         else
             buildTextNamesTable(tools(), m_file);
     }
@@ -958,7 +965,7 @@ private:
 class JFlexCSVTableImporter : public AutoFileImporter {
 public:
     using AutoFileImporter::AutoFileImporter;
-    void build() override { setClassList(buildFlexCsvTable(tools(), m_file)); }
+    void build() override { setClassList(buildFlexCsvTable(tools(), std::move(m_file))); }
     // A file with its own header says which columns it has.
     bool dropsUnfilledDetails() const override { return !isClassList(); }
 };

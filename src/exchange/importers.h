@@ -54,6 +54,8 @@ void buildMotorisedTable(JUniversalTableHelper& tools, const JStringTable& file)
 void buildTextNamesTable(JUniversalTableHelper& tools, const JStringTable& file);
 // Answers whether the file is a class list (false for the two layouts of results only).
 bool buildFlexCsvTable(JUniversalTableHelper& tools, const JStringTable& file);
+// The same, taking the cells of a file read for this table alone instead of copying them.
+bool buildFlexCsvTable(JUniversalTableHelper& tools, JStringTable&& file);
 
 // A result of the flexible layouts with everything but its digits, one decimal point and a
 // leading minus sign taken out: ‹85.5%› gives ‹85.5›, ‹-3› stays ‹-3›, ‹Abs› gives nothing.

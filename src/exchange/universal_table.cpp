@@ -197,31 +197,8 @@ std::vector<int> JUniversalTableHelper::dataRows() const {
     return rows;
 }
 
-// Gives every data row a cell in the column (empty where it had none) in one pass, so that the
-// row-by-row writes that follow replace cells instead of inserting each into the middle.
 void JUniversalTableHelper::fillColumn(int column) {
-    const int first = firstDataRow();
-    const int rows = m_table.rowCount();
-    bool missing = false;
-    for (int r = first; r < rows && !missing; ++r) missing = !m_table.hasCell(r, column);
-    if (!missing) return;
-    JStringTable filled;
-    filled.reserve(static_cast<std::size_t>(m_table.cellCount() + rows));
-    const std::vector<JTableItemStr>& items = m_table.items();
-    std::size_t i = 0;
-    for (int r = 0; r < rows; ++r) {
-        while (i < items.size() && items[i].row() == r && items[i].column() < column) {
-            filled.put(r, items[i].column(), items[i].text);
-            ++i;
-        }
-        const bool present = i < items.size() && items[i].row() == r && items[i].column() == column;
-        if (r >= first && !present) filled.put(r, column, std::string());
-        while (i < items.size() && items[i].row() == r) {
-            filled.put(r, items[i].column(), items[i].text);
-            ++i;
-        }
-    }
-    m_table = std::move(filled);
+    m_table.fillColumn(firstDataRow(), column);
 }
 
 // ---- normalising ----

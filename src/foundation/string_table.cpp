@@ -85,7 +85,9 @@ void JTable::put(int row, int column, std::string text) {
     m_modified = true;
     // Reading and exporting fill tables in key order: append without searching.
     if (m_items.empty() || m_items.back().key < key) {
-        m_items.push_back({key, std::move(text)});
+        JTableItemStr& item = m_items.emplace_back();
+        item.key = key;
+        item.text = std::move(text);
         invalidateCounts();
         return;
     }
@@ -111,6 +113,39 @@ const std::string& JTable::get(int row, int column) const {
     const int64_t key = keyOf(row, column);
     const std::size_t at = lowerBound(key);
     return at < m_items.size() && m_items[at].key == key ? m_items[at].text : kEmpty;
+}
+
+std::string JTable::take(int row, int column) {
+    if (!isValidCell(row, column)) return {};
+    const int64_t key = keyOf(row, column);
+    const std::size_t at = lowerBound(key);
+    return at < m_items.size() && m_items[at].key == key ? std::move(m_items[at].text)
+                                                         : std::string();
+}
+
+void JTable::fillColumn(int firstRow, int column) {
+    const int rows = rowCount();
+    bool missing = false;
+    for (int r = std::max(firstRow, 0); r < rows && !missing; ++r) missing = !hasCell(r, column);
+    if (!missing) return;
+    // The cells move into a new list with the missing ones among them: a table of a whole file
+    // is neither copied nor shifted cell by cell.
+    std::vector<JTableItemStr> filled;
+    filled.reserve(m_items.size() + static_cast<std::size_t>(rows));
+    std::size_t i = 0;
+    for (int r = 0; r < rows; ++r) {
+        while (i < m_items.size() && m_items[i].row() == r && m_items[i].column() < column)
+            filled.push_back(std::move(m_items[i++]));
+        const bool present =
+            i < m_items.size() && m_items[i].row() == r && m_items[i].column() == column;
+        if (r >= firstRow && !present) filled.push_back({keyOf(r, column), std::string()});
+        while (i < m_items.size() && m_items[i].row() == r)
+            filled.push_back(std::move(m_items[i++]));
+    }
+    m_items = std::move(filled);
+    m_lastFound = 0;
+    invalidateCounts();
+    m_modified = true;
 }
 
 bool JTable::hasCell(int row, int column) const {
@@ -404,6 +439,7 @@ std::string JStringTableReader::readCell() {
             const int c = next();
             if (c != q) {
                 cell += static_cast<char>(c);
+                if (c != '\r' && c != '\n') appendRun(cell, q);
             } else if (peek() == q) {  // a doubled quote stands for one
                 cell += static_cast<char>(next());
             } else {
@@ -422,9 +458,14 @@ std::string JStringTableReader::readCell() {
         noteUnclosedQuote(opened);  // the data ended inside the quotes
         return cell;
     }
-    for (int c = peek(); c != kEnd && c != separator() && c != lineEnd1() && c != lineEnd2();
-         c = peek())
+    const int stop = separator();
+    const int end1 = lineEnd1();
+    const int end2 = lineEnd2();
+    const bool runs = end1 == '\r' && end2 == '\n';
+    for (int c = peek(); c != kEnd && c != stop && c != end1 && c != end2; c = peek()) {
         cell += static_cast<char>(next());
+        if (runs) appendRun(cell, stop);
+    }
     return cell;
 }
 
@@ -447,6 +488,18 @@ void JStringTableClipboardReader::begin() {
 
 int JStringTableClipboardReader::readChar() {
     return m_clipboard.readChar();
+}
+
+void JStringTableStreamReader::appendRun(std::string& cell, int stop) {
+    const std::size_t size = m_data.size();
+    std::size_t end = m_pos;
+    while (end < size) {
+        const int c = static_cast<unsigned char>(m_data[end]);
+        if (c == stop || c == '\r' || c == '\n') break;
+        ++end;
+    }
+    cell.append(m_data, m_pos, end - m_pos);
+    m_pos = end;
 }
 
 void JStringTableStreamReader::begin() {

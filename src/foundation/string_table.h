@@ -64,6 +64,9 @@ public:
 
     // Any position is accepted: absent cells read as empty, and getInt answers -1 for them.
     const std::string& get(int row, int column) const;
+    // The cell's text moved out, for a caller that copies a table it throws away: the cell
+    // stays, empty. Empty for an absent cell.
+    std::string take(int row, int column);
     int32_t getInt(int row, int column) const;
     bool hasCell(int row, int column) const;
 
@@ -82,6 +85,10 @@ public:
     void removeColumn(int column);
 
     void clear();
+    // Gives every row from firstRow to the last one a cell in the column (empty where it had
+    // none) in one pass, so that row-by-row writes to the column that follow replace cells
+    // instead of inserting each into the middle.
+    void fillColumn(int firstRow, int column);
     void trimAll();
     int findRow(int startRow, int column, std::string_view text) const;
 
@@ -281,6 +288,12 @@ public:
     static constexpr int kMaxCellLines = 256;
     int unclosedQuoteLine() const { return m_unclosedQuoteLine; }
 
+protected:
+    // Appends the bytes up to the next `stop`, CR or LF (or the end), consuming them, for a
+    // reader that can take a run at once; called only with no byte peeked. The cells of a large
+    // file are read a run at a time, not a virtual call a byte.
+    virtual void appendRun(std::string& /*cell*/, int /*stop*/) {}
+
 private:
     void noteUnclosedQuote(int line) {
         if (m_unclosedQuoteLine == 0) m_unclosedQuoteLine = line;
@@ -328,6 +341,9 @@ public:
     int readChar() override {
         return m_pos < m_data.size() ? static_cast<unsigned char>(m_data[m_pos++]) : kEnd;
     }
+
+protected:
+    void appendRun(std::string& cell, int stop) override;
 
 private:
     std::string m_data;

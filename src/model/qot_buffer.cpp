@@ -994,6 +994,13 @@ void JQotBuffer::setCellText(int row, int column, std::string_view rawText) {
 
 // ---- the view ----
 
+bool JQotBuffer::runRecalculation() {
+    if (!m_recalculate) return false;
+    decodeResults();
+    m_recalculate(*this);
+    return true;
+}
+
 void JQotBuffer::refreshView() {
     // The recalculation, the statistics and a sort by results all read the results.
     decodeResults();

@@ -200,6 +200,9 @@ public:
     // The calculation layer installs its recalculation here; without one the refresh only
     // recomputes the statistics.
     void setRecalculationHook(RecalculationHook hook) { m_recalculate = std::move(hook); }
+    // Runs the installed recalculation alone, without the rest of the refresh; false when none
+    // is installed.
+    bool runRecalculation();
     void refreshView();
     // Steps of the refresh, also used by calculations and reports.
     void rebuildView();

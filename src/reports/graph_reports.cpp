@@ -462,7 +462,7 @@ ParagraphReport distributionPerClass(JQotBuffer& store, const JRendererFlags& fl
 }  // namespace
 
 ParagraphReport makeGraphReport(JQotBuffer& store, const JRendererFlags& flags, int kind) {
-    recalculateAll(store);
+    recalculateForReport(store);
     const bool alternate = (flags.get() & kOptionAlternate) != 0;
     switch (kind) {
         case kReportGraphComparison: {

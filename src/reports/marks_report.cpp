@@ -584,7 +584,7 @@ void makeMarksReport(JQotBuffer& store, JQotPreview& preview, int namePercentInd
     JRendererFlags& flags = preview.flags();
     preview.setNamePercent(namePercentForIndex(namePercentIndex), store);
     preview.setColumnCount(columnCountIndex, store);
-    if (!flags.testAll(kOptionExtraColumns | kOptionRankColumn)) recalculateAll(store);
+    if (!flags.testAll(kOptionExtraColumns | kOptionRankColumn)) recalculateForReport(store);
     if (flags.testAll(kOptionDetailed)) store.computeStatistics();
     preview.setLastReportKind(flags.testAll(kOptionExtraColumns) ? kReportMarksExtra
                                                                  : kReportMarks);
@@ -658,7 +658,7 @@ void printMarksWithExtraColumns(JQotBuffer& store, JQotPreview& preview,
     flags.set(ticks.rank && rankTask != nullptr, kOptionRankColumn);
     if (flags.testAll(kOptionRankColumn)) {
         // The rank column shows the ranks of the latest results.
-        recalculateAll(store);
+        recalculateForReport(store);
         rankViewByTask(store, *rankTask, false);
     }
     flags.set(ticks.className, kOptionClassColumn);

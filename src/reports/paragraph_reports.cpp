@@ -403,7 +403,7 @@ ParagraphReport finish(JQotBuffer& store, int kind, JParagraphMaker& maker) {
 }  // namespace
 
 ParagraphReport makeNotesReport(JQotBuffer& store, const JRendererFlags& flags, int kind) {
-    recalculateAll(store);
+    recalculateForReport(store);
     const JItem& subject = store.currentClass();
     switch (kind) {
         case kReportStudentNotes: {
@@ -428,7 +428,7 @@ ParagraphReport makeNotesReport(JQotBuffer& store, const JRendererFlags& flags, 
 }
 
 ParagraphReport makeStudentReport(JQotBuffer& store, const JRendererFlags& flags) {
-    recalculateAll(store);
+    recalculateForReport(store);
     if ((flags.get() & kOptionAlternate) != 0) {
         JMkStudentInstantReportAlternateParagraph maker(store, store.currentClass(), flags);
         return finish(store, kReportStudentReport, maker);
@@ -438,7 +438,7 @@ ParagraphReport makeStudentReport(JQotBuffer& store, const JRendererFlags& flags
 }
 
 ParagraphReport makeOutcomeParagraphs(JQotBuffer& store, const JRendererFlags& flags) {
-    recalculateAll(store);
+    recalculateForReport(store);
     if ((flags.get() & kOptionDetailed) != 0) {
         JMkStudentOutcomesDetailParagraph maker(store, store.currentClass(), flags);
         return finish(store, kReportOutcomes, maker);

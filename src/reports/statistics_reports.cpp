@@ -552,7 +552,7 @@ JQotPreview::BodyFactoryMaker classRollBody() {
 void makeStatisticsReport(JQotBuffer& store, JQotPreview& preview, bool refreshOptions,
                           bool renderAtOnce) {
     startReport(preview, store, refreshOptions);
-    recalculateAll(store);
+    recalculateForReport(store);
     preview.setLastReportKind(kReportStatistics);
     const JRendererFlags* flags = &preview.flags();
     std::unique_ptr<JTableParameters> parameters;
@@ -571,7 +571,7 @@ void makeStudentStatisticsReport(JQotBuffer& store, JQotPreview& preview, int na
                                  bool refreshOptions, bool renderAtOnce) {
     startReport(preview, store, refreshOptions);
     preview.setNamePercent(namePercentForIndex(namePercentIndex), store);
-    recalculateAll(store);
+    recalculateForReport(store);
     preview.setLastReportKind(kReportStudentStatistics);
     store.computeStatistics();
     finishReport(store, preview,
@@ -589,7 +589,7 @@ void makeOutcomesReport(JQotBuffer& store, JQotPreview& preview, int namePercent
         printContentReport(store, preview, kReportOutcomes);
         return;
     }
-    recalculateAll(store);
+    recalculateForReport(store);
     preview.setLastReportKind(kReportOutcomes);
     auto parameters = std::make_unique<JMkStudentOutcomesTableParameters>(&preview.flags(), store,
                                                                           &store.currentClass());

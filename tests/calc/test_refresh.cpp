@@ -1,7 +1,8 @@
 // The refresh that recalculates only what changed must leave every markbook exactly as a full
 // recalculation leaves it. Two copies of random markbooks take the same random edits, one
 // refreshed the quick way and one by recalculateAll; statistics tables and a report's
-// recalculation over one class run in between, since they write statistics over other views.
+// recalculation over one class run in between, since they write statistics over other views (a
+// report recalculates as its markbook's refresh does: the quick way in the quick copy).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -158,7 +159,7 @@ void step(Markbook& m, const std::vector<int>& roll) {
         case 6: {  // a report over one class: it recalculates over its own view
             const std::vector<JItem*> saved(store.view().begin(), store.view().end());
             store.showClass(m.klass(roll[1]));
-            recalculateAll(store);
+            recalculateForReport(store);
             store.view().setCount(0);
             for (JItem* s : saved) store.view().push(s);
             break;

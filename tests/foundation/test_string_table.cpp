@@ -158,6 +158,33 @@ TEST(StringTable, AMoveTakesTheCellsAndLeavesAnEmptyTable) {
     EXPECT_EQ(to.columnCount(), 2);
 }
 
+TEST(StringTable, AColumnFilledAndCellsTakenKeepEveryOtherCell) {
+    JStringTable t;
+    t.put(0, 0, "Family");
+    t.put(0, 2, "Flag");
+    t.put(1, 0, "Ames");
+    t.put(1, 2, "skip");
+    t.put(2, 0, "Brown");
+    t.put(3, 1, "x");
+    // Rows from 1 on get an empty cell where they had none; row 0 and present cells stay.
+    t.fillColumn(1, 2);
+    EXPECT_EQ(t.cellCount(), 8);
+    EXPECT_EQ(rowOf(t, 0), (Cells{"Family", "", "Flag"}));
+    EXPECT_FALSE(t.hasCell(0, 1));
+    EXPECT_EQ(rowOf(t, 1), (Cells{"Ames", "", "skip"}));
+    EXPECT_EQ(rowOf(t, 2), (Cells{"Brown", "", ""}));
+    EXPECT_TRUE(t.hasCell(2, 2));
+    EXPECT_EQ(rowOf(t, 3), (Cells{"", "x", ""}));
+    t.put(2, 2, "skip");  // replaces the filled cell
+    EXPECT_EQ(t.cellCount(), 8);
+    // A taken cell stays, empty; an absent one gives an empty text and stays absent.
+    EXPECT_EQ(t.take(1, 0), "Ames");
+    EXPECT_TRUE(t.hasCell(1, 0));
+    EXPECT_EQ(t.get(1, 0), "");
+    EXPECT_EQ(t.take(5, 5), "");
+    EXPECT_FALSE(t.hasCell(5, 5));
+}
+
 TEST(StringTableWriters, CsvRectangleAndQuoting) {
     JStringTable t;
     t.put(0, 0, "a");
