@@ -235,7 +235,7 @@ void JGenericListHeadingSection::place(JGraphicsPage& page, JBounds& area, std::
                 align = kColRight;
             }
         }
-        int32_t flags = (f & ~(kColIndent | kColCentre | kColRight)) | align;
+        int32_t flags = (f & ~(kColIndent | kColCentre | kColRight | kColCodes)) | align;
         if ((f & kColNoBorders) != 0) flags &= ~kBorders;
         const bool grouped = (f & kColGroup) != 0;
         const bool groupEnd = (f & kColGroupEnd) != 0;
@@ -357,7 +357,7 @@ void JGenericListBodySection::onlyLine(JGraphicsPage& page, JBounds& area, std::
     for (int i = 0; i < n; ++i) {
         const int32_t w = m_columns.widths[static_cast<std::size_t>(i)];
         const int32_t f = m_columns.flags[static_cast<std::size_t>(i)];
-        int32_t flags = f;
+        int32_t flags = f & ~kColCodes;
         if ((f & kColNoBorders) != 0) {
             flags &= ~kBorders;
         } else {
@@ -414,9 +414,10 @@ int32_t textRoom(int32_t width, int32_t flags) {
 // Every body cell of a column of figures in one size through the whole table, the one the
 // widest text of all its rows needs, so the figures line up and a column reads the same on
 // every page. A column of figures, or of short codes only ("N/A", "Abs", a grade) set right or
-// centred, holds results: each of its cells is shown whole or, still too wide at the smallest
-// size, as "#" marks, whether it is a number or not. A column of names keeps each name as large
-// as it fits: one long name does not make the whole roll small.
+// centred, or a column the report marks as codes (level names), holds results: each of its cells is
+// shown whole or, still too wide at the smallest size, as "#" marks, whether it is a number or not.
+// A column of names keeps each name as large as it fits: one long name does not make the whole roll
+// small.
 void TableFit::measure(JGraphicsPage& page, std::string_view tableTitle,
                        const TableColumns& columns, std::string_view body) {
     if (measured && title == tableTitle) return;
@@ -463,7 +464,7 @@ void TableFit::measure(JGraphicsPage& page, std::string_view tableTitle,
         const StyleName styleName = bodyCellStyle(f);
         const JTextStyle base = *textStyles.find(*styleName);
         const bool aligned = (base.textFlags & (kTextRight | kTextCentre)) != 0;
-        if (!c.figures && !(c.codes && aligned)) continue;
+        if (!c.figures && !(c.codes && aligned) && (f & kColCodes) == 0) continue;
         const int32_t room = textRoom(columns.widths[i], f);
         int32_t widest = 0;
         std::string_view widestText;

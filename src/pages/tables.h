@@ -28,6 +28,9 @@ inline constexpr int32_t kColRight = 0x4000;
 inline constexpr int32_t kColWrap = 0x8000;
 inline constexpr int32_t kColBold = 0x10000;
 inline constexpr int32_t kColItalic = 0x20000;
+// A column of short codes however long its words ("Outstanding", "High"): it takes one size
+// through the table as a column of figures does, and each cell is shown whole or as "#" marks.
+inline constexpr int32_t kColCodes = 0x40000;
 inline constexpr int32_t kColAlignCaption = 0x100000;
 inline constexpr int32_t kColTaller = 0x2000000;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "calc/grading.h"
 #include "calc/recalculation.h"
@@ -282,12 +283,29 @@ int digitCount(int64_t n) {
     return digits;
 }
 
+int characterCount(std::string_view text) {
+    int characters = 0;
+    for (const char ch : text)
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++characters;
+    return characters;
+}
+
+// The longest level name an outcome column shows, or "N/A", in characters: a word's letters are
+// on average about as wide as figures, a short code's capitals are not ("N/A" takes four).
+int levelCharacters(JQotBuffer& store) {
+    int longest = 4;
+    for (const std::string& name : splitBar(store.preferenceText(kPrefDescriptors, kPrefStrA)))
+        longest = std::max(longest, characterCount(name));
+    return longest;
+}
+
 // The characters of the widest figure a column shows: a mark up to its task's maximum with the
-// task's decimals, a rank "=1023" by the number of students, a grade or "N/A". A text a mark
-// column holds ("Abs") may still show as "#" marks; its figures may not.
-int figureCharacters(const MarksColumn& c, int students) {
-    const int rank = digitCount(students) + 1;
+// task's decimals, a rank "=1023" by the number of students, a grade or "N/A", a level name. A
+// text a mark column holds ("Abs") may still show as "#" marks; its figures may not.
+int figureCharacters(JQotBuffer& store, const MarksColumn& c) {
+    const int rank = digitCount(store.students().count()) + 1;
     if (c.kind == MarksColumn::Kind::Rank) return rank;
+    if (c.kind == MarksColumn::Kind::Outcome) return levelCharacters(store);
     if (c.kind != MarksColumn::Kind::Task) return 0;
     const JItem& task = *c.item;
     if (calculationKind(task.getValue(kTaskCalculationArgs)) == kCalcRank) return rank;
@@ -300,7 +318,16 @@ int figureCharacters(const MarksColumn& c, int students) {
     const int figures = whole + (decimals > 0 ? decimals + 1 : 0);
     // A calculated task says "N/A" where it has nothing to calculate from.
     const bool calculated = calculationKind(task.getValue(kTaskCalculationArgs)) != kCalcNone;
-    return calculated ? std::max(figures, 4) : figures;
+    if (calculated) return std::max(figures, 4);
+    // A mark column holds the texts typed into it too ("N/A", "Abs"), as wide as they are.
+    int typed = 0;
+    const int slot = resultSlot(task.key());
+    for (const JItem* student : store.students()) {
+        const std::string& result = student->getValue(slot);
+        if (!result.empty() && !isNumberText(result))
+            typed = std::max(typed, characterCount(result) + 1);
+    }
+    return std::max(figures, typed);
 }
 
 }  // namespace
@@ -314,11 +341,10 @@ void JTableTemplateMarkUniversal::widenForFigures(JQotBuffer& store, int32_t fla
     const double area =
         ((flags & kOptionLandscape) != 0 ? kLandscapeAreaUnits : kPortraitAreaUnits) /
         ((flags & kOptionSplitPage) != 0 ? 2 : 1);
-    const int students = store.students().count();
     columnWidths.assign(columns.size(), taskWidth);
     double extra = 0;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const int characters = figureCharacters(columns[i], students);
+        const int characters = figureCharacters(store, columns[i]);
         if (characters == 0) continue;
         const double needed = (kFloorCharacterUnits * characters + kCellPaddingUnits) * 100 / area;
         if (needed <= taskWidth) continue;
@@ -362,7 +388,8 @@ std::string JTableTemplateMarks::flagsLine(JQotBuffer* context, int32_t /*flags*
         const MarksColumn& c = m_columns[i];
         const JItem* task = c.kind == MarksColumn::Kind::Task ? c.item : nullptr;
         if (!anyTask && i == 0 && context->hasCurrentTask()) task = &context->currentTask();
-        line += '\t' + std::to_string(alignmentOf(task) | 6);
+        const int32_t codes = c.kind == MarksColumn::Kind::Outcome ? kColCodes : 0;
+        line += '\t' + std::to_string(alignmentOf(task) | codes | 6);
     }
     return line;
 }

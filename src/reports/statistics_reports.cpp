@@ -168,7 +168,13 @@ void JTableTemplateStudentOutcomes::prepare(JQotBuffer* context, int32_t flags) 
 std::string JTableTemplateStudentOutcomes::flagsLine(JQotBuffer* /*context*/, int32_t /*flags*/,
                                                      int number) {
     std::string line = message(number);
-    for (int i = 0; i < taskColumns; ++i) line += "\t4102";
+    for (int i = 0; i < taskColumns; ++i) {
+        // A level name is a code: its column takes one size and never shows a name in part.
+        const bool outcome =
+            i < static_cast<int>(m_columns.size()) &&
+            m_columns[static_cast<std::size_t>(i)].kind == MarksColumn::Kind::Outcome;
+        line += '\t' + std::to_string(kColIndent | (outcome ? kColCodes : 0) | 6);
+    }
     return line;
 }
 

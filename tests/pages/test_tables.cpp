@@ -140,6 +140,27 @@ TEST(TableLayout, AColumnShrinksAsOneSoItsFiguresLineUp) {
     EXPECT_EQ(style(9), "BodyRight");
 }
 
+// Level names are codes however long: "High" takes the size "Outstanding" needs, and neither is
+// cut.
+TEST(TableLayout, AColumnOfCodesShrinksAsOne) {
+    TableDoc t;
+    t.render(
+        "Levels\x01"
+        "ColumnWidths\t50\t8\x02"
+        "ColumnFlags\t6\t" +
+        std::to_string(kColIndent | kColCodes | 6) +
+        "\x02"
+        "Name\tLevel\x01"
+        "Ann\tOutstanding\x02"
+        "Bob\tHigh");
+    const JPageRenderer& r = t.doc.pageAt(0)->rendererAt(0);
+    ASSERT_EQ(r.elementCount(), 7);
+    const std::string style = r.elementAt(4)->textStyle.value_or("-");
+    EXPECT_NE(style, "BodyLeft");
+    EXPECT_EQ(r.elementAt(6)->textStyle, style);
+    EXPECT_EQ(r.elementAt(6)->flags & kColCodes, 0);
+}
+
 TEST(TableLayout, AColumnKeepsItsSizeOnEveryPageOfTheTable) {
     TableDoc t;
     std::string text =

@@ -131,11 +131,11 @@ TEST_F(MarksReport, ColumnLayoutFollowsTaskCountOrientationAndOptions) {
 // width "100.0" needs at the smallest size (five figures of about 1.2 mm and the indent), and the
 // blank columns for hand entry give way, rather than the marks printing as "#".
 TEST_F(MarksReport, AColumnOfFiguresKeepsTheWidthItsFiguresNeed) {
-    addStudent(addClass("7A"), "Brown");
+    JItem* brown = addStudent(addClass("7A"), "Brown");
     JMkTaskItem* total = addTask("Weighted Total");
     setTaskMaximumText(*total, "100");
     total->setInt(kTaskDecimalPlaces, 1);
-    addTask("Test");
+    brown->set(resultSlot(addTask("Test")->key()), "N/A");
     store->setPreferenceInt(kPrefClassRoll, kPrefIntD, 40);
     const struct {
         int32_t options;
@@ -146,6 +146,7 @@ TEST_F(MarksReport, AColumnOfFiguresKeepsTheWidthItsFiguresNeed) {
         SCOPED_TRACE(c.options);
         const std::vector<std::string> widths = cells(lines(c.options).at(0));
         EXPECT_GE(std::stod(widths[6]) * c.tableUnits / 100, 67.9);
+        EXPECT_GE(std::stod(widths[7]) * c.tableUnits / 100, 55.9);  // the "N/A" typed in
         EXPECT_GE(std::stod(widths[3]) + std::stod(widths[4]), c.names - 1e-6);
         if (c.options == kOptionSplitPage) {
             EXPECT_LT(widths.size(), 46u);

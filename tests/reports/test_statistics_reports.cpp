@@ -306,8 +306,9 @@ TEST_F(StatisticsReports, OutcomesTableCaptionsOutcomesThenTaggedTasks) {
     JMkStudentOutcomesTableParameters parameters(&preview.flags(), store, &store.allStudents());
     const auto l = lines(parameters);
     ASSERT_EQ(l.size(), 10u);
-    EXPECT_EQ(l[1].size(), 6u + 10u);  // ten columns at least, each indented with borders
-    EXPECT_EQ(l[1][6], "4102");
+    // Ten columns at least, each indented with borders; a blank one gives way to the level names.
+    EXPECT_EQ(l[1].size(), 6u + 9u);
+    EXPECT_EQ(l[1][6], std::to_string(kColIndent | kColCodes | 6));  // levels are codes
     EXPECT_EQ(l[2][7], "5");
     EXPECT_EQ(l[3][5], " ");
     EXPECT_EQ(l[8][5], "\x05Working Scientifically");
@@ -321,12 +322,14 @@ TEST_F(StatisticsReports, OutcomesTableCaptionsOutcomesThenTaggedTasks) {
     EXPECT_EQ(r[0][6], "40.0");
 
     // With no outcome tagged every outcome is printed, and the tagged tasks after them all fit:
-    // two outcomes and nine tasks are eleven columns.
+    // two outcomes and nine tasks are eleven columns, on a page turned for their room.
     store.newOutcome()->set(kOutcomeName, "Communicating");
     for (int i = 0; i < 8; ++i) addTask("Task " + std::to_string(i));
+    preview.flags().setBits(kOptionLandscape);
     JMkStudentOutcomesTableParameters more(&preview.flags(), store, &store.allStudents());
     const auto m = lines(more);
-    ASSERT_EQ(m[1].size(), 6u + 11u);
+    preview.flags().clear();
+    ASSERT_GE(m[1].size(), 6u + 11u);
     EXPECT_EQ(m[8][15], "\x05Task 7 (50)");
 
     // Forty columns on a split page: the task to one decimal keeps the width "50.0" needs at the
@@ -334,7 +337,10 @@ TEST_F(StatisticsReports, OutcomesTableCaptionsOutcomesThenTaggedTasks) {
     store.setPreferenceInt(kPrefClassRoll, kPrefIntD, 40);
     preview.flags().setBits(kOptionSplitPage);
     JMkStudentOutcomesTableParameters split(&preview.flags(), store, &store.allStudents());
-    EXPECT_GE(std::stod(lines(split)[0][8]) * 950 / 100, 55.9);
+    const auto half = lines(split);
+    EXPECT_GE(std::stod(half[0][8]) * 950 / 100, 55.9);
+    // An outcome column holds its longest level name, "Outstanding", whole at that size.
+    EXPECT_GE(std::stod(half[0][6]) * 950 / 100, 139.9);
 }
 
 TEST_F(StatisticsReports, RegisteredCommandsRunEachReportAgain) {
