@@ -293,11 +293,30 @@ void JGraphicsSurface::fillOval(int32_t left, int32_t top, int32_t right, int32_
 int32_t JGraphicsSurface::fittingSize(const std::string& text, const Box& box, std::string& shown) {
     const TextWidthOf widthOf = [this](std::string_view t) { return m_graphics->stringWidth(t); };
     const bool caption = (m_textFlags & kTextCaption) != 0;
+    // A caption's words that fit the box at the smallest size are never broken: the caption
+    // shrinks until they fit whole. Only a word too long even then breaks inside.
+    std::vector<std::string_view> keepWhole;
+    if (caption && m_font->size > kSmallestFitPoints) {
+        JFont floor = *m_font;
+        floor.size = kSmallestFitPoints;
+        m_graphics->setFont(floor, m_zoom);
+        for (std::size_t pos = text.find_first_not_of(" \r\n"); pos != std::string::npos;) {
+            const std::size_t end = std::min(text.find_first_of(" \r\n", pos), text.size());
+            const std::string_view word = std::string_view(text).substr(pos, end - pos);
+            if (widthOf(word) <= box.width) keepWhole.push_back(word);
+            pos = text.find_first_not_of(" \r\n", end);
+        }
+        restoreFont();
+    }
+    int32_t size = m_font ? m_font->size : 0;
     const auto fits = [&]() {
         if (!caption) {
             shown = text;
             return widthOf(text) <= box.width;
         }
+        if (size > kSmallestFitPoints)
+            for (const std::string_view word : keepWhole)
+                if (widthOf(word) > box.width) return false;
         const std::vector<std::string> lines = wrapCaption(text, box.width, widthOf);
         const auto firstLines = [&lines, &shown](std::size_t n) {
             shown.clear();
@@ -325,7 +344,7 @@ int32_t JGraphicsSurface::fittingSize(const std::string& text, const Box& box, s
     JFont smaller = *m_font;
     for (;;) {
         if (fits() || smaller.size <= kSmallestFitPoints) return smaller.size;
-        --smaller.size;
+        size = --smaller.size;
         m_graphics->setFont(smaller, m_zoom);
     }
 }

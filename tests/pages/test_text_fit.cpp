@@ -71,6 +71,21 @@ TEST(TextFit, ASingleLineShrinksThenShowsMarksWhenANumber) {
     EXPECT_EQ(canvas.log().size(), 1u);
 }
 
+// A caption shrinks before it breaks a word that fits whole at the smallest size.
+TEST(TextFit, ACaptionShrinksSoAWordThatFitsIsNotBroken) {
+    RecordingCanvas canvas{96};
+    JGraphics graphics{canvas};
+    JGraphicsSurface surface{&graphics};
+    surface.setFont(JFont{"Arial", kFontRegular, 10}, kTextCaption);
+    canvas.clearLog();
+    const std::string caption = "Test Avg";
+    surface.drawText(&caption, 0, 0, 53, 200);
+    std::string drawn;
+    for (const std::string& line : canvas.log())
+        if (line.rfind("text ", 0) == 0) drawn = line.substr(line.find('\''));
+    EXPECT_EQ(drawn, "'Test\nAvg'");
+}
+
 TEST(TextFit, ACaptionTooLongForItsBoxKeepsTheLinesThatFitWhole) {
     RecordingCanvas canvas{96};
     JGraphics graphics{canvas};
