@@ -290,6 +290,32 @@ void JGraphicsSurface::fillOval(int32_t left, int32_t top, int32_t right, int32_
     m_graphics->fillOval(b.x, b.y, b.width, b.height);
 }
 
+namespace {
+
+// Whether the first n lines of a wrapped caption end inside a word that holds a digit, the rest
+// of which is on the lines after them.
+bool endsInsideAFigure(std::string_view text, const std::vector<std::string>& lines,
+                       std::size_t n) {
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        for (char c : lines[i])
+            if (c != ' ' && c != '\r' && c != '\n') ++shown;
+    std::size_t at = 0;
+    for (; at < text.size() && shown > 0; ++at)
+        if (text[at] != ' ' && text[at] != '\r' && text[at] != '\n') --shown;
+    const auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
+    if (at == 0 || at >= text.size() || blank(text[at])) return false;
+    std::size_t begin = at;
+    while (begin > 0 && !blank(text[begin - 1])) --begin;
+    std::size_t end = at;
+    while (end < text.size() && !blank(text[end])) ++end;
+    for (std::size_t i = begin; i < end; ++i)
+        if (text[i] >= '0' && text[i] <= '9') return true;
+    return false;
+}
+
+}  // namespace
+
 int32_t JGraphicsSurface::fittingSize(const std::string& text, const Box& box, std::string& shown) {
     const TextWidthOf widthOf = [this](std::string_view t) { return m_graphics->stringWidth(t); };
     const bool caption = (m_textFlags & kTextCaption) != 0;
@@ -339,6 +365,8 @@ int32_t JGraphicsSurface::fittingSize(const std::string& text, const Box& box, s
             firstLines(--n);
             if (fitsBox()) break;
         }
+        // Nor is a figure: a maximum "(50)" whose second piece has no room would read "(5".
+        while (n > 1 && endsInsideAFigure(text, lines, n)) firstLines(--n);
         return false;
     };
     JFont smaller = *m_font;

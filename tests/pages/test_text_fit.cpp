@@ -99,6 +99,13 @@ TEST(TextFit, ACaptionTooLongForItsBoxKeepsTheLinesThatFitWhole) {
         if (line.rfind("text ", 0) == 0) drawn = line.substr(line.find('\''));
     // At the smallest size the box holds two lines of the caption's pieces: no third is cut.
     EXPECT_EQ(drawn, "'Sem\nest'");
+    // A figure shows whole or not at all: "(50)" is not left as "(5".
+    const std::string maximum = "Ab (50)";
+    canvas.clearLog();
+    surface.drawText(&maximum, 0, 0, 39, 40);
+    for (const std::string& line : canvas.log())
+        if (line.rfind("text ", 0) == 0) drawn = line.substr(line.find('\''));
+    EXPECT_EQ(drawn, "'Ab'");
 }
 
 }  // namespace
