@@ -71,41 +71,30 @@ TEST(TextFit, ASingleLineShrinksThenShowsMarksWhenANumber) {
     EXPECT_EQ(canvas.log().size(), 1u);
 }
 
-// A caption shrinks before it breaks a word that fits whole at the smallest size.
-TEST(TextFit, ACaptionShrinksSoAWordThatFitsIsNotBroken) {
+// The text a 10-point caption is drawn as in a box of that right and bottom edge.
+std::string drawnCaption(const std::string& caption, int32_t right, int32_t bottom) {
     RecordingCanvas canvas{96};
     JGraphics graphics{canvas};
     JGraphicsSurface surface{&graphics};
     surface.setFont(JFont{"Arial", kFontRegular, 10}, kTextCaption);
     canvas.clearLog();
-    const std::string caption = "Test Avg";
-    surface.drawText(&caption, 0, 0, 53, 200);
+    surface.drawText(&caption, 0, 0, right, bottom);
     std::string drawn;
     for (const std::string& line : canvas.log())
         if (line.rfind("text ", 0) == 0) drawn = line.substr(line.find('\''));
-    EXPECT_EQ(drawn, "'Test\nAvg'");
+    return drawn;
+}
+
+// A caption shrinks before it breaks a word that fits whole at the smallest size.
+TEST(TextFit, ACaptionShrinksSoAWordThatFitsIsNotBroken) {
+    EXPECT_EQ(drawnCaption("Test Avg", 53, 200), "'Test\nAvg'");
 }
 
 TEST(TextFit, ACaptionTooLongForItsBoxKeepsTheLinesThatFitWhole) {
-    RecordingCanvas canvas{96};
-    JGraphics graphics{canvas};
-    JGraphicsSurface surface{&graphics};
-    surface.setFont(JFont{"Arial", kFontRegular, 10}, kTextCaption);
-    canvas.clearLog();
-    const std::string caption = "Semester Examination";
-    surface.drawText(&caption, 0, 0, 39, 40);
-    std::string drawn;
-    for (const std::string& line : canvas.log())
-        if (line.rfind("text ", 0) == 0) drawn = line.substr(line.find('\''));
     // At the smallest size the box holds two lines of the caption's pieces: no third is cut.
-    EXPECT_EQ(drawn, "'Sem\nest'");
+    EXPECT_EQ(drawnCaption("Semester Examination", 39, 40), "'Sem\nest'");
     // A figure shows whole or not at all: "(50)" is not left as "(5".
-    const std::string maximum = "Ab (50)";
-    canvas.clearLog();
-    surface.drawText(&maximum, 0, 0, 39, 40);
-    for (const std::string& line : canvas.log())
-        if (line.rfind("text ", 0) == 0) drawn = line.substr(line.find('\''));
-    EXPECT_EQ(drawn, "'Ab'");
+    EXPECT_EQ(drawnCaption("Ab (50)", 39, 40), "'Ab'");
 }
 
 }  // namespace
