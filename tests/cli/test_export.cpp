@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/cli_runner.h"
+#include "cli/science_markbook.h"
 #include "files/markbook_format.h"
 #include "foundation/notify_view.h"
 #include "model/qot_buffer.h"
@@ -46,59 +47,30 @@ protected:
 
     // Two classes, three students, two tasks, one outcome; tags are set but never stored.
     void writeMarkbook(bool tabExport = false) {
-        JNotifyView hub;
-        JQotBuffer store(hub, nullptr, dir, [] { return 4242; });
-        store.setPreferenceText(kPrefCourse, kPrefStrA, "Science");
-        store.setPreferenceText(kPrefCourse, kPrefStrB, "Year 10");
-        if (tabExport)
-            store.setPreferenceInt(
-                kPrefAdvanced, kPrefFlags,
-                store.preferenceInt(kPrefAdvanced, kPrefFlags) | kAdvancedExportWithTab);
-        JItem* a = store.newClass();
-        a->set(kClassName, "10A");
-        a->set(kClassTeacherGiven, "Ann");
-        a->set(kClassTeacherFamily, "Lee");
-        JItem* b = store.newClass();
-        b->set(kClassName, "10B");
-        b->set(kClassTeacherGiven, "Bob");
-        b->set(kClassTeacherFamily, "Ng");
-        JMkTaskItem* t1 = store.newTask();
-        t1->set(kTaskName, "Test 1");
-        setTaskMaximumText(*t1, "50");
-        JMkTaskItem* t2 = store.newTask();
-        t2->set(kTaskName, "Essay");
-        setTaskMaximumText(*t2, "20");
-        const struct {
-            JItem* klass;
-            const char* family;
-            const char* given;
-            const char* r1;
-            const char* r2;
-        } rows[] = {{a, "Brown", "Zo\xEB", "e72", "15"},
-                    {a, "O\"Brien, Jr", "Al", "", "Abs"},
-                    {b, "Chan", "Ren\xE9", "40", ""}};
-        for (const auto& row : rows) {
-            store.setCurrentClass(row.klass);
-            JItem* s = store.newStudent();
-            s->set(kStudentFamily, row.family);
-            s->set(kStudentGiven, row.given);
-            s->set(resultSlot(t1->key()), row.r1);
-            s->set(resultSlot(t2->key()), row.r2);
-            s->setBits(kStudentFlags, kStudentTagged);
-        }
-        store.students().at(0)->set(kStudentNote, toStoredText("Caf\xE9\nline two"));
-        store.students().at(2)->set(kStudentComment, toStoredText("Good, steady"));
-        store.students().at(2)->set(kStudentID, "S3");
-        t2->setBits(kTaskFlags, kTaskTagged);
-        JItem* o = store.newOutcome();
-        o->set(kOutcomeName, "Writing");
-        o->set(kOutcomeNote, toStoredText("Essays, letters"));
-        o->setInt(outcomeLinkField(t2->key()), kOutcomeLinkCounts);
-        o->setBits(kOutcomeFlags, kOutcomeTagged);
-        store.undoList().clearRecords();
-        JQotFileWriter writer(book);
-        write(store, writer);
-        writer.close();
+        test::writeScienceMarkbook(
+            dir, book,
+            {{0, "Brown", "Zo\xEB", "e72", "15"},
+             {0, "O\"Brien, Jr", "Al", "", "Abs"},
+             {1, "Chan", "Ren\xE9", "40", ""}},
+            [tabExport](JQotBuffer& store, test::ScienceParts& parts) {
+                if (tabExport)
+                    store.setPreferenceInt(
+                        kPrefAdvanced, kPrefFlags,
+                        store.preferenceInt(kPrefAdvanced, kPrefFlags) | kAdvancedExportWithTab);
+                parts.classes[1]->set(kClassTeacherGiven, "Bob");
+                parts.classes[1]->set(kClassTeacherFamily, "Ng");
+                for (JItem* s : store.students()) s->setBits(kStudentFlags, kStudentTagged);
+                store.students().at(0)->set(kStudentNote, toStoredText("Caf\xE9\nline two"));
+                store.students().at(2)->set(kStudentComment, toStoredText("Good, steady"));
+                store.students().at(2)->set(kStudentID, "S3");
+                JMkTaskItem* essay = parts.tasks[1];
+                essay->setBits(kTaskFlags, kTaskTagged);
+                JItem* o = store.newOutcome();
+                o->set(kOutcomeName, "Writing");
+                o->set(kOutcomeNote, toStoredText("Essays, letters"));
+                o->setInt(outcomeLinkField(essay->key()), kOutcomeLinkCounts);
+                o->setBits(kOutcomeFlags, kOutcomeTagged);
+            });
     }
 
     // The universal rows of the markbook above: every student, every task, no outcome columns.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/cli_runner.h"
+#include "cli/science_markbook.h"
 #include "files/markbook_format.h"
 #include "foundation/notify_view.h"
 #include "model/qot_buffer.h"
@@ -37,50 +38,22 @@ protected:
     CliRun run(const std::string& arguments) { return test::runCli(temp, arguments); }
 
     void writeMarkbook() {
-        JNotifyView hub;
-        JQotBuffer store(hub, nullptr, dir, [] { return 4242; });
-        store.setPreferenceText(kPrefCourse, kPrefStrA, "Science");
-        store.setPreferenceText(kPrefCourse, kPrefStrB, "Year 10");
-        JItem* a = store.newClass();
-        a->set(kClassName, "10A");
-        a->set(kClassTeacherGiven, "Ann");
-        a->set(kClassTeacherFamily, "Lee");
-        JItem* b = store.newClass();
-        b->set(kClassName, "10B");
-        JMkTaskItem* t1 = store.newTask();
-        t1->set(kTaskName, "Test 1");
-        setTaskMaximumText(*t1, "50");
-        JMkTaskItem* t2 = store.newTask();
-        t2->set(kTaskName, "Essay");
-        setTaskMaximumText(*t2, "20");
-        const struct {
-            JItem* klass;
-            const char* family;
-            const char* given;
-            const char* r1;
-            const char* r2;
-        } rows[] = {{a, "Br\xE5then", "Zo\xE9", "e72", "15"},
-                    {a, "H\xE6gg", "Ren\xE8", "", "Abs"},
-                    {b, "Chan", "Al", "40.5", ""},
-                    {a, "Smith", "John", "11", "1"},
-                    {a, "Smith", "John", "12", "2"}};
-        for (const auto& row : rows) {
-            store.setCurrentClass(row.klass);
-            JItem* s = store.newStudent();
-            s->set(kStudentFamily, row.family);
-            s->set(kStudentGiven, row.given);
-            s->set(resultSlot(t1->key()), row.r1);
-            s->set(resultSlot(t2->key()), row.r2);
-        }
-        store.students().at(0)->set(kStudentNote, toStoredText("Caf\xE9 first\nsecond line"));
-        store.students().at(1)->setBits(kStudentFlags, kStudentMale);
-        store.students().at(2)->set(kStudentID, "S3");
-        store.students().at(3)->set(kStudentID, "S4");  // namesakes told apart by their IDs
-        store.students().at(4)->set(kStudentID, "S5");
-        store.undoList().clearRecords();
-        JQotFileWriter writer(book);
-        write(store, writer);
-        writer.close();
+        test::writeScienceMarkbook(dir, book,
+                                   {{0, "Br\xE5then", "Zo\xE9", "e72", "15"},
+                                    {0, "H\xE6gg", "Ren\xE8", "", "Abs"},
+                                    {1, "Chan", "Al", "40.5", ""},
+                                    {0, "Smith", "John", "11", "1"},
+                                    {0, "Smith", "John", "12", "2"}},
+                                   [](JQotBuffer& store, test::ScienceParts&) {
+                                       JItem* first = store.students().at(0);
+                                       first->set(kStudentNote,
+                                                  toStoredText("Caf\xE9 first\nsecond line"));
+                                       store.students().at(1)->setBits(kStudentFlags, kStudentMale);
+                                       // Namesakes told apart by their IDs.
+                                       store.students().at(2)->set(kStudentID, "S3");
+                                       store.students().at(3)->set(kStudentID, "S4");
+                                       store.students().at(4)->set(kStudentID, "S5");
+                                   });
     }
 
     // Every student with class, ID and results, one line each.
