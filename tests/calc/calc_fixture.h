@@ -44,6 +44,17 @@ protected:
         if (male) s->setBits(kStudentFlags, kStudentMale);
         return s;
     }
+    // Classes 7A and 7B (CreateIDs 3 and 7) as c1 and c2; with students, three in 7A and one in
+    // 7B.
+    void addTwoClasses(bool withStudents) {
+        c1 = addClass("7A");
+        c2 = addClass("7B");
+        c1->setInt(kClassCreateID, 3);
+        c2->setInt(kClassCreateID, 7);
+        if (!withStudents) return;
+        for (int i = 0; i < 3; ++i) addStudent(c1, "S" + std::to_string(i));
+        addStudent(c2, "T");
+    }
     JMkTaskItem* addTask(const std::string& name, const std::string& maximum = "100",
                          int decimals = 0) {
         JMkTaskItem* t = store->newTask();
@@ -106,6 +117,8 @@ protected:
     JNotifyView hub;
     std::vector<std::string> shown;
     std::unique_ptr<JQotBuffer> store;
+    JMkClassItem* c1 = nullptr;
+    JMkClassItem* c2 = nullptr;
 };
 
 }  // namespace qo::calctest

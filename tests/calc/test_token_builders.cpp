@@ -50,10 +50,7 @@ TEST(KindDerivation, TheKindComesFromTheTextOnly) {
 class Builders : public CalcTest {
 protected:
     Builders() {
-        c1 = addClass("7A");
-        c2 = addClass("7B");
-        c1->setInt(kClassCreateID, 3);
-        c2->setInt(kClassCreateID, 7);
+        addTwoClasses(false);
         t1 = addTask("T1");
         t2 = addTask("T2");
         t3 = addTask("T3");
@@ -71,8 +68,6 @@ protected:
         for (double n : numbers) b->addNumber(n);
         return b;
     }
-    JMkClassItem* c1;
-    JMkClassItem* c2;
     JMkTaskItem* t1;
     JMkTaskItem* t2;
     JMkTaskItem* t3;

@@ -20,12 +20,7 @@ using Step = std::function<void(TdialQOTCalculationHelper&)>;
 class Assistant : public CalcTest {
 protected:
     Assistant() {
-        c1 = addClass("7A");
-        c2 = addClass("7B");
-        c1->setInt(kClassCreateID, 3);
-        c2->setInt(kClassCreateID, 7);
-        for (int i = 0; i < 3; ++i) addStudent(c1, "S" + std::to_string(i));
-        addStudent(c2, "T");
+        addTwoClasses(true);
         t1 = addTask("T1");
         t2 = addTask("T2", "50");
         t1->setInt(kTaskCreateID, 12);
@@ -54,8 +49,6 @@ protected:
     }
 
     FixedAnswers answers;
-    JMkClassItem* c1;
-    JMkClassItem* c2;
     JMkTaskItem* t1;
     JMkTaskItem* t2;
 };

@@ -19,12 +19,7 @@ namespace {
 class CalcDialog : public CalcTest {
 protected:
     CalcDialog() {
-        c1 = addClass("7A");
-        c2 = addClass("7B");
-        c1->setInt(kClassCreateID, 3);
-        c2->setInt(kClassCreateID, 7);
-        for (int i = 0; i < 3; ++i) addStudent(c1, "S" + std::to_string(i));
-        addStudent(c2, "T");
+        addTwoClasses(true);
         t1 = addTask("T1");
         t2 = addTask("T2");
         t3 = addTask("T3");
@@ -51,8 +46,6 @@ protected:
 
     FixedAnswers answers;
     RecordingStatus status;
-    JMkClassItem* c1;
-    JMkClassItem* c2;
     JMkTaskItem* t1;
     JMkTaskItem* t2;
     JMkTaskItem* t3;
