@@ -38,17 +38,7 @@ struct LargestMarkbookOnDisk {
         folder = ::mkdtemp(pattern.data());
         book = folder + "/largest.mk";
         output = folder + "/recalculated.mk";
-        // Made in a child process: a spawned program is charged with the memory of the process
-        // that spawns it, which must stay small for peak_MB to be the program's own.
-        const pid_t maker = ::fork();
-        if (maker == 0) {
-            qo::JQotFileWriter writer(book);
-            qo::write(qo::bench::markbook().store, writer);
-            writer.close();
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(maker, &status, 0);
+        qo::bench::writeMarkbookFromChild(book);
         // The program's own folders go to the temporary folder, not the user's.
         ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
@@ -88,8 +78,7 @@ struct CommentedMarkbookOnDisk {
         std::string pattern = (std::filesystem::temp_directory_path() / "qo-spell-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
         book = folder + "/commented.mk";
-        const pid_t maker = ::fork();
-        if (maker == 0) {
+        qo::bench::writeMarkbookFromChild(book, [](qo::JQotBuffer& store) {
             static const char* const kGiven[] = {"Zo\xeb",
                                                  "Jos\xe9",
                                                  "Ren\xe9"
@@ -106,7 +95,6 @@ struct CommentedMarkbookOnDisk {
                                                   "Garc\xed"
                                                   "a",
                                                   "Brown"};
-            qo::JQotBuffer& store = qo::bench::markbook().store;
             int s = 0;
             for (qo::JItem* student : store.students()) {
                 const std::string given = kGiven[s % 8];
@@ -115,13 +103,7 @@ struct CommentedMarkbookOnDisk {
                 student->setMultiLineText(qo::kStudentComment, reportComment(given, s));
                 ++s;
             }
-            qo::JQotFileWriter writer(book);
-            qo::write(store, writer);
-            writer.close();
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(maker, &status, 0);
+        });
         ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     }

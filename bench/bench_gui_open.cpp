@@ -39,17 +39,7 @@ struct LargestMarkbookOnDisk {
         std::string pattern = (std::filesystem::temp_directory_path() / "qo-open-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
         book = folder + "/largest.mk";
-        // Made in a child process, so that this one stays small: the window's process is forked
-        // from it and its peak memory would count what this one holds.
-        const pid_t maker = ::fork();
-        if (maker == 0) {
-            qo::JQotFileWriter writer(book);
-            qo::write(qo::bench::markbook().store, writer);
-            writer.close();
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(maker, &status, 0);
+        qo::bench::writeMarkbookFromChild(book);
     }
     ~LargestMarkbookOnDisk() {
         std::error_code ec;

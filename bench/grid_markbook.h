@@ -3,12 +3,17 @@
 // The largest markbook the marks grid shows (1,023 students in 30 classes, 200 tasks, 60 of
 // them calculated, all students shown), shared by the grid benchmarks with and without Qt.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "calc/recalculation.h"
 #include "editing/cell_model.h"
 #include "editing/qot_ui_tool.h"
+#include "files/markbook_format.h"
 #include "foundation/clipboard.h"
 #include "foundation/notify_view.h"
 #include "model/qot_buffer.h"
@@ -88,6 +93,24 @@ struct GridMarkbook {
 inline GridMarkbook& markbook() {
     static GridMarkbook m;
     return m;
+}
+
+// Writes the largest markbook, after the edit if one is given, to path from a child process, so
+// that this process stays small: a program it starts is charged with the memory of the process
+// that starts it, which must stay small for a peak to be the program's own.
+inline void writeMarkbookFromChild(const std::string& path,
+                                   const std::function<void(JQotBuffer&)>& edit = {}) {
+    const pid_t maker = ::fork();
+    if (maker == 0) {
+        JQotBuffer& store = markbook().store;
+        if (edit) edit(store);
+        JQotFileWriter writer(path);
+        write(store, writer);
+        writer.close();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(maker, &status, 0);
 }
 
 }  // namespace qo::bench
