@@ -19,7 +19,6 @@ struct Entry {
     long number;
     std::string name;
     std::string text;
-    std::string source;  // the text as written, for the header's comment
 };
 
 bool validName(const std::string& name) {
@@ -29,8 +28,8 @@ bool validName(const std::string& name) {
     return true;
 }
 
-// Writes path only when its content changes, so a new text does not rebuild every user of the
-// names.
+// Writes path only when its content changes: the header holds names and numbers only, so changing
+// a text, or adding one without a name, does not rebuild every user of the names.
 bool writeIfChanged(const std::string& path, const std::string& content) {
     {
         std::ifstream old(path, std::ios::binary);
@@ -154,7 +153,7 @@ int main(int argc, char** argv) {
             ok = false;
             continue;
         }
-        entries.push_back({number, name, text, line.substr(tab + 1)});
+        entries.push_back({number, name, text});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.number < b.number; });
@@ -198,14 +197,12 @@ int main(int argc, char** argv) {
     }
     std::ostringstream header;
     header
-        << "// Generated from resources/messages.txt; do not edit. A message's name and its text\n"
-           "// live there.\n"
+        << "// Generated from resources/messages.txt, where each message's name stands beside its\n"
+           "// text; do not edit.\n"
            "#pragma once\n\nnamespace qo {\n\n";
     for (const auto& e : entries) {
         if (e.name.empty()) continue;
-        std::string shown = e.source.size() > 60 ? e.source.substr(0, 57) + "..." : e.source;
-        header << "inline constexpr int kMsg" << e.name << " = " << e.number << ";  // \"" << shown
-               << "\"\n";
+        header << "inline constexpr int kMsg" << e.name << " = " << e.number << ";\n";
     }
     header << "\n}  // namespace qo\n";
     return writeIfChanged(argv[3], header.str()) ? 0 : 1;
