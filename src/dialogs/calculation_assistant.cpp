@@ -13,6 +13,7 @@
 #include "foundation/resource_strings.h"
 #include "foundation/status.h"
 #include "model/calculation_text.h"
+#include "model/outcome_levels.h"
 #include "model/qot_buffer.h"
 #include "model/results.h"
 #include "model/undo_list.h"
@@ -47,18 +48,6 @@ bool editInRange(std::string_view text, double low, double high, double& value) 
     return v > low - kTolerance && v < high + kTolerance;
 }
 
-// The "|"-separated entries of a preference list.
-std::vector<std::string> entries(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t bar = text.find('|', start);
-        out.push_back(text.substr(start, bar == std::string::npos ? bar : bar - start));
-        if (bar == std::string::npos) return out;
-        start = bar + 1;
-    }
-}
-
 std::string line(const std::string& text) {
     return formatMessage(kMsgLine, {}, {text});
 }
@@ -78,7 +67,7 @@ TdialQOTCalculationHelper::TdialQOTCalculationHelper(JQotBuffer& store, Question
 
     gradeCells[0][0] = message(kMsgGradeHeading);
     int count = 0;
-    for (const std::string& name : entries(store.preferenceText(kPrefGrades, kPrefStrA))) {
+    for (const std::string& name : splitBar(store.preferenceText(kPrefGrades, kPrefStrA))) {
         if (name.empty() || count == kMaxGrades) continue;
         gradeCells[++count][0] = name;
     }
@@ -183,9 +172,9 @@ void TdialQOTCalculationHelper::fillWeights() {
 void TdialQOTCalculationHelper::setGradeDefaults() {
     std::vector<std::string> values;
     if (gradeKind == GradeKind::Percent)
-        values = entries(m_store.preferenceText(kPrefGradePercents, kPrefStrA));
+        values = splitBar(m_store.preferenceText(kPrefGradePercents, kPrefStrA));
     else if (gradeKind == GradeKind::Cutoff)
-        values = entries(m_store.preferenceText(kPrefGradeCutoffs, kPrefStrA));
+        values = splitBar(m_store.preferenceText(kPrefGradeCutoffs, kPrefStrA));
     for (int r = 1; r < m_gradeRows; ++r) {
         const auto k = static_cast<std::size_t>(r - 1);
         if (gradeKind == GradeKind::Number)

@@ -10,6 +10,7 @@
 #include "model/item.h"
 #include "model/item_list.h"
 #include "model/markbook_items.h"
+#include "model/outcome_levels.h"
 #include "model/preference_list.h"
 #include "model/qot_buffer.h"
 
@@ -33,17 +34,6 @@ bool columnTakes(const JItem& item, int column, const std::string& text) {
         return true;
     } catch (const PException&) {
         return false;
-    }
-}
-
-std::vector<std::string> listEntries(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t bar = text.find('|', start);
-        out.push_back(text.substr(start, bar == std::string::npos ? bar : bar - start));
-        if (bar == std::string::npos) return out;
-        start = bar + 1;
     }
 }
 
@@ -198,7 +188,7 @@ void JGradeEditItem::load() {
     JGridEditItem::load();
     const JItem& it = *item();
     m_table.push_back({it.descriptor().fieldName(kPrefName), message(valueHeading())});
-    const std::vector<std::string> entries = listEntries(it.getText(listField()));
+    const std::vector<std::string> entries = splitBar(it.getText(listField()));
     const std::size_t rows = std::max<std::size_t>(entries.size(), kStoredRows - 1);
     for (std::size_t i = 0; i < rows; ++i)
         m_table.push_back({formatMessage(rowLabel(), {static_cast<int32_t>(i + 1)}, {}),
@@ -221,7 +211,7 @@ int JOutcomeEditItem::rowLabel() const {
 void JPercentEditItem::load() {
     JGridEditItem::load();
     m_table.push_back({m_names.cell(0, 1), message(valueHeading())});
-    const std::vector<std::string> entries = listEntries(item()->getText(listField()));
+    const std::vector<std::string> entries = splitBar(item()->getText(listField()));
     for (int r = 1; r < m_names.rowCount(); ++r) {
         const std::string name = m_names.cell(r, 1);
         if (name.empty()) break;
