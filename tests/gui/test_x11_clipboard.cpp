@@ -4,7 +4,9 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <QClipboard>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTimer>
 
@@ -110,6 +112,10 @@ TEST_F(X11Clipboard, TextFromAnotherProcessIsPastedIntoTheGrid) {
         return peer.canReadLine() || peer.state() == QProcess::NotRunning;
     }));
     ASSERT_EQ(peer.readLine(), "ready\n") << peer.readAllStandardError().toStdString();
+    // The window owned the clipboard (the copy before); until Qt has heard that the peer took it,
+    // a paste would read the window's own copy.
+    ASSERT_TRUE(test::processEventsUntil(
+        kPeerMilliseconds, [] { return !QGuiApplication::clipboard()->ownsClipboard(); }));
 
     ASSERT_TRUE(grid->selectCell(top, left));
     EXPECT_EQ(grid->tool().paste(), PasteResult::Block);
