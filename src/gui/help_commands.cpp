@@ -59,15 +59,13 @@ void TmainQOT32::buildHelpPage(QWidget* page) {
     m_helpPage = new HelpPage(page);
     layout->addWidget(m_helpPage);
     m_helpPage->setObjectName(QStringLiteral("help"));
-    // The printers are read later; until then the help pages are laid out for "No Printer".
-    m_helpPage->setPrinter(&m_print->printersSoFar().activePrinter());
+    m_helpPage->setPrinter(&helpPrinter());
     connect(m_helpPage, &HelpPage::findRequested, this, [this] { helpFindText(); });
 }
 
 void TmainQOT32::loadHelp(const std::string& path) {
     m_helpPage->loadHelp(path);
-    // At start-up the help pages get their printer once the printers are read.
-    m_helpPage->setPrinter(m_started ? &helpPrinter() : &m_print->printersSoFar().activePrinter());
+    m_helpPage->setPrinter(&helpPrinter());
     setDialogHelp(path, [this] { return &helpPrinter(); });
 }
 
@@ -205,13 +203,6 @@ void TmainQOT32::helpCopy() {
 void TmainQOT32::helpPageSetupChanged() {
     m_helpPage->setPrinter(&helpPrinter());
     m_helpPage->renderAgain();
-}
-
-void TmainQOT32::setUpPrintersAndTip() {
-    m_started = true;
-    m_helpPage->setPrinter(&helpPrinter());
-    m_hub.post(kChannelWindow, kNotifyPrinterChanged);
-    showStartupTip();
 }
 
 void TmainQOT32::showStartupTip() {

@@ -170,6 +170,7 @@ TmainQOT32::TmainQOT32(JNotifyView& hub, std::string settingsFolder, std::string
     // kinds wait for the idle processing.
     m_hub.setHandler([this](JNotifyView& view) { handleNotifications(view); });
     m_hub.setDeferred(true);
+    m_hub.post(kChannelWindow, kNotifyPrinterChanged);
     m_hub.post(kChannelStore, kStoreStartupComplete);
 
     rebuildTabs();
@@ -641,10 +642,6 @@ void TmainQOT32::idleStep() {
         if (m_batchExit) close();
     }
     m_files->reportFinishedBackup();
-    if (m_setUpAfterShow) {
-        m_setUpAfterShow = false;
-        runGuarded([this] { setUpPrintersAndTip(); });
-    }
     m_hub.deliverPending();
     // Work that showed progress is over once the window is idle again; a bar left at the
     // last percentage would say that something is still going on.
@@ -681,16 +678,11 @@ void TmainQOT32::reportUnhandledError(const std::string& what) {
 
 void TmainQOT32::startupComplete() {
     // A markbook named on the command line is opened through the open request, as any other.
-    const bool opening = m_commandLine.status == kStartReady && !m_commandLine.isBatch() &&
-                         !m_commandLine.markbook.empty();
-    if (opening) m_hub.postText(kChannelStore, kStoreOpenRequest, m_commandLine.markbook);
+    if (m_commandLine.status == kStartReady && !m_commandLine.isBatch() &&
+        !m_commandLine.markbook.empty())
+        m_hub.postText(kChannelStore, kStoreOpenRequest, m_commandLine.markbook);
     m_hub.post(kChannelStore, kStoreRefreshView);
-    // Asking the print system for its printers takes longer than showing the markbook: that
-    // waits until the grid has been drawn, unless a start-up action is to run now.
-    if (opening && !m_startupAction)
-        m_setUpAfterShow = true;
-    else
-        setUpPrintersAndTip();
+    showStartupTip();
     if (m_startupAction) {
         const auto action = m_startupAction;
         action();

@@ -286,9 +286,6 @@ private:
     bool helpRead();
     void showHelpPage();
     void showStartupTip();
-    // The help pages' printer, the printer change and the start-up tip: at start-up, once the
-    // markbook named on the command line is shown.
-    void setUpPrintersAndTip();
     // The help pages' font: the active printer's information font size, one point smaller or
     // larger within 6 to 24.
     void stepHelpFontSize(int step);
@@ -325,8 +322,6 @@ private:
     std::unique_ptr<JDelphiPreferences> m_preferenceView;
     std::unique_ptr<PreferenceDialogFolders> m_dialogFolders;
     bool m_firstRun = false;
-    bool m_setUpAfterShow = false;  // setUpPrintersAndTip waits for the next idle step
-    bool m_started = false;         // setUpPrintersAndTip has run
     std::unique_ptr<JQotBuffer> m_store;
     QtDialogPort m_dialogs;
     // The core's clipboard (Edit > Copy and Paste) is the desktop's while the window lives.

@@ -87,7 +87,7 @@ PreviewCommands::PreviewCommands(TmainQOT32& window, QWidget* page,
     : QObject(&window),
       m_window(window),
       m_store(window.store()),
-      m_service(std::move(service)),
+      m_service(service ? std::move(service) : std::make_unique<QtPrinterService>()),
       m_printers(std::make_unique<JPrinterList>(&window.preferences())),
       m_preview(std::make_unique<JQotPreview>()),
       m_page(page) {
@@ -97,20 +97,9 @@ PreviewCommands::PreviewCommands(TmainQOT32& window, QWidget* page,
     m_ticks.studentID = prefs.restoreMenuCheck("MarksWithStudentID", false);
     m_ticks.className = prefs.restoreMenuCheck("MarksWithClassName", false);
     m_ticks.teacherName = m_ticks.className && prefs.restoreMenuCheck("MarksWithTeacher", false);
-    createOptions();
-}
-
-void PreviewCommands::readPrinters() {
-    if (m_printersRead) return;
-    m_printersRead = true;
-    if (!m_service) m_service = std::make_unique<QtPrinterService>();
     m_printers->createPrinterItems(m_service.get());
     m_preview->setPrinter(&m_printers->activePrinter());
-    // The menu made before the printers were read lists them now.
-    if (m_printerMenu != nullptr) {
-        buildPrinterMenu();
-        showPageSetUp();
-    }
+    createOptions();
 }
 
 PreviewCommands::~PreviewCommands() {
@@ -340,15 +329,15 @@ void PreviewCommands::buildMenus(QMenu* print, QMenu* view) {
     QMenu* font = print->addMenu(messageText(kMsgFont));
     font->setObjectName(QStringLiteral("printFontMenu"));
     command(font, "fontSmallerAction",
-            [this] { rendering([this] { m_preview->stepFontSize(m_store, printers(), -1); }); });
+            [this] { rendering([this] { m_preview->stepFontSize(m_store, *m_printers, -1); }); });
     command(font, "fontLargerAction",
-            [this] { rendering([this] { m_preview->stepFontSize(m_store, printers(), 1); }); });
+            [this] { rendering([this] { m_preview->stepFontSize(m_store, *m_printers, 1); }); });
     m_landscapeItem = m_window.addItem(print, "landscapeAction",
                                        [this] { setLandscape(m_landscapeItem->isChecked()); });
     m_landscapeItem->setCheckable(true);
     m_printerMenu = print->addMenu(messageText(kMsgPrinter));
     m_printerMenu->setObjectName(QStringLiteral("printerMenu"));
-    if (m_printersRead) buildPrinterMenu();
+    buildPrinterMenu();
     // Printers come and go while the program runs: the menu lists them as they are now.
     connect(m_printerMenu, &QMenu::aboutToShow, this, [this] {
         m_window.runGuarded([this] {
@@ -382,7 +371,7 @@ void PreviewCommands::buildMenus(QMenu* print, QMenu* view) {
     view->addSeparator();
     for (QAction* action : {m_grid, m_shade, m_alternate, m_detailed, m_split, m_separate})
         view->addAction(action);
-    if (m_printersRead) showPageSetUp();
+    showPageSetUp();
 }
 
 void PreviewCommands::buildPrinterMenu() {
@@ -390,12 +379,12 @@ void PreviewCommands::buildPrinterMenu() {
     m_printerActions.clear();
     delete m_printerGroup;
     m_printerGroup = new QActionGroup(this);
-    std::vector<JItem*> items(printers().items().begin(), printers().items().end());
-    items.push_back(&printers().noPrinter());
-    const JItem* active = &printers().activePrinter();
+    std::vector<JItem*> items(m_printers->items().begin(), m_printers->items().end());
+    items.push_back(&m_printers->noPrinter());
+    const JItem* active = &m_printers->activePrinter();
     for (JItem* item : items) {
-        const QString caption =
-            item == &printers().noPrinter() ? messageText(kMsgNoPrinter) : fromCp1252(item->name());
+        const QString caption = item == &m_printers->noPrinter() ? messageText(kMsgNoPrinter)
+                                                                 : fromCp1252(item->name());
         QAction* action = m_printerMenu->addAction(
             QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setCheckable(true);
@@ -409,10 +398,10 @@ void PreviewCommands::buildPrinterMenu() {
 
 bool PreviewCommands::refreshPrinters() {
     // The queues the list holds, in the system's order, against the system's list now.
-    printerService().refreshPrinters();
-    const std::vector<std::string> names = printerService().printerNames();
-    std::vector<std::string> listed(static_cast<std::size_t>(printers().items().count()));
-    for (const JItem* item : printers().items()) {
+    m_service->refreshPrinters();
+    const std::vector<std::string> names = m_service->printerNames();
+    std::vector<std::string> listed(static_cast<std::size_t>(m_printers->items().count()));
+    for (const JItem* item : m_printers->items()) {
         const int index = item->getInt(kPrinterIndex);
         if (index < 0 || index >= static_cast<int>(listed.size())) return replacePrinters();
         listed[static_cast<std::size_t>(index)] = item->getValue(kPrinterQueue);
@@ -424,12 +413,12 @@ bool PreviewCommands::refreshPrinters() {
 bool PreviewCommands::replacePrinters() {
     // Each printer's set-up is kept before its item goes; a queue that is still there finds
     // it again. "No Printer" chosen stays chosen.
-    const bool none = &printers().activePrinter() == &printers().noPrinter();
-    printers().storeAll();
-    printers().createPrinterItems(&printerService());
-    if (none) printers().selectPrinter(printers().noPrinter(), printerService());
+    const bool none = &m_printers->activePrinter() == &m_printers->noPrinter();
+    m_printers->storeAll();
+    m_printers->createPrinterItems(m_service.get());
+    if (none) m_printers->selectPrinter(m_printers->noPrinter(), *m_service);
     // The pages must not keep the printer item that went.
-    m_preview->setPrinter(&printers().activePrinter());
+    m_preview->setPrinter(&m_printers->activePrinter());
     m_window.helpPageSetupChanged();
     buildPrinterMenu();
     showPageSetUp();
@@ -438,30 +427,27 @@ bool PreviewCommands::replacePrinters() {
 
 void PreviewCommands::replacePrinterService(std::unique_ptr<PrinterService> service) {
     m_service = std::move(service);
-    readPrinters();
     replacePrinters();
 }
 
 void PreviewCommands::choosePrinter(JItem& item) {
-    printers().selectPrinter(item, printerService());
+    m_printers->selectPrinter(item, *m_service);
     m_window.hub().post(kChannelWindow, kNotifyPrinterChanged);
-    const JItem* active = &printers().activePrinter();
+    const JItem* active = &m_printers->activePrinter();
     for (std::size_t i = 0; i < m_printerActions.size(); ++i) {
-        const JItem* shown = i < static_cast<std::size_t>(printers().items().count())
-                                 ? printers().items().at(static_cast<int>(i))
-                                 : &printers().noPrinter();
+        const JItem* shown = i < static_cast<std::size_t>(m_printers->items().count())
+                                 ? m_printers->items().at(static_cast<int>(i))
+                                 : &m_printers->noPrinter();
         m_printerActions[i]->setChecked(shown == active);
     }
 }
 
 void PreviewCommands::storePrinterSettings() {
-    // Printers never read were never changed.
-    if (!m_printersRead) return;
-    printers().storeAll();
+    m_printers->storeAll();
 }
 
 void PreviewCommands::showPageSetUp() {
-    const bool landscape = printers().activePrinter().hasBits(kPrinterFlags, kPrinterLandscape);
+    const bool landscape = m_printers->activePrinter().hasBits(kPrinterFlags, kPrinterLandscape);
     if (m_landscapeItem != nullptr) m_landscapeItem->setChecked(landscape);
     m_landscapeButton->setChecked(landscape);
     m_portraitButton->setChecked(!landscape);
@@ -474,12 +460,12 @@ void PreviewCommands::showPageSetUp() {
 
 void PreviewCommands::setLandscape(bool on) {
     m_window.runCommand("landscapeAction", [this, on] {
-        JItem& printer = printers().activePrinter();
+        JItem& printer = m_printers->activePrinter();
         if (on)
             printer.setBits(kPrinterFlags, kPrinterLandscape);
         else
             printer.clearBits(kPrinterFlags, kPrinterLandscape);
-        printers().store(printer);
+        m_printers->store(printer);
         // With items on separate pages the report is made again: its pages were made by the
         // report itself and cannot be rebuilt from a kept table.
         rendering([this] { m_preview->refresh(m_store, m_preview->controls.separateItems); });
@@ -496,7 +482,7 @@ void PreviewCommands::setZoomMode(int mode) {
 
 void PreviewCommands::handleNotifications(JNotifyView& hub) {
     if (hub.testAndClear(kChannelWindow, kNotifyPrinterChanged)) {
-        m_preview->setPrinter(&printers().activePrinter());
+        m_preview->setPrinter(&m_printers->activePrinter());
         m_window.helpPageSetupChanged();
         hub.post(kChannelWindow, kNotifyOrientationChanged);
     }
@@ -524,8 +510,6 @@ bool PreviewCommands::makePreview() {
 template <typename Work>
 void PreviewCommands::rendering(Work&& work) {
     if (m_rendering) return;
-    // Pages are laid out on the active printer's paper.
-    readPrinters();
     JAppGraphicsPages& pages = m_preview->pages();
     m_rendering = true;
     m_stop = false;
@@ -558,8 +542,8 @@ void PreviewCommands::printReport(int kind) {
 }
 
 bool PreviewCommands::printPages(bool currentOnly) {
-    JItem& printer = printers().activePrinter();
-    if (&printer == &printers().noPrinter()) {
+    JItem& printer = m_printers->activePrinter();
+    if (&printer == &m_printers->noPrinter()) {
         m_store.hub().showError(message(kMsgNoPrinterChosen));
         return false;
     }
@@ -570,9 +554,9 @@ bool PreviewCommands::printPages(bool currentOnly) {
     };
     trace(kMsgTracePreview, 'A');
     trace(kMsgTraceControl, 'A');
-    printerService().setLandscape(printer.hasBits(kPrinterFlags, kPrinterLandscape));
+    m_service->setLandscape(printer.hasBits(kPrinterFlags, kPrinterLandscape));
     std::string error;
-    std::unique_ptr<JPrintJob> job = printerService().openJob(message(kMsgPrintJobTitle), error);
+    std::unique_ptr<JPrintJob> job = m_service->openJob(message(kMsgPrintJobTitle), error);
     if (!job) {
         trace(kMsgTraceControl, 'E');
         m_store.hub().showError(formatMessage(kMsgJobRefused, {}, {printer.name()}));
@@ -615,7 +599,7 @@ bool PreviewCommands::printToPdf(const std::string& chosen) {
     if (QFileInfo::exists(fromPath(path)) &&
         !askOverwrite(m_window.dialogs(), kMsgOverwritePath, {path}))
         return false;
-    const JItem& printer = printers().activePrinter();
+    const JItem& printer = m_printers->activePrinter();
     // The pages go through the one file writer: to a temporary file beside the chosen one,
     // which replaces it only once every page is written, so a failure leaves an older file as
     // it was; or straight through to a pipe or device.

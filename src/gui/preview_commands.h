@@ -49,19 +49,8 @@ public:
     void buildMenus(QMenu* print, QMenu* view);
 
     JQotPreview& preview() { return *m_preview; }
-    // The system's printers are read the first time they are needed, not while the window
-    // starts: asking the print system can take longer than showing the markbook.
-    JPrinterList& printers() {
-        readPrinters();
-        return *m_printers;
-    }
-    PrinterService& printerService() {
-        readPrinters();
-        return *m_service;
-    }
-    void readPrinters();
-    // The list as far as it was read: only "No Printer" until the printers are.
-    JPrinterList& printersSoFar() { return *m_printers; }
+    JPrinterList& printers() { return *m_printers; }
+    PrinterService& printerService() { return *m_service; }
     // The page's pane and tool bar, made on first use.
     PagePane* pane();
     QToolBar* toolBar();
@@ -116,7 +105,6 @@ private:
     JQotBuffer& m_store;
     std::unique_ptr<PrinterService> m_service;
     std::unique_ptr<JPrinterList> m_printers;
-    bool m_printersRead = false;
     std::unique_ptr<JQotPreview> m_preview;
     MarksExtraTicks m_ticks;
 
