@@ -83,7 +83,9 @@ void JNotifyView::post(int channel, uint32_t kinds) {
     Channel& c = at(channel);
     if (!m_active) return;
     // Each kind is judged on its own, so a mixed request keeps the kinds the window handles.
-    c.pending |= kinds & c.enabled & ~c.muted;
+    const uint32_t marked = kinds & c.enabled & ~c.muted;
+    c.pending |= marked;
+    if (marked != 0 && m_deferred && m_wake) m_wake();
 }
 
 void JNotifyView::send(int channel, uint32_t kinds) {

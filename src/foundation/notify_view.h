@@ -74,6 +74,9 @@ public:
     void setHandler(NotifyHandler handler);
     // Switching deferral off also forgets everything pending, urgent and stacked.
     void setDeferred(bool on);
+    // Called when a post leaves something pending while deferral is on, so the owner can run
+    // its idle step as soon as it is idle rather than at its next tick.
+    void setWake(std::function<void()> wake) { m_wake = std::move(wake); }
     bool isDeferred() const { return m_deferred; }
     // From now on nothing is pending, posts are dropped and sends call no handler.
     void deactivate();
@@ -185,6 +188,7 @@ private:
     int32_t m_hintInt1 = 0;
     int32_t m_hintInt2 = 0;
     NotifyHandler m_handler;
+    std::function<void()> m_wake;
     bool m_active = true;
     bool m_deferred = false;
     bool m_busy = false;

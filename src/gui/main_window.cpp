@@ -170,6 +170,18 @@ TmainQOT32::TmainQOT32(JNotifyView& hub, std::string settingsFolder, std::string
     // kinds wait for the idle processing.
     m_hub.setHandler([this](JNotifyView& view) { handleNotifications(view); });
     m_hub.setDeferred(true);
+    // What is posted is handled as soon as the window is idle, not at the idle timer's next
+    // tick: the markbook named on the command line opens at once, and an edit's refresh does
+    // not wait a tenth of a second.
+    m_hub.setWake([this] {
+        if (m_idleQueued) return;
+        m_idleQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_idleQueued = false;
+            // Only where the timer's step would run: not inside a command's own dialogs.
+            if (m_idleTimer.isActive()) idleStep();
+        });
+    });
     m_hub.post(kChannelWindow, kNotifyPrinterChanged);
     m_hub.post(kChannelStore, kStoreStartupComplete);
 
@@ -191,6 +203,7 @@ TmainQOT32::~TmainQOT32() {
     if (&JClipboard::instance().port() == &m_systemClipboard)
         JClipboard::instance().setPort(nullptr);
     m_hub.setHandler({});
+    m_hub.setWake({});
     m_hub.deactivate();
     // The marker goes with the markbook file object; the store it reads outlives it.
     m_files.reset();

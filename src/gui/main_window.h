@@ -322,6 +322,7 @@ private:
     std::unique_ptr<JDelphiPreferences> m_preferenceView;
     std::unique_ptr<PreferenceDialogFolders> m_dialogFolders;
     bool m_firstRun = false;
+    bool m_idleQueued = false;  // an idle step is queued for what was posted
     std::unique_ptr<JQotBuffer> m_store;
     QtDialogPort m_dialogs;
     // The core's clipboard (Edit > Copy and Paste) is the desktop's while the window lives.

@@ -146,6 +146,26 @@ TEST(NotifyView, UrgentKindsGoFirstAndDeferralDecidesWhetherPostsCount) {
     EXPECT_FALSE(hub.anyPending());
 }
 
+TEST(NotifyView, APostThatLeavesSomethingPendingWakesTheOwner) {
+    JNotifyView hub;
+    Window window;
+    configure(hub, window);
+    int wakes = 0;
+    hub.setWake([&wakes] { ++wakes; });
+    hub.post(kChannelStore, kStoreRefreshView);
+    hub.postText(kChannelStore, kStoreOpenRequest, "a.mk");
+    EXPECT_EQ(wakes, 2);
+    // A kind the window does not handle, or a muted one, leaves nothing to do.
+    hub.post(kChannelStore, kStoreLayoutChange);
+    hub.mute(kChannelStore, kStoreRedrawMarks);
+    hub.post(kChannelStore, kStoreRedrawMarks);
+    EXPECT_EQ(wakes, 2);
+    // Without deferral a post is dropped, so there is nothing to wake for.
+    hub.setDeferred(false);
+    hub.post(kChannelStore, kStoreRefreshView);
+    EXPECT_EQ(wakes, 2);
+}
+
 TEST(NotifyView, IntStackAndTextSlotsCarryTheDataOfTheLastRequest) {
     JNotifyView hub;
     for (int i = 1; i <= 9; ++i) hub.postInt(kChannelStore, kStoreCurrentRow, i);
