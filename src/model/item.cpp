@@ -243,7 +243,8 @@ int JItem::compareField(const JItem& other, int field) const {
     }
 }
 
-bool JItem::readText(std::string_view line) {
+bool JItem::readText(std::string_view line, ReadMode mode) {
+    const bool keep = mode == ReadMode::keep;
     const int n = m_descriptor->fieldCount();
     const std::size_t size = line.size();
     std::size_t pos = 0;
@@ -257,6 +258,7 @@ bool JItem::readText(std::string_view line) {
         const uint32_t flags = m_descriptor->fieldFlagsUnchecked(f);
         const uint32_t type = flags & kFieldTypeMask;
         if (type == kFieldText && !(flags & (kFieldValidated | kFieldNameComponent))) {
+            if (!keep) continue;
             // What set does for a text that needs no check and names no one.
             std::string& text = m_texts[static_cast<std::size_t>(f)].text;
             if (text != value) {
