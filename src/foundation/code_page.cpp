@@ -180,6 +180,14 @@ CodePageText toCodePageFromFile(std::string bytes) {
     out.converted = true;
     out.text.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
+        // Nearly all of a table is ASCII, which is the same in both: a run of it is copied whole.
+        std::size_t run = i;
+        while (run < s.size() && static_cast<unsigned char>(s[run]) < 0x80) ++run;
+        if (run > i) {
+            out.text.append(s.substr(i, run - i));
+            i = run;
+            continue;
+        }
         const Decoded d = decodeAt(s, i);
         appendCharacter(out, d.code, d.length != 0);
         i += d.length == 0 ? 1 : d.length;
