@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace qo {
 
@@ -57,6 +58,15 @@ Decoded decodeAt(std::string_view s, std::size_t at) {
 bool isUtf8WithHighBytes(std::string_view s) {
     bool high = false;
     for (std::size_t i = 0; i < s.size();) {
+        // ASCII, nearly all of a table, is passed over eight bytes at a time.
+        std::uint64_t word = 0;
+        if (i + sizeof word <= s.size()) {
+            std::memcpy(&word, s.data() + i, sizeof word);
+            if ((word & 0x8080808080808080u) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
         const Decoded d = decodeAt(s, i);
         if (d.length == 0) return false;
         high = high || d.length > 1;
