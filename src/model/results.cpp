@@ -265,7 +265,9 @@ std::string calculatedResultText(double value, const JResultFlags& flags, int de
     // A value that is not finite (a division by a vanishing number) has no text a result can
     // hold: it is stored as no result rather than as "nan".
     if (flags.testAll(JResultFlags::kNotNumber) || !std::isfinite(value)) {
-        return message(kMsgNotApplicable);
+        // The catalogue is compiled in: its text is looked up once, not for every student.
+        static const std::string notApplicable = message(kMsgNotApplicable);
+        return notApplicable;
     }
     if (value < kResultTolerance && !flags.testAll(JResultFlags::kKeepNegative)) {
         value = 0.0;
