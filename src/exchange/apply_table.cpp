@@ -27,6 +27,10 @@ namespace {
 // A cell as one line of markbook text: a CR becomes a blank and other control bytes go, since
 // a markbook field never holds them.
 std::string lineText(std::string_view cell) {
+    // Nearly every cell has no control byte at all, and is its own line text.
+    if (std::none_of(cell.begin(), cell.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 32; }))
+        return std::string(cell);
     std::string out;
     out.reserve(cell.size());
     for (char c : cell) {
@@ -34,6 +38,21 @@ std::string lineText(std::string_view cell) {
         if (static_cast<unsigned char>(c) >= 32) out.push_back(c);
     }
     return out;
+}
+
+// trim(lineText(cell)) without a copy for a cell that has no control byte, as nearly every cell
+// has: a view of the cell, or else of `room`, which then holds the line text.
+std::string_view trimmedLineText(std::string_view cell, std::string& room) {
+    if (std::any_of(cell.begin(), cell.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 32; })) {
+        room = lineText(cell);
+        cell = room;
+    }
+    std::size_t b = 0;
+    std::size_t e = cell.size();
+    while (b < e && static_cast<unsigned char>(cell[b]) <= 0x20) ++b;
+    while (e > b && static_cast<unsigned char>(cell[e - 1]) <= 0x20) --e;
+    return cell.substr(b, e - b);
 }
 
 std::string nameKey(std::string_view family, std::string_view given) {
@@ -441,9 +460,10 @@ bool applyRows(JQotBuffer& store, const JStringTable& table, bool keepClasses, b
         }
 
         // Its results; a locked task keeps its own.
+        std::string room;
         for (const auto& [k, task] : taskColumns) {
             if (task->hasBits(kTaskFlags, kTaskLocked)) continue;
-            storeResultText(*student, *task, trim(lineText(cellAt(k))));
+            storeResultText(*student, *task, trimmedLineText(cellAt(k), room));
         }
     }
 

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "exchange/table_file.h"
 #include "foundation/exceptions.h"
@@ -701,6 +704,15 @@ void buildGeneral(JUniversalTableHelper& tools, JStringTable& file, int columns)
     };
     const int rows = file.rowCount();
     int row = 1;
+    // A row's cells go to the table in column order: the file's columns need not be in the
+    // table's, and a cell put before others of its row moves every one after it. Of two file
+    // columns with one target, the later one's cell is put last and kept.
+    std::vector<int> byTarget;
+    for (int k = 0; k < columns; ++k)
+        if (map[static_cast<std::size_t>(k)] >= 0) byTarget.push_back(k);
+    std::stable_sort(byTarget.begin(), byTarget.end(), [&](int a, int b) {
+        return map[static_cast<std::size_t>(a)] < map[static_cast<std::size_t>(b)];
+    });
     for (int r = firstRow; r < rows; ++r) {
         if (r == 1 && file.get(1, 0) == message(kMsgDefaultsRowMark)) {
             // The defaults row is read by position: the mark, the course and the year, then
@@ -716,10 +728,11 @@ void buildGeneral(JUniversalTableHelper& tools, JStringTable& file, int columns)
             continue;
         }
         const int last = std::min(file.lastColumnInRow(r), columns - 1);
-        for (int k = 0; k <= last; ++k) {
-            const int to = target(r, k);
-            if (to >= 0 && file.hasCell(r, k)) table.put(row, to, file.take(r, k));
-        }
+        for (int k = 0; k <= last; ++k)
+            if (map[static_cast<std::size_t>(k)] < 0) target(r, k);  // counts what is left out
+        for (const int k : byTarget)
+            if (k <= last && file.hasCell(r, k))
+                table.put(row, map[static_cast<std::size_t>(k)], file.take(r, k));
         // The course cleaned of its year, as every other layout has it: ‹Year 10 Science› of
         // ‹Year 10› is the course ‹Science›, not a markbook ‹Year 10 Year 10 Science›.
         if (table.hasCell(row, kUniCourse) && table.hasCell(row, kUniYear))

@@ -188,14 +188,24 @@ bool JQotBufferReader::check(const MarkbookDescriptors& d) {
     };
     section(d.klass(), sectionCount(d.klass().name(), kMaxClasses),
             [this](JItem& item) { readClass(item); });
-    section(d.student(), sectionCount(d.student().name(), kMaxStudents),
-            [this](JItem& item) { readStudent(item); });
+    // A student's texts need no check, and nothing reads them after its line: they are passed
+    // over. A task's calculation is read after its line, so tasks keep theirs.
+    auto student = [this](JItem& item) {
+        m_checkOnly = true;
+        try {
+            readStudent(item);
+        } catch (...) {
+            m_checkOnly = false;
+            throw;
+        }
+        m_checkOnly = false;
+    };
+    section(d.student(), sectionCount(d.student().name(), kMaxStudents), student);
     section(d.task(), sectionCount(d.task().name(), kMaxTasks),
             [this](JItem& item) { readTask(item); });
     const JItemDescriptor& generic = *d.genericPreference();
     section(generic, readItemCount(generic.name()), [this](JItem& item) { readItem(item); });
-    section(d.student(), sectionCount(d.student().name(), kMaxStudents),
-            [this](JItem& item) { readStudent(item); });
+    section(d.student(), sectionCount(d.student().name(), kMaxStudents), student);
     const int32_t outcomes = outcomeCount(d.outcome().name());
     if (outcomes >= 0) section(d.outcome(), outcomes, [this](JItem& item) { readItem(item); });
     return true;
@@ -238,7 +248,7 @@ std::string JQotFileReader::readLine() {
 
 void JQotFileReader::readItem(JItem& item) {
     const std::string line = coded(readLine());
-    if (!item.readText(line))
+    if (!item.readText(line, m_checkOnly ? JItem::ReadMode::check : JItem::ReadMode::keep))
         throw JQOTFileException(kMsgBadItem, {item.key()}, {item.descriptor().name()});
     item.initialise();
 }

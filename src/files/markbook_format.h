@@ -77,6 +77,9 @@ public:
 
 protected:
     int m_lineCount = 0;
+    // While check reads the students back: readItem proves their lines without keeping the
+    // texts that need no check.
+    bool m_checkOnly = false;
 
 private:
     // Reads the magic line and sets the encoding from it; false when it names no markbook.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace qo {
 
@@ -57,6 +58,15 @@ Decoded decodeAt(std::string_view s, std::size_t at) {
 bool isUtf8WithHighBytes(std::string_view s) {
     bool high = false;
     for (std::size_t i = 0; i < s.size();) {
+        // ASCII, nearly all of a table, is passed over eight bytes at a time.
+        std::uint64_t word = 0;
+        if (i + sizeof word <= s.size()) {
+            std::memcpy(&word, s.data() + i, sizeof word);
+            if ((word & 0x8080808080808080u) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
         const Decoded d = decodeAt(s, i);
         if (d.length == 0) return false;
         high = high || d.length > 1;
@@ -180,6 +190,14 @@ CodePageText toCodePageFromFile(std::string bytes) {
     out.converted = true;
     out.text.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
+        // Nearly all of a table is ASCII, which is the same in both: a run of it is copied whole.
+        std::size_t run = i;
+        while (run < s.size() && static_cast<unsigned char>(s[run]) < 0x80) ++run;
+        if (run > i) {
+            out.text.append(s.substr(i, run - i));
+            i = run;
+            continue;
+        }
         const Decoded d = decodeAt(s, i);
         appendCharacter(out, d.code, d.length != 0);
         i += d.length == 0 ? 1 : d.length;

@@ -372,8 +372,15 @@ int JBufferedInputStream::readToLineEnd(std::string& out) {
         }
         const char* start = m_buffer.get() + m_pos;
         const char* end = m_buffer.get() + m_filled;
-        const char* p = start;
-        while (p < end && *p != '\n' && *p != '\f' && *p != '\r') ++p;
+        // A markbook line is a thousand bytes and more: the library's search takes many bytes a
+        // step. LF ends nearly every line; CR and FF are looked for only before the first LF.
+        const char* p = static_cast<const char*>(
+            std::memchr(start, '\n', static_cast<std::size_t>(end - start)));
+        if (p == nullptr) p = end;
+        if (const void* cr = std::memchr(start, '\r', static_cast<std::size_t>(p - start)))
+            p = static_cast<const char*>(cr);
+        if (const void* ff = std::memchr(start, '\f', static_cast<std::size_t>(p - start)))
+            p = static_cast<const char*>(ff);
         out.append(start, p);
         m_pos += static_cast<int32_t>(p - start);
         if (p < end) {

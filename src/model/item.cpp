@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
+#include <cstring>
 
 #include "foundation/exceptions.h"
 #include "foundation/qo_string.h"
@@ -13,6 +15,29 @@ namespace qo {
 
 namespace {
 const std::string kEmpty;
+
+// Where the value that starts at pos ends: at the next tab, or at the end of the line. Eight
+// bytes are looked at a step while eight remain: a line holds a value every few bytes, and a
+// student's line is a thousand bytes and more.
+std::size_t valueEnd(std::string_view line, std::size_t pos) {
+    const char* bytes = line.data();
+    const std::size_t size = line.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101u;
+        constexpr uint64_t kHighs = 0x8080808080808080u;
+        while (size - pos >= sizeof(uint64_t)) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + pos, sizeof word);
+            const uint64_t tabs = word ^ (kOnes * '\t');  // a zero byte where a tab was
+            // The lowest byte marked is the first zero byte: a false mark lies above a true one.
+            const uint64_t marks = (tabs - kOnes) & ~tabs & kHighs;
+            if (marks != 0) return pos + static_cast<std::size_t>(std::countr_zero(marks) / 8);
+            pos += sizeof word;
+        }
+    }
+    while (pos < size && bytes[pos] != '\t') ++pos;
+    return pos;
+}
 std::atomic<uint64_t> g_serials{0};  // hands out item serials; holds no state of any item
 }  // namespace
 
@@ -243,20 +268,20 @@ int JItem::compareField(const JItem& other, int field) const {
     }
 }
 
-bool JItem::readText(std::string_view line) {
+bool JItem::readText(std::string_view line, ReadMode mode) {
+    const bool keep = mode == ReadMode::keep;
     const int n = m_descriptor->fieldCount();
     const std::size_t size = line.size();
     std::size_t pos = 0;
     for (int f = 0; f < n; ++f) {
         if (pos > size) return false;  // fewer values than fields
-        // Most values are a few bytes (a result, a number): a plain scan beats a call a value.
-        std::size_t tab = pos;
-        while (tab < size && line[tab] != '\t') ++tab;
+        const std::size_t tab = valueEnd(line, pos);
         const std::string_view value = line.substr(pos, tab - pos);
         pos = tab + 1;
         const uint32_t flags = m_descriptor->fieldFlagsUnchecked(f);
         const uint32_t type = flags & kFieldTypeMask;
         if (type == kFieldText && !(flags & (kFieldValidated | kFieldNameComponent))) {
+            if (!keep) continue;
             // What set does for a text that needs no check and names no one.
             std::string& text = m_texts[static_cast<std::size_t>(f)].text;
             if (text != value) {

@@ -96,7 +96,10 @@ public:
 
     // The tab-separated text line of the file: false when the line has too few values or an
     // integer value does not parse (the fields read before it keep their new values).
-    bool readText(std::string_view line);
+    // Checking a line (the read-back of a file just written) answers the same without keeping
+    // the texts that nothing checks: they always read, and they are most of a student's line.
+    enum class ReadMode { keep, check };
+    bool readText(std::string_view line, ReadMode mode = ReadMode::keep);
     std::string toString() const;
 
     int columnCount() const { return m_descriptor->columnCount(); }

@@ -130,7 +130,43 @@ std::string_view roundInto(std::string_view number, int places, char* buf,
     return result;
 }
 
+// Nearly every result is a short plain number ("72.5", "-3", "47.433333"): one pass takes its
+// digits as realValue does and divides the same two numbers, so the value is the same double.
+// False for anything else (no number, a marker left, more digits than realValue takes whole),
+// which the general decode then answers.
+bool decodeShortNumber(std::string_view number, double& value) noexcept {
+    constexpr int64_t kDigitGuard = 214748354;  // realValue's: past it, further digits are dropped
+    const std::size_t size = number.size();
+    if (size == 0 || size > 18) return false;
+    const bool negative = number[0] == '-';
+    int64_t p = 0;
+    int64_t q = 1;
+    bool point = false;
+    bool digit = false;
+    for (std::size_t i = negative ? 1 : 0; i < size; ++i) {
+        const char c = number[i];
+        if (isDigit(c)) {
+            if (p >= kDigitGuard) return false;
+            p = p * 10 + (c - '0');
+            if (point) q *= 10;
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (!digit) return false;
+    const double r = static_cast<double>(p) / static_cast<double>(q);
+    value = negative ? -r : r;
+    return true;
+}
+
 double decodeStripped(std::string_view number, JResultFlags& flags) noexcept {
+    if (double value = 0.0; decodeShortNumber(number, value)) {
+        flags.setBits(JResultFlags::kNumber);
+        return value;
+    }
     if (isResultNumber(number) && !wholePartOverflows(number)) {
         flags.setBits(JResultFlags::kNumber);
         return convert(number);
@@ -229,7 +265,9 @@ std::string calculatedResultText(double value, const JResultFlags& flags, int de
     // A value that is not finite (a division by a vanishing number) has no text a result can
     // hold: it is stored as no result rather than as "nan".
     if (flags.testAll(JResultFlags::kNotNumber) || !std::isfinite(value)) {
-        return message(kMsgNotApplicable);
+        // The catalogue is compiled in: its text is looked up once, not for every student.
+        static const std::string notApplicable = message(kMsgNotApplicable);
+        return notApplicable;
     }
     if (value < kResultTolerance && !flags.testAll(JResultFlags::kKeepNegative)) {
         value = 0.0;

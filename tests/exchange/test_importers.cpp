@@ -80,6 +80,17 @@ TEST_F(Importers, UniversalCsvWithAndWithoutTheDefaultsRow) {
     EXPECT_FALSE(importer->hasClasses());
 }
 
+TEST_F(Importers, AColumnNamedTwiceKeepsTheLaterCellWhateverTheColumnOrder) {
+    ASSERT_TRUE(import(write("twice.csv",
+                             "Test 1,Given,Family,Class,Given\r\n"
+                             "40,John,Smith,10A,Jack\r\n"
+                             "35,Zoe,Brown,10B,\r\n")));
+    EXPECT_EQ(table.get(1, kUniGiven), "Jack");
+    EXPECT_EQ(table.get(1, kUniFamily), "Smith");
+    EXPECT_EQ(table.get(2, kUniClass), "10B");
+    EXPECT_EQ(table.get(1, kUniFirstTaskColumn), "40");
+}
+
 TEST_F(Importers, FlexCsvCourseIsCleanedOfItsYear) {
     // As every other layout has it: the course ‹Year 10 Science› of ‹Year 10› is ‹Science›, so
     // the markbook is ‹Year 10 Science›, not ‹Year 10 Year 10 Science›.

@@ -35,6 +35,11 @@ TEST(CodePage, FilesInUtf8AreConvertedOthersKept) {
         {"Zo\xE9,Ren\xE8", "Zo\xE9,Ren\xE8", 0, false},  // already 8-bit
         {"\xC3\xA9\xE9", "\xC3\xA9\xE9", 0, false},      // not all UTF-8
         {"plain", "plain", 0, false},
+        // Long ASCII runs around the high bytes, a sequence across eight-byte steps.
+        {"Class,Family,Given\r\n10A,M\xC3\xBCller,Zo\xC3\xA9\r\n",
+         "Class,Family,Given\r\n10A,M\xFCller,Zo\xE9\r\n", 0, true},
+        {"Class,Family,Given\r\n10A,M\xFCller,Zo\xC3\xA9\r\n",
+         "Class,Family,Given\r\n10A,M\xFCller,Zo\xC3\xA9\r\n", 0, false},
         {"\xC0\xAF", "\xC0\xAF", 0, false},  // an overlong form is no UTF-8
     };
     for (const auto& c : cases) {

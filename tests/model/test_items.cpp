@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "foundation/exceptions.h"
 #include "model/item.h"
@@ -86,6 +87,25 @@ TEST(Items, TextLineRoundTripAndRejections) {
     r.setReal(kCode, 2.5);
     EXPECT_EQ(r.getValue(kCode), "2.500000");
     EXPECT_DOUBLE_EQ(r.getReal(kCode), 2.5);
+}
+
+TEST(Items, ValuesOfEveryLengthReadBackAndACheckKeepsNoPlainText) {
+    auto d = personDescriptor();
+    for (std::size_t n = 0; n <= 17; ++n) {
+        const std::string code(n, 'c');
+        const std::string line = "7\tX\tSmith\tjo\t" + code + "\t5\t12\t3\t-1";
+        JItem p(*d);
+        ASSERT_TRUE(p.readText(line)) << n;
+        EXPECT_EQ(p.getValue(kCode), code);
+        EXPECT_EQ(p.getInt(kScore), 12);
+        EXPECT_EQ(p.toString(), "7\tSmith jo\tSmith\tjo\t" + code + "\t5\t12\t3\t-1");
+
+        JItem checked(*d);
+        EXPECT_TRUE(checked.readText(line, JItem::ReadMode::check)) << n;
+        EXPECT_EQ(checked.getValue(kCode), "");
+        EXPECT_EQ(checked.getInt(kScore), 12);
+        EXPECT_FALSE(checked.readText(line.substr(0, line.rfind('\t')), JItem::ReadMode::check));
+    }
 }
 
 TEST(Items, CopySharesObjectsAndFlagColumnsFollowTheirCaptions) {

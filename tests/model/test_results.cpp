@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "foundation/qo_string.h"
 #include "model/item_list.h"
 #include "model/markbook_items.h"
 #include "model/results.h"
@@ -81,6 +83,21 @@ TEST(Results, OverlargeNumbersAreNotNumbersAndNeverThrow) {
     f.clear();
     EXPECT_NO_THROW(decodeResultTextRounded("12345678901", 2, f));
     EXPECT_TRUE(f.isNotNumber());
+}
+
+TEST(Results, DecodedValueIsExactlyTheRealConversion) {
+    // Results are decoded by a short path; every value must be the very double the general
+    // conversion gives, or a recalculation would write other digits.
+    for (const char* text :
+         {"72.850105", "0.1", "-0", "-0.0", ".5", "5.", "99.99", "-12.25", "007", "123456789",
+          "214748353.5", "21474835.45", "123.4567891", "1.2345678901234", "0.000000001",
+          "99999999.99999999"}) {
+        JResultFlags f;
+        const double value = decode(text, f);
+        EXPECT_TRUE(f.isNumber()) << text;
+        EXPECT_EQ(value, realValue(text)) << text;
+        EXPECT_EQ(std::signbit(value), std::signbit(realValue(text))) << text;
+    }
 }
 
 TEST(Results, DecodeKeepsMarkerBitsAcrossSources) {
